@@ -1,0 +1,12 @@
+#include "KorvetWindow.h"
+#include "state/SettingsPath.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Korvet"));
+    korvet::KorvetWindow window(sonvale::settingsFilePath());
+    window.show();
+    return QApplication::exec();
+}

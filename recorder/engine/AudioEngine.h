@@ -1,0 +1,176 @@
+#pragma once
+
+// The audio engine as the recorder sees it: capture with mixer control, playback in queued
+// blocks, audio files with MP3 encoding, and the sound display. The real engine (libpulse,
+// LAME, FFmpeg) and the simulated sound card used by the logic tests implement the same
+// classes, so nothing above this layer can tell them apart.
+//
+// Every call and every signal happens on the UI thread.
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace sonvale {
+
+// Interleaved signed 16-bit samples. Its format (rate, channels) travels separately.
+using SampleBlock = std::vector<std::int16_t>;
+// One value per display point, -32768..32767.
+using DisplayData = std::vector<std::int16_t>;
+
+// The format pair handed from a file to the recorder or the player: Format is the sample
+// rate in Hz, SubFormat the channel count.
+struct AudioFormat {
+    int rate = 44100;
+    int channels = 2;
+};
+
+// Settings for the MP3 writer, set before each file is created.
+//  ParamA: LAME's algorithm quality, 0 (best, slowest) .. 9; 2 is near-best.
+//  ParamB: tags in front of the audio; 0 writes none, so the Xing/Info frame comes first.
+//  ParamC: stereo mode for constant bitrate; 0 plain stereo, 1 joint stereo, 2 LAME's own
+//          choice for the rate (joint stereo at the low rates the recorder offers).
+class Mp3LameEncoder {
+public:
+    void SetEncoderParamA(int value) { m_paramA = value; }
+    void SetEncoderParamB(int value) { m_paramB = value; }
+    void SetEncoderParamC(int value) { m_paramC = value; }
+    void SetChannels(int channels) { m_channels = channels; }
+    void SetConstantBitrate(bool on) { m_constantBitrate = on; }
+    void SetBitrate(int kbps) { m_bitrateKbps = kbps; }
+    void SetVbrQuality(int quality) { m_vbrQuality = quality; }
+
+    int paramA() const { return m_paramA; }
+    int paramB() const { return m_paramB; }
+    int paramC() const { return m_paramC; }
+    int channels() const { return m_channels; }
+    bool constantBitrate() const { return m_constantBitrate; }
+    int bitrateKbps() const { return m_bitrateKbps; }
+    int vbrQuality() const { return m_vbrQuality; }
+
+private:
+    int m_paramA = 2;
+    int m_paramB = 0;
+    int m_paramC = 2;
+    int m_channels = 2;
+    bool m_constantBitrate = false;
+    int m_bitrateKbps = 128;
+    int m_vbrQuality = 4;
+};
+
+// Negative LastError values shared by every engine implementation.
+namespace EngineError {
+inline constexpr int kNone = 0;
+inline constexpr int kCannotCreate = -1;
+inline constexpr int kCannotOpen = -2;
+inline constexpr int kNotAudio = -3;
+inline constexpr int kWriteFailed = -4;
+inline constexpr int kNoDevice = -10;
+inline constexpr int kDeviceFailed = -11;
+inline constexpr int kServerGone = -12;
+inline constexpr int kNotOpen = -20;
+} // namespace EngineError
+
+class AudioRecord : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    virtual int DeviceCount() = 0;
+    virtual void SelectDevice(int index) = 0;
+    virtual int SelectedDevice() const = 0;
+    virtual bool DeviceUsable() = 0;
+    virtual QString DeviceName() = 0;
+    virtual int SourceCount() = 0;
+    virtual void SelectSource(int index) = 0;
+    virtual QString SourceName() = 0;
+    virtual void SetSourceSelected(bool selected) = 0;
+    virtual int SourceVolume() = 0;
+    virtual void SetSourceVolume(int volume) = 0;
+
+    virtual void SetSoundActivation(bool on) = 0;
+    virtual void SetActivationMode(int mode) = 0;
+    virtual void SetAttackLevel(int dB) = 0;
+    virtual void SetReleaseLevel(int dB) = 0;
+    virtual void SetReleaseTime(int ms) = 0;
+
+    virtual void SetFormat(int format, int subFormat) = 0;
+    virtual int TimeToSamples(int ms) = 0;
+    virtual void SetBlockSize(int samples) = 0;
+    virtual void Start() = 0;
+    virtual void Stop() = 0;
+    virtual int LastError() const = 0;
+    virtual int CurrentSamples() = 0;
+    virtual SampleBlock GetArray() = 0;
+    virtual DisplayData GetDisplayArray(int points) = 0;
+
+signals:
+    void Timer(int currentSamples, int levelLeft, int levelRight);
+    void EndArrayRecord(int nBlock);
+    // Capture ended on its own (server gone, source removed); LastError tells why.
+    void CaptureFailed(int error);
+};
+
+class AudioPlayer : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    virtual void SetFormat(int format, int subFormat) = 0;
+    virtual int TimeToSamples(int ms) = 0;
+    virtual int SamplesToTime(int samples) = 0;
+    virtual void QueueArray(const SampleBlock& block) = 0;
+    virtual void Start() = 0;
+    virtual void Stop() = 0;
+    virtual void Reset() = 0;
+    virtual int LastError() const = 0;
+    virtual int CurrentSamples() = 0;
+    virtual DisplayData GetDisplayArray(int points) = 0;
+
+signals:
+    void Timer(int currentSamples, int levelLeft, int levelRight);
+    void EndArrayPlay();
+    void RequestOnLoadArray();
+    void EndPlay();
+};
+
+class AudioFile : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    virtual void SetEncoder(Mp3LameEncoder* encoder) = 0;
+    virtual void Create(const QString& path, int kind) = 0;
+    virtual void WriteArray(const SampleBlock& block) = 0;
+    virtual int Duration() = 0;
+    virtual void Open(const QString& path, int kind, int mode) = 0;
+    virtual int SampleCount() = 0;
+    virtual SampleBlock ReadArray(int count) = 0;
+    virtual int Seek(int position, int mode) = 0;
+    virtual int Format() = 0;
+    virtual int SubFormat() = 0;
+    virtual int LastError() const = 0;
+    virtual void Close() = 0;
+};
+
+// The sound display control.
+class AudioDisplay2 {
+public:
+    virtual ~AudioDisplay2() = default;
+    virtual int PointCount() const = 0;
+    virtual void SetPointCount(int points) = 0;
+    virtual void DrawArray(const DisplayData& data) = 0;
+};
+
+// The four engine objects the main window owns for the whole run.
+struct EngineObjects {
+    std::unique_ptr<AudioRecord> record;
+    std::unique_ptr<AudioPlayer> player;
+    std::unique_ptr<AudioFile> file;
+    std::unique_ptr<Mp3LameEncoder> encoder;
+};
+
+} // namespace sonvale

@@ -1,0 +1,344 @@
+#include "SimEngine.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+namespace sonvale::sim {
+
+namespace {
+
+std::int16_t amplitudeForLevel(int level) {
+    if (level <= 0)
+        return 0;
+    const double amplitude = 32767.0 * std::pow(10.0, (std::min(level, 91) - 91) / 20.0);
+    return static_cast<std::int16_t>(std::lround(amplitude));
+}
+
+DisplayData displayFrom(const SampleBlock& samples, int channels, int points) {
+    DisplayData data(static_cast<size_t>(std::max(points, 0)), 0);
+    const size_t frames = channels > 0 ? samples.size() / static_cast<size_t>(channels) : 0;
+    for (size_t i = 0; i < data.size() && frames > 0; ++i)
+        data[i] = samples[(i * frames / data.size()) * static_cast<size_t>(channels)];
+    return data;
+}
+
+} // namespace
+
+std::vector<SimDevice> oneCard(const QStringList& sourceNames) {
+    SimDevice card{QStringLiteral("Sim Card"), true, {}};
+    for (const QString& name : sourceNames)
+        card.sources.push_back({name, 0});
+    SimDevice fallback = card;
+    fallback.name = QStringLiteral("Default recording device");
+    return {fallback, card};
+}
+
+// ---------------- SimAudioRecord ----------------
+
+void SimAudioRecord::setInputLevel(int left, int right) {
+    m_levelLeft = left;
+    m_levelRight = right;
+}
+
+int SimAudioRecord::DeviceCount() { return std::max(0, static_cast<int>(devices.size()) - 1); }
+
+void SimAudioRecord::SelectDevice(int index) {
+    if (index >= 0 && index < static_cast<int>(devices.size()))
+        m_device = index;
+}
+
+bool SimAudioRecord::DeviceUsable() {
+    return m_device < static_cast<int>(devices.size()) && devices[m_device].usable;
+}
+
+QString SimAudioRecord::DeviceName() { return DeviceUsable() ? devices[m_device].name : QString(); }
+
+int SimAudioRecord::SourceCount() {
+    return DeviceUsable() ? static_cast<int>(devices[m_device].sources.size()) : 0;
+}
+
+void SimAudioRecord::SelectSource(int index) {
+    if (index >= 1 && index <= SourceCount())
+        m_source = index;
+}
+
+SimSource* SimAudioRecord::source() {
+    if (m_source < 1 || m_source > SourceCount())
+        return nullptr;
+    return &devices[m_device].sources[m_source - 1];
+}
+
+QString SimAudioRecord::SourceName() { return source() ? source()->name : QString(); }
+
+void SimAudioRecord::SetSourceSelected(bool selected) {
+    if (selected && source()) {
+        m_recordedDevice = m_device;
+        m_recordedSource = m_source;
+    }
+}
+
+int SimAudioRecord::SourceVolume() { return source() ? source()->volume : 0; }
+
+void SimAudioRecord::SetSourceVolume(int volume) {
+    if (source())
+        source()->volume = std::clamp(volume, 0, 65535);
+}
+
+void SimAudioRecord::SetFormat(int format, int subFormat) {
+    if (format > 0)
+        m_format.rate = format;
+    if (subFormat == 1 || subFormat == 2)
+        m_format.channels = subFormat;
+}
+
+int SimAudioRecord::TimeToSamples(int ms) {
+    return static_cast<int>(static_cast<qint64>(m_format.rate) * ms / 1000);
+}
+
+void SimAudioRecord::Start() {
+    ++m_startCount;
+    m_lastError = startError;
+    if (startError < 0)
+        return;
+    m_running = true;
+    m_currentSamples = 0;
+    m_blockCount = 0;
+    m_quietMs = 0;
+    m_held = false;
+    m_pending.clear();
+}
+
+void SimAudioRecord::Stop() {
+    m_running = false;
+    m_pending.clear();
+}
+
+void SimAudioRecord::failCapture(int error) {
+    m_running = false;
+    m_lastError = error;
+    emit CaptureFailed(error);
+}
+
+DisplayData SimAudioRecord::GetDisplayArray(int points) {
+    return displayFrom(m_pending.empty() ? m_lastBlock : m_pending, m_format.channels, points);
+}
+
+void SimAudioRecord::tick() {
+    const int louder = std::max(m_levelLeft, m_levelRight);
+    if (m_activation) {
+        const int dB = louder - 91;
+        if (m_held) {
+            m_held = dB <= m_attackDb;
+        } else if (dB < m_releaseDb) {
+            m_quietMs += timerPeriodMs;
+            m_held = m_quietMs >= m_releaseMs;
+        } else {
+            m_quietMs = 0;
+        }
+        if (!m_held && dB > m_attackDb)
+            m_quietMs = 0;
+    }
+    if (!m_held) {
+        const int frames = TimeToSamples(timerPeriodMs);
+        const std::int16_t left = amplitudeForLevel(m_levelLeft);
+        const std::int16_t right = amplitudeForLevel(m_levelRight);
+        for (int i = 0; i < frames; ++i) {
+            const int sign = (i / 50) % 2 == 0 ? 1 : -1; // a 441 Hz square wave
+            m_pending.push_back(static_cast<std::int16_t>(sign * left));
+            if (m_format.channels == 2)
+                m_pending.push_back(static_cast<std::int16_t>(sign * right));
+        }
+        m_currentSamples += frames;
+        const size_t blockValues = static_cast<size_t>(m_blockSize) * m_format.channels;
+        while (m_running && blockValues > 0 && m_pending.size() >= blockValues) {
+            m_lastBlock.assign(m_pending.begin(), m_pending.begin() + blockValues);
+            m_pending.erase(m_pending.begin(), m_pending.begin() + blockValues);
+            emit EndArrayRecord(++m_blockCount);
+        }
+    }
+    if (m_running)
+        emit Timer(m_currentSamples, m_levelLeft, m_levelRight);
+}
+
+void SimAudioRecord::advance(int ms) {
+    m_clockRemainderMs += ms;
+    while (m_clockRemainderMs >= timerPeriodMs) {
+        m_clockRemainderMs -= timerPeriodMs;
+        if (m_running)
+            tick();
+    }
+}
+
+// ---------------- SimAudioFile ----------------
+
+void SimAudioFile::Create(const QString& path, int /*kind*/) {
+    ++createCount;
+    Close();
+    m_format = AudioFormat{44100, m_encoder ? m_encoder->channels() : 2};
+    m_framesWritten = 0;
+    m_file.setFileName(path);
+    if (failCreate || !m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        m_lastError = EngineError::kCannotCreate;
+        return;
+    }
+    m_writing = true;
+    m_lastError = EngineError::kNone;
+}
+
+void SimAudioFile::WriteArray(const SampleBlock& block) {
+    if (!m_writing) {
+        m_lastError = EngineError::kNotOpen;
+        return;
+    }
+    const auto bytes = static_cast<qint64>(block.size() * sizeof(std::int16_t));
+    if (failWrites ||
+        m_file.write(reinterpret_cast<const char*>(block.data()), bytes) != bytes ||
+        !m_file.flush()) {
+        m_lastError = EngineError::kWriteFailed;
+        return;
+    }
+    m_framesWritten += static_cast<qint64>(block.size()) / m_format.channels;
+}
+
+int SimAudioFile::Duration() {
+    return static_cast<int>(m_framesWritten * 1000 / m_format.rate);
+}
+
+void SimAudioFile::Open(const QString& path, int /*kind*/, int /*mode*/) {
+    Close();
+    m_format = AudioFormat{44100, 2};
+    m_file.setFileName(path);
+    if (!m_file.open(QIODevice::ReadOnly)) {
+        m_lastError = EngineError::kCannotOpen;
+        return;
+    }
+    m_lastError = m_file.size() < 4 ? EngineError::kNotAudio : EngineError::kNone;
+}
+
+int SimAudioFile::SampleCount() {
+    if (!m_file.isOpen() || m_writing)
+        return 0;
+    return static_cast<int>(m_file.size() / 2 / m_format.channels);
+}
+
+SampleBlock SimAudioFile::ReadArray(int count) {
+    SampleBlock block(static_cast<size_t>(std::max(count, 0)) * m_format.channels);
+    const qint64 got = m_file.read(reinterpret_cast<char*>(block.data()),
+                                   static_cast<qint64>(block.size() * sizeof(std::int16_t)));
+    block.resize(static_cast<size_t>(std::max<qint64>(got, 0)) / sizeof(std::int16_t));
+    return block;
+}
+
+int SimAudioFile::Seek(int position, int /*mode*/) {
+    m_file.seek(static_cast<qint64>(position) * 2 * m_format.channels);
+    return position;
+}
+
+void SimAudioFile::Close() {
+    if (m_file.isOpen())
+        m_file.close();
+    m_writing = false;
+}
+
+// ---------------- SimAudioPlayer ----------------
+
+void SimAudioPlayer::SetFormat(int format, int subFormat) {
+    if (format > 0)
+        m_format.rate = format;
+    if (subFormat == 1 || subFormat == 2)
+        m_format.channels = subFormat;
+}
+
+int SimAudioPlayer::TimeToSamples(int ms) {
+    return static_cast<int>(static_cast<qint64>(m_format.rate) * ms / 1000);
+}
+
+int SimAudioPlayer::SamplesToTime(int samples) {
+    return static_cast<int>(static_cast<qint64>(samples) * 1000 / m_format.rate);
+}
+
+void SimAudioPlayer::QueueArray(const SampleBlock& block) {
+    m_queue.push_back(block);
+    m_endSent = false;
+}
+
+void SimAudioPlayer::Start() {
+    m_lastError = startError;
+    if (startError < 0)
+        return;
+    m_running = true;
+    m_endSent = false;
+    m_currentSamples = 0;
+}
+
+void SimAudioPlayer::Stop() {
+    m_running = false;
+    m_queue.clear();
+    m_consumedInFront = 0;
+}
+
+void SimAudioPlayer::Reset() {
+    m_queue.clear();
+    m_consumedInFront = 0;
+    m_currentSamples = 0;
+}
+
+DisplayData SimAudioPlayer::GetDisplayArray(int points) {
+    return displayFrom(m_queue.empty() ? SampleBlock{} : m_queue.front(), m_format.channels,
+                       points);
+}
+
+void SimAudioPlayer::advance(int ms) {
+    for (int elapsed = 0; elapsed + timerPeriodMs <= ms && m_running; elapsed += timerPeriodMs) {
+        qint64 frames = TimeToSamples(timerPeriodMs);
+        while (frames > 0 && !m_queue.empty()) {
+            const qint64 inFront =
+                static_cast<qint64>(m_queue.front().size()) / m_format.channels -
+                m_consumedInFront;
+            const qint64 take = std::min(frames, inFront);
+            m_consumedInFront += take;
+            m_currentSamples += static_cast<int>(take);
+            frames -= take;
+            if (take == inFront) {
+                m_queue.pop_front();
+                m_consumedInFront = 0;
+                emit EndArrayPlay();
+            }
+        }
+        emit Timer(m_currentSamples, 60, 60);
+        if (m_queue.empty() && !m_endSent && m_running) {
+            m_endSent = true;
+            emit EndPlay();
+        }
+    }
+}
+
+// ---------------- SimEngine ----------------
+
+EngineObjects SimEngine::create() {
+    EngineObjects objects;
+    auto recordObject = std::make_unique<SimAudioRecord>();
+    auto playerObject = std::make_unique<SimAudioPlayer>();
+    auto fileObject = std::make_unique<SimAudioFile>();
+    auto encoderObject = std::make_unique<Mp3LameEncoder>();
+    record = recordObject.get();
+    player = playerObject.get();
+    file = fileObject.get();
+    encoder = encoderObject.get();
+    objects.record = std::move(recordObject);
+    objects.player = std::move(playerObject);
+    objects.file = std::move(fileObject);
+    objects.encoder = std::move(encoderObject);
+    return objects;
+}
+
+void SimEngine::advance(int ms) {
+    if (record)
+        record->advance(ms);
+    if (player)
+        player->advance(ms);
+}
+
+} // namespace sonvale::sim

@@ -1,0 +1,187 @@
+#pragma once
+
+// A simulated sound card for logic tests: scripted devices and sources, a scripted input
+// level, and events fired only when the test advances its clock.
+
+#include "engine/AudioEngine.h"
+
+#include <QFile>
+
+#include <deque>
+
+namespace sonvale::sim {
+
+struct SimSource {
+    QString name;
+    int volume = 0;
+};
+
+struct SimDevice {
+    QString name;
+    bool usable = true;
+    std::vector<SimSource> sources;
+};
+
+class SimAudioRecord final : public AudioRecord {
+    Q_OBJECT
+public:
+    // Index = device number; entry 0 stands for the default device. DeviceCount is the
+    // number of entries after it.
+    std::vector<SimDevice> devices;
+    int timerPeriodMs = 50;
+    int startError = 0;
+
+    // The input, as level-meter values 0..91 per channel.
+    void setInputLevel(int left, int right);
+    // Moves the sound card's clock forward, raising Timer and EndArrayRecord on the way.
+    void advance(int ms);
+    // Capture ends on its own, as when the device is unplugged.
+    void failCapture(int error);
+
+    bool running() const { return m_running; }
+    int recordedDevice() const { return m_recordedDevice; }
+    int recordedSource() const { return m_recordedSource; }
+    int selectedSource() const { return m_source; }
+    bool soundActivation() const { return m_activation; }
+    int activationMode() const { return m_activationMode; }
+    int attackDb() const { return m_attackDb; }
+    int releaseDb() const { return m_releaseDb; }
+    int releaseMs() const { return m_releaseMs; }
+    int blockSize() const { return m_blockSize; }
+    AudioFormat format() const { return m_format; }
+    int startCount() const { return m_startCount; }
+
+    int DeviceCount() override;
+    void SelectDevice(int index) override;
+    int SelectedDevice() const override { return m_device; }
+    bool DeviceUsable() override;
+    QString DeviceName() override;
+    int SourceCount() override;
+    void SelectSource(int index) override;
+    QString SourceName() override;
+    void SetSourceSelected(bool selected) override;
+    int SourceVolume() override;
+    void SetSourceVolume(int volume) override;
+    void SetSoundActivation(bool on) override { m_activation = on; }
+    void SetActivationMode(int mode) override { m_activationMode = mode; }
+    void SetAttackLevel(int dB) override { m_attackDb = dB; }
+    void SetReleaseLevel(int dB) override { m_releaseDb = dB; }
+    void SetReleaseTime(int ms) override { m_releaseMs = ms; }
+    void SetFormat(int format, int subFormat) override;
+    int TimeToSamples(int ms) override;
+    void SetBlockSize(int samples) override { m_blockSize = samples; }
+    void Start() override;
+    void Stop() override;
+    int LastError() const override { return m_lastError; }
+    int CurrentSamples() override { return m_currentSamples; }
+    SampleBlock GetArray() override { return m_lastBlock; }
+    DisplayData GetDisplayArray(int points) override;
+
+private:
+    SimSource* source();
+    void tick();
+
+    int m_device = 0;
+    int m_source = 1;
+    int m_recordedDevice = -1;
+    int m_recordedSource = -1;
+    bool m_activation = false;
+    int m_activationMode = 0;
+    int m_attackDb = -40;
+    int m_releaseDb = -40;
+    int m_releaseMs = 100;
+    AudioFormat m_format;
+    int m_blockSize = 0;
+    bool m_running = false;
+    int m_lastError = 0;
+    int m_startCount = 0;
+    int m_currentSamples = 0;
+    int m_levelLeft = 0;
+    int m_levelRight = 0;
+    int m_quietMs = 0;
+    bool m_held = false;
+    int m_clockRemainderMs = 0;
+    int m_blockCount = 0;
+    SampleBlock m_pending;
+    SampleBlock m_lastBlock;
+};
+
+// Files are real files on disk holding the raw interleaved samples, so tests can look at
+// names, sizes and content with ordinary file tools.
+class SimAudioFile final : public AudioFile {
+    Q_OBJECT
+public:
+    bool failCreate = false;
+    bool failWrites = false;
+    int createCount = 0;
+    Mp3LameEncoder* encoder() const { return m_encoder; }
+    bool isOpen() const { return m_file.isOpen(); }
+
+    void SetEncoder(Mp3LameEncoder* encoder) override { m_encoder = encoder; }
+    void Create(const QString& path, int kind) override;
+    void WriteArray(const SampleBlock& block) override;
+    int Duration() override;
+    void Open(const QString& path, int kind, int mode) override;
+    int SampleCount() override;
+    SampleBlock ReadArray(int count) override;
+    int Seek(int position, int mode) override;
+    int Format() override { return m_format.rate; }
+    int SubFormat() override { return m_format.channels; }
+    int LastError() const override { return m_lastError; }
+    void Close() override;
+
+private:
+    Mp3LameEncoder* m_encoder = nullptr;
+    QFile m_file;
+    AudioFormat m_format;
+    qint64 m_framesWritten = 0;
+    bool m_writing = false;
+    int m_lastError = 0;
+};
+
+class SimAudioPlayer final : public AudioPlayer {
+    Q_OBJECT
+public:
+    int timerPeriodMs = 50;
+    int startError = 0;
+    bool running() const { return m_running; }
+    int queuedBlocks() const { return static_cast<int>(m_queue.size()); }
+
+    void advance(int ms);
+
+    void SetFormat(int format, int subFormat) override;
+    int TimeToSamples(int ms) override;
+    int SamplesToTime(int samples) override;
+    void QueueArray(const SampleBlock& block) override;
+    void Start() override;
+    void Stop() override;
+    void Reset() override;
+    int LastError() const override { return m_lastError; }
+    int CurrentSamples() override { return m_currentSamples; }
+    DisplayData GetDisplayArray(int points) override;
+
+private:
+    AudioFormat m_format;
+    std::deque<SampleBlock> m_queue;
+    qint64 m_consumedInFront = 0;
+    bool m_running = false;
+    bool m_endSent = false;
+    int m_lastError = 0;
+    int m_currentSamples = 0;
+};
+
+// The four engine objects with typed handles for the test to drive.
+struct SimEngine {
+    SimAudioRecord* record = nullptr;
+    SimAudioPlayer* player = nullptr;
+    SimAudioFile* file = nullptr;
+    Mp3LameEncoder* encoder = nullptr;
+
+    EngineObjects create();
+    void advance(int ms);
+};
+
+// A typical machine: a default device and one card with the given sources.
+std::vector<SimDevice> oneCard(const QStringList& sourceNames);
+
+} // namespace sonvale::sim

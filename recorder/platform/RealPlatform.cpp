@@ -1,0 +1,63 @@
+#include "RealPlatform.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStorageInfo>
+#include <QUrl>
+
+namespace sonvale {
+
+QDateTime SystemClock::now() const { return QDateTime::currentDateTime(); }
+
+QLocale SystemClock::locale() const { return QLocale::system(); }
+
+void DialogMessageBoxes::show(const QString& title, const QString& text, MessageIcon icon) {
+    QMessageBox box(icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
+                    title, text, QMessageBox::Ok, m_parent);
+    box.exec();
+}
+
+bool LocalDisk::exists(const QString& path) const { return QFileInfo::exists(path); }
+
+std::optional<qint64> LocalDisk::freeBytes(const QString& path) const {
+    // A folder that does not exist yet will be made inside its nearest existing parent.
+    QString probe = QDir::cleanPath(path);
+    while (!probe.isEmpty() && !QFileInfo::exists(probe)) {
+        const QString parent = QFileInfo(probe).path();
+        if (parent == probe)
+            break;
+        probe = parent;
+    }
+    const QStorageInfo storage(probe);
+    if (!storage.isValid() || !storage.isReady())
+        return std::nullopt;
+    return storage.bytesAvailable();
+}
+
+bool LocalDisk::makePath(const QString& path) { return QDir().mkpath(path); }
+
+QString LocalDisk::systemDriveRoot() const {
+    QString home = QDir::homePath();
+    if (!home.endsWith(QLatin1Char('/')))
+        home += QLatin1Char('/');
+    return home;
+}
+
+bool SessionDesktop::openFile(const QString& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+bool SessionDesktop::startFirstProgram(const QStringList& programs) {
+    for (const QString& program : programs) {
+        const QString found = QStandardPaths::findExecutable(program);
+        if (!found.isEmpty() && QProcess::startDetached(found, {}))
+            return true;
+    }
+    return false;
+}
+
+} // namespace sonvale

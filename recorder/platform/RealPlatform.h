@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Platform.h"
+
+class QWidget;
+
+namespace sonvale {
+
+class SystemClock final : public Clock {
+public:
+    QDateTime now() const override;
+    QLocale locale() const override;
+};
+
+class DialogMessageBoxes final : public MessageBoxes {
+public:
+    void setParent(QWidget* parent) { m_parent = parent; }
+    void show(const QString& title, const QString& text, MessageIcon icon) override;
+
+private:
+    QWidget* m_parent = nullptr;
+};
+
+class LocalDisk final : public Disk {
+public:
+    bool exists(const QString& path) const override;
+    std::optional<qint64> freeBytes(const QString& path) const override;
+    bool makePath(const QString& path) override;
+    QString systemDriveRoot() const override;
+};
+
+class SessionDesktop final : public Desktop {
+public:
+    bool openFile(const QString& path) override;
+    bool startFirstProgram(const QStringList& programs) override;
+};
+
+// Owns one of each real seam.
+struct RealPlatform {
+    SystemClock clock;
+    DialogMessageBoxes messages;
+    LocalDisk disk;
+    SessionDesktop desktop;
+    Platform platform() { return Platform{clock, messages, disk, desktop}; }
+};
+
+} // namespace sonvale

@@ -1,0 +1,270 @@
+#include "FormMain.h"
+
+#include "Shell.h"
+#include "engine/display/AudioDisplayWidget.h"
+#include "recording/Recorder.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace sonvale {
+
+namespace {
+
+constexpr int kTwipsPerInch = 1440;
+const QColor kInfoScreenBlue(0, 0, 128);
+const QColor kLightText(192, 192, 255);
+const QColor kGuideLine(128, 128, 255);
+
+template <typename W> W* named(QWidget* parent, const char* name, QRect geometry) {
+    auto* widget = new W(parent); // owned by parent
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+QToolButton* pictureButton(QWidget* parent, const char* name, QRect geometry,
+                           const QString& glyph) {
+    auto* button = named<QToolButton>(parent, name, geometry);
+    button->setText(glyph);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAutoRaise(true);
+    return button;
+}
+
+QLabel* infoLabel(QWidget* parent, const char* name, QRect geometry, const QString& text,
+                  Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
+    auto* label = named<QLabel>(parent, name, geometry);
+    label->setText(text);
+    label->setAlignment(alignment);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, kLightText);
+    label->setPalette(palette);
+    return label;
+}
+
+QWidget* panel(QWidget* parent, const char* name, QRect geometry, const QColor& colour) {
+    auto* widget = named<QWidget>(parent, name, geometry);
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+    return widget;
+}
+
+QLineEdit* nameBox(QWidget* parent, const char* name, QRect geometry) {
+    auto* box = named<QLineEdit>(parent, name, geometry);
+    box->setReadOnly(true);
+    box->setFrame(false);
+    box->setFocusPolicy(Qt::NoFocus);
+    box->setCursor(Qt::ArrowCursor);
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base, kInfoScreenBlue);
+    palette.setColor(QPalette::Text, kLightText);
+    box->setPalette(palette);
+    return box;
+}
+
+} // namespace
+
+FormMain::FormMain(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("formMain"));
+    setWindowTitle(QStringLiteral("FREE Tirel Recorder"));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setFixedSize(250, 367);
+    buildControls();
+}
+
+void FormMain::buildControls() {
+    panel(this, "Picture22", {0, 0, 130, 22}, QColor(40, 40, 56));
+    panel(this, "Picture53", {130, 0, 120, 22}, QColor(40, 40, 56));
+    auto* title = infoLabel(this, "lblTitle", {8, 3, 120, 16}, QStringLiteral("sonvale"));
+    title->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    pictureButton(this, "cmdOptions", {160, 3, 53, 16}, QStringLiteral("Options"));
+    pictureButton(this, "cmdHelp", {196, 3, 16, 16}, QStringLiteral("?"));
+    pictureButton(this, "imgMin", {214, 3, 16, 16}, QStringLiteral("_"));
+    pictureButton(this, "imgCloseX", {232, 3, 16, 16}, QStringLiteral("x"));
+    findChild<QWidget*>(QStringLiteral("cmdOptions"))->move(140, 3);
+
+    QWidget* info = panel(this, "picInfoScreen", {8, 28, 234, 232}, kInfoScreenBlue);
+    m_display = named<AudioDisplayWidget>(info, "NCTAudioDisplay1", {6, 6, 222, 70});
+    for (int i = 0; i < 5; ++i) {
+        auto* line = panel(m_display, "picLvlLine", {0, 7 + i * 14, 222, 1}, kGuideLine);
+        line->setProperty("index", i);
+    }
+    panel(m_display, "Picture2", {210, 0, 1, 70}, kGuideLine);
+
+    pictureButton(info, "cmdPreview", {6, 82, 44, 16}, QStringLiteral("Level"));
+    QWidget* elapsedPanel = panel(info, "picEltime", {110, 80, 118, 26}, QColor(0, 0, 64));
+    QLabel* elapsed = infoLabel(elapsedPanel, "lblElapsedTime", {0, 0, 114, 26},
+                                QStringLiteral("0:00:00"), Qt::AlignRight | Qt::AlignVCenter);
+    QFont big = elapsed->font();
+    big.setPointSize(big.pointSize() + 6);
+    big.setBold(true);
+    elapsed->setFont(big);
+    QWidget* totalPanel = panel(info, "Picture1", {150, 108, 78, 16}, QColor(0, 0, 64));
+    infoLabel(totalPanel, "lblTotPlayTime", {0, 0, 74, 16}, QStringLiteral("0:00:00"),
+              Qt::AlignRight | Qt::AlignVCenter);
+
+    infoLabel(info, "Label1", {6, 104, 100, 14}, QStringLiteral("Recording Length:"));
+    infoLabel(info, "lblMlength", {6, 118, 100, 14}, QStringLiteral("0:00:00"));
+    infoLabel(info, "lblSettings", {6, 136, 222, 14},
+              QStringLiteral("WAV - 44100 Hz - 16 Bit - Stereo"));
+    auto* clock = pictureButton(info, "asbClockOn", {6, 152, 14, 14}, QStringLiteral("◷"));
+    clock->setEnabled(false);
+    infoLabel(info, "lblMainSchedStatus", {24, 152, 204, 14}, QString());
+    infoLabel(info, "lblSilDetect", {6, 170, 50, 14}, QStringLiteral("S-Activ"));
+    infoLabel(info, "lblAutoSplit", {56, 170, 50, 14}, QStringLiteral("A-Split"));
+    infoLabel(info, "lblRecStatus", {100, 168, 70, 28}, QStringLiteral("222,222.00"),
+              Qt::AlignRight | Qt::AlignVCenter);
+    auto* legend = infoLabel(info, "lblRecNfree", {174, 168, 56, 28},
+                             QStringLiteral("MB Recorded MB Free Space"));
+    legend->setWordWrap(true);
+    QFont small = legend->font();
+    small.setPointSize(std::max(small.pointSize() - 2, 6));
+    legend->setFont(small);
+
+    auto* lampOn = pictureButton(info, "asbRedOn", {6, 198, 14, 14}, QStringLiteral("●"));
+    auto* lampOff = pictureButton(info, "asbRedOff", {6, 198, 14, 14}, QStringLiteral("○"));
+    lampOn->setEnabled(false);
+    lampOff->setEnabled(false);
+    lampOn->hide();
+    nameBox(info, "lblFileName", {24, 198, 204, 14});
+    auto* playIcon = pictureButton(info, "PlayIcon", {6, 214, 14, 14}, QStringLiteral("▶"));
+    playIcon->setEnabled(false);
+    nameBox(info, "lblPlayFilename", {24, 214, 204, 14});
+
+    auto* slider = named<QSlider>(this, "mavSlider1", {26, 268, 198, 16});
+    slider->setOrientation(Qt::Horizontal);
+    slider->setRange(0, 223853);
+
+    QWidget* surround = panel(this, "picButtonSurround", {8, 292, 234, 44}, QColor(40, 40, 56));
+    const char* names[] = {"cmdRecMan", "cmdStopMan", "cmdPause", "cmdPlay", "cmdPlayOpen"};
+    const char* glyphs[] = {"●", "■", "❚❚", "▶", "⏏"};
+    for (int i = 0; i < 5; ++i)
+        pictureButton(surround, names[i], {12 + i * 44, 7, 30, 30},
+                      QString::fromUtf8(glyphs[i]));
+
+    auto* tray = named<QLabel>(this, "TrayIcon", {0, 367 + 1100 / 15, 16, 16});
+    tray->hide();
+
+    auto button = [this](const char* name) {
+        return findChild<QAbstractButton*>(QString::fromLatin1(name));
+    };
+    int index = 0;
+    addAccelerator("cmdRecInvis", "&r", button("cmdRecMan"), index++);
+    addAccelerator("cmdStopInvis", "&s", button("cmdStopMan"), index++);
+    addAccelerator("cmdPauseInvis", "&p", button("cmdPause"), index++);
+    addAccelerator("cmdPlayInvis", "&a", button("cmdPlay"), index++);
+    addAccelerator("cmdPlayOpenInvis", "&f", button("cmdPlayOpen"), index++);
+    addAccelerator("cmdOptionsInvis", "&o", button("cmdOptions"), index++);
+    addAccelerator("cmdHelpInvisLeftClick", "&h", nullptr, index++);
+    addAccelerator("cmdHelpInvisRightClick", "&b", nullptr, index++);
+    addAccelerator("imgMinInvis", "&m", button("imgMin"), index++);
+    addAccelerator("imgCloseXInvis", "&x", button("imgCloseX"), index++);
+}
+
+void FormMain::addAccelerator(const char* name, const char* caption, QAbstractButton* target,
+                              int index) {
+    // Below the window's bottom edge: never seen, but its Alt key works.
+    auto* hidden = named<QPushButton>(this, name, {index * 20, height() + 10, 18, 18});
+    hidden->setText(QString::fromLatin1(caption));
+    hidden->setFocusPolicy(Qt::NoFocus);
+    if (target) {
+        connect(hidden, &QPushButton::clicked, target, [target] {
+            if (target->isEnabled())
+                target->click();
+        });
+    }
+}
+
+void FormMain::connectLogic(Shell& shell, Recorder& recorder) {
+    m_shell = &shell;
+    auto button = [this](const char* name) {
+        return findChild<QAbstractButton*>(QString::fromLatin1(name));
+    };
+    connect(button("cmdStopMan"), &QAbstractButton::clicked, this,
+            [&recorder] { recorder.cmdStopMan_Click(); });
+    connect(button("imgCloseX"), &QAbstractButton::clicked, this,
+            [&shell] { shell.imgCloseX_Click(); });
+    connect(button("imgMin"), &QAbstractButton::clicked, this, [this] { showMinimized(); });
+}
+
+QWidget* FormMain::control(const QString& name) const {
+    auto* widget = findChild<QWidget*>(name);
+    Q_ASSERT_X(widget, "FormMain::control", qPrintable(name));
+    return widget;
+}
+
+void FormMain::setText(const QString& name, const QString& text) {
+    QWidget* widget = control(name);
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        label->setText(text);
+    else if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        edit->setText(text);
+    else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        button->setText(text);
+}
+
+QString FormMain::text(const QString& name) const {
+    QWidget* widget = control(name);
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        return label->text();
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        return edit->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        return button->text();
+    return {};
+}
+
+void FormMain::setVisible(const QString& name, bool visible) {
+    control(name)->setVisible(visible);
+}
+
+void FormMain::setEnabled(const QString& name, bool enabled) {
+    control(name)->setEnabled(enabled);
+}
+
+void FormMain::moveToTwips(int top, int left) {
+    const double dpiX = logicalDpiX();
+    const double dpiY = logicalDpiY();
+    move(static_cast<int>(std::lround(left * dpiX / kTwipsPerInch)),
+         static_cast<int>(std::lround(top * dpiY / kTwipsPerInch)));
+}
+
+std::optional<QPoint> FormMain::normalPositionTwips() const {
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+        return std::nullopt;
+    const QPoint topLeft = pos();
+    return QPoint(static_cast<int>(std::lround(topLeft.x() * kTwipsPerInch / double(logicalDpiX()))),
+                  static_cast<int>(std::lround(topLeft.y() * kTwipsPerInch / double(logicalDpiY()))));
+}
+
+AudioDisplay2& FormMain::display() { return *m_display; }
+
+void FormMain::setPlayPosition(int value) {
+    findChild<QSlider*>(QStringLiteral("mavSlider1"))->setValue(value);
+}
+
+void FormMain::setToolTipsShown(bool /*shown*/) {}
+
+void FormMain::requestClose() { close(); }
+
+void FormMain::closeEvent(QCloseEvent* event) {
+    if (m_shell && !m_shell->QueryUnload()) {
+        event->ignore();
+        return;
+    }
+    if (m_shell)
+        m_shell->Unload();
+    event->accept();
+}
+
+} // namespace sonvale

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "engine/AudioEngine.h"
+
+#include <QPoint>
+#include <QString>
+
+#include <optional>
+
+namespace sonvale {
+
+// What the recorder's logic does to the main window. Controls are addressed by their names
+// (cmdRecMan, lblElapsedTime, ...), which are also their objectNames on the real window.
+class MainView {
+public:
+    virtual ~MainView() = default;
+
+    virtual void setText(const QString& control, const QString& text) = 0;
+    virtual QString text(const QString& control) const = 0;
+    virtual void setVisible(const QString& control, bool visible) = 0;
+    virtual void setEnabled(const QString& control, bool enabled) = 0;
+
+    // Window position in 1/1440 inch.
+    virtual void moveToTwips(int top, int left) = 0;
+    // Top-left corner (x = left, y = top) in 1/1440 inch while the window is in its normal
+    // state; nullopt while it is minimised or maximised.
+    virtual std::optional<QPoint> normalPositionTwips() const = 0;
+
+    virtual AudioDisplay2& display() = 0;
+    virtual void setPlayPosition(int value) = 0;
+    virtual void setToolTipsShown(bool shown) = 0;
+    // Asks the window to close; the close goes through the usual close request.
+    virtual void requestClose() = 0;
+};
+
+} // namespace sonvale

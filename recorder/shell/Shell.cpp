@@ -1,0 +1,249 @@
+#include "Shell.h"
+
+#include "MainView.h"
+#include "platform/TextForms.h"
+#include "recording/Recorder.h"
+#include "schedule/ScheduleText.h"
+#include "state/SettingsStore.h"
+
+#include <QStringList>
+
+namespace sonvale {
+
+namespace {
+
+const QString kNoSoundCardTitle = QStringLiteral("Sound-card not detected!");
+const QString kNoSoundCardText = QStringLiteral(
+    "No sound-card recording devices were able to be detected on your system.\n\n"
+    "Please open Help and read ''FAQ's - TROUBLESHOOTING''.\n\n"
+    "For Windows XP, 98 and 2000, a special version is available, that will work on your "
+    "system.\n\n"
+    "For Windows versions Above XP read Help, ''FAQ's - TROUBLESHOOTING, Recording "
+    "Problems''.");
+
+const QString kNoSourcesTitle =
+    QStringLiteral("Select different Recording Device or Enable Input Sources");
+const QString kNoSourcesText = QStringLiteral(
+    "No input sources available from the selected sound-card.\n"
+    "\n"
+    "The problem might be that ''Microsoft Sound Mapper'' is selected as the Recording Device\n"
+    "and it's not functioning properly.\n"
+    "\n"
+    "Please open Options and select your sound-card as the Recording Device.\n"
+    "\n"
+    "If using a version of Windows, Higher than XP, open Help and read FAQ's - "
+    "TROUBLESHOOTING. Try Enabling additional Input Sources.");
+
+const QString kStoppingTitle = QStringLiteral("Stopping recording, please wait...");
+const QString kStoppingText = QStringLiteral(
+    "A recording is still in progress.\n\nPlease wait a few seconds for it to stop before "
+    "exiting.");
+
+const QString kMbPicture = QStringLiteral("###,###,###,##0.00");
+
+} // namespace
+
+Shell::Shell(RecorderContext& context, Recorder& recorder, EngineFactory engineFactory)
+    : m_ctx(context), m_recorder(recorder), m_engineFactory(std::move(engineFactory)) {}
+
+void Shell::FindMixSource() {
+    static const QStringList kMixWords = {
+        QStringLiteral("Stereo"),   QStringLiteral("Loopback"), QStringLiteral("Master"),
+        QStringLiteral("Wave Out"), QStringLiteral("What"),     QStringLiteral("All")};
+    m_ctx.state.MixSourceHit = 0;
+    for (const QString& word : kMixWords) {
+        const auto at = m_ctx.state.SourceNameUnderTest.indexOf(word, 0, Qt::CaseInsensitive);
+        if (at >= 0) {
+            m_ctx.state.MixSourceHit = static_cast<int>(at) + 1;
+            return;
+        }
+    }
+}
+
+void Shell::selectRecordedSource(int index) {
+    AudioRecord& record = *m_ctx.engine.record;
+    record.SelectSource(index);
+    record.SetSourceSelected(true);
+    record.SetSourceVolume(m_ctx.state.RecVol);
+}
+
+void Shell::setUpSelectedDeviceSource() {
+    RecorderState& s = m_ctx.state;
+    AudioRecord& record = *m_ctx.engine.record;
+    if (record.SourceCount() < 1) {
+        m_ctx.platform.messages.show(kNoSourcesTitle, kNoSourcesText, MessageIcon::Warning);
+        return;
+    }
+    if (!s.FirstRun) {
+        selectRecordedSource(s.RecSourceIndex);
+        return;
+    }
+    bool found = false;
+    const int sources = record.SourceCount();
+    for (int j = 1; j <= sources && !found; ++j) {
+        record.SelectSource(j);
+        s.SourceNameUnderTest = record.SourceName();
+        FindMixSource();
+        if (s.MixSourceHit > 0) {
+            s.RecSourceIndex = j;
+            record.SetSourceSelected(true);
+            record.SetSourceVolume(s.RecVol);
+            found = true;
+        }
+    }
+    if (!found)
+        selectRecordedSource(s.RecSourceIndex);
+    s.FirstRun = false;
+}
+
+void Shell::setUpRecordingDevice() {
+    AudioRecord& record = *m_ctx.engine.record;
+    const int devices = record.DeviceCount();
+    if (devices < 1) {
+        m_ctx.platform.messages.show(kNoSoundCardTitle, kNoSoundCardText, MessageIcon::Warning);
+        return;
+    }
+    for (int i = 0; i <= devices; ++i) {
+        record.SelectDevice(i);
+        if (record.DeviceUsable() && record.SelectedDevice() == m_ctx.state.RecDevIndex)
+            setUpSelectedDeviceSource();
+    }
+}
+
+void Shell::showStatusLabels() {
+    const RecorderState& s = m_ctx.state;
+    MainView& view = *m_ctx.view;
+    view.setText(QStringLiteral("lblAutoSplit"),
+                 s.LimitLenSize == 1 ? QStringLiteral("A-Split") : QString());
+    view.setText(QStringLiteral("lblSilDetect"),
+                 s.UseSoundActiv == 1 ? QStringLiteral("S-Activ") : QString());
+    view.setText(QStringLiteral("lblMlength"),
+                 s.mSpecify ? hoursMinutesSeconds(s.mRecordHrs, s.mRecordMin, s.mRecordSec)
+                            : QStringLiteral("Unlimited"));
+}
+
+void Shell::Load() {
+    RecorderState& s = m_ctx.state;
+    MainView& view = *m_ctx.view;
+
+    m_ctx.engine = m_engineFactory();
+    view.display().SetPointCount(256);
+    s.SystemDriveRoot = m_ctx.platform.disk.systemDriveRoot();
+    const QDateTime now = m_ctx.platform.clock.now();
+    loadSettings(s, m_ctx.store,
+                 {s.SystemDriveRoot, shortDateText(now.date(), m_ctx.platform.clock.locale())});
+    view.moveToTwips(s.SaveTop, s.SaveLeft);
+
+    setUpRecordingDevice();
+
+    AudioRecord& record = *m_ctx.engine.record;
+    record.SetSoundActivation(s.UseSoundActiv == 1);
+    record.SetActivationMode(1);
+    record.SetAttackLevel(s.AttackDB);
+    record.SetReleaseTime(s.ReleaseMS * 100);
+    record.SetReleaseLevel(s.ReleaseDB);
+
+    showStatusLabels();
+    view.setText(QStringLiteral("lblMainSchedStatus"), s.AutoRecScheduled
+                                                           ? scheduleStatusText(s)
+                                                           : QStringLiteral("Auto - not scheduled"));
+
+    s.ShownHours = s.ShownMinutes = s.ShownSeconds = 0;
+    view.setText(QStringLiteral("lblElapsedTime"), hoursMinutesSeconds(0, 0, 0));
+    s.WrittenSeconds = 0;
+    s.TotalSeconds = 0;
+
+    view.setText(QStringLiteral("lblFileName"), QString());
+    view.setText(QStringLiteral("lblPlayFilename"), QString());
+    view.setText(QStringLiteral("lblTotPlayTime"), QString());
+    m_recorder.showLamp(false);
+
+    s.OutputDriveRoot = s.OutLoc;
+    s.RecordedMB = 0;
+    if (const auto free = m_ctx.platform.disk.freeBytes(s.OutputDriveRoot))
+        s.FreeBytes = *free;
+    view.setText(QStringLiteral("lblRecStatus"),
+                 formatNumber(s.RecordedMB, kMbPicture) + QLatin1Char('\n') +
+                     formatNumber(static_cast<double>(s.FreeBytes) / 1024.0 / 1024.0,
+                                  kMbPicture));
+
+    view.setToolTipsShown(s.ShowToolTips);
+    ReadClock(s, now.time());
+
+    s.IsRecording = false;
+    s.ScheduledOnce = false;
+    s.IsPlaying = false;
+    s.IsPaused = false;
+    s.FiredMinute = -1;
+
+    if (loadOptionsDialog)
+        loadOptionsDialog();
+    if (updateSettingsCaption)
+        updateSettingsCaption();
+}
+
+void Shell::showStoppingMessage() {
+    m_ctx.platform.messages.show(kStoppingTitle, kStoppingText, MessageIcon::None);
+}
+
+bool Shell::QueryUnload() {
+    RecorderState& s = m_ctx.state;
+    bool granted = true;
+    if (s.IsRecording) {
+        granted = false;
+        m_recorder.cmdStopMan_Click();
+        showStoppingMessage();
+    }
+    if (s.RecorderRunning && m_ctx.engine.record) {
+        m_ctx.engine.record->Stop();
+        s.RecorderRunning = false;
+    }
+    if (s.IsPlaying && m_ctx.stopPlayback)
+        m_ctx.stopPlayback();
+    return granted;
+}
+
+void Shell::imgCloseX_Click() {
+    if (!m_ctx.state.IsRecording) {
+        m_ctx.view->requestClose();
+        return;
+    }
+    m_recorder.cmdStopMan_Click();
+    showStoppingMessage();
+}
+
+void Shell::mnuExit_Click() {
+    if (m_ctx.state.IsRecording) {
+        if (sysIcon)
+            sysIcon(true);
+        m_recorder.cmdStopMan_Click();
+        showStoppingMessage();
+        return;
+    }
+    if (removeTrayIcon)
+        removeTrayIcon();
+    m_ctx.view->requestClose();
+}
+
+void Shell::Unload() {
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    RecorderState& s = m_ctx.state;
+    if (const auto position = m_ctx.view->normalPositionTwips()) {
+        s.SaveTop = position->y();
+        s.SaveLeft = position->x();
+    }
+    writeSettings(s, m_ctx.store, exitKeys());
+    m_ctx.store.flush();
+
+    m_ctx.engine.record.reset();
+    m_ctx.engine.player.reset();
+    m_ctx.engine.file.reset();
+    m_ctx.engine.encoder.reset();
+
+    if (unloadOtherWindows)
+        unloadOtherWindows();
+}
+
+} // namespace sonvale

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "RecorderContext.h"
+
+namespace sonvale {
+
+class Recorder;
+
+// The main window's life: start-up, close requests, the exit commands and shutdown.
+class Shell {
+public:
+    Shell(RecorderContext& context, Recorder& recorder, EngineFactory engineFactory);
+
+    // Start-up; runs before any other handler.
+    void Load();
+    // Every request to close the main window; false refuses it.
+    bool QueryUnload();
+    // Shutdown; runs once, after a close request was granted.
+    void Unload();
+
+    void imgCloseX_Click();
+    void mnuExit_Click();
+
+    // Sets MixSourceHit from SourceNameUnderTest.
+    void FindMixSource();
+
+    // Parts of start-up and shutdown that belong to windows and features built elsewhere.
+    std::function<void()> loadOptionsDialog;
+    std::function<void()> updateSettingsCaption;
+    std::function<void()> unloadOtherWindows;
+    std::function<void(bool)> sysIcon;
+    std::function<void()> removeTrayIcon;
+
+    bool unloaded() const { return m_unloaded; }
+
+private:
+    void setUpRecordingDevice();
+    void setUpSelectedDeviceSource();
+    void selectRecordedSource(int index);
+    void showStatusLabels();
+    void showStoppingMessage();
+
+    RecorderContext& m_ctx;
+    Recorder& m_recorder;
+    EngineFactory m_engineFactory;
+    bool m_unloaded = false;
+};
+
+} // namespace sonvale

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "RecorderState.h"
+#include "SettingsBackend.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <variant>
+
+namespace sonvale {
+
+// Defaults that depend on the machine and the day.
+struct MachineDefaults {
+    QString systemDriveRoot; // the home folder, ending in "/"
+    QString today;           // today's date in the locale's short form
+};
+
+// One stored setting: its key, the state member of the same name and its default text.
+struct SettingKey {
+    using Member =
+        std::variant<QString RecorderState::*, int RecorderState::*, bool RecorderState::*>;
+    enum class Default { Fixed, OutputFolder, SystemRoot, Today };
+
+    const char* name;
+    Member member;
+    const char* defaultText;
+    Default defaultKind = Default::Fixed;
+};
+
+// All 62 keys in the order start-up reads them.
+const std::vector<SettingKey>& settingKeys();
+// Keys written when the options dialog is confirmed, and at exit, each in its order.
+const QStringList& optionKeys();
+const QStringList& exitKeys();
+
+// Text conversions of the store: tolerant on reading, exact on writing.
+std::optional<bool> parseBool(const QString& text);
+std::optional<int> parseInt(const QString& text);
+QString boolText(bool value);
+
+QString defaultText(const SettingKey& key, const MachineDefaults& machine);
+
+// Reads every key into the state; a missing or unconvertible value gives the key's default.
+void loadSettings(RecorderState& state, SettingsBackend& store, const MachineDefaults& machine);
+// Writes the named keys from the state, in the order given.
+void writeSettings(const RecorderState& state, SettingsBackend& store, const QStringList& keys);
+// The text a key would be stored as.
+QString storedText(const RecorderState& state, const QString& key);
+
+inline void SaveOptions(const RecorderState& state, SettingsBackend& store) {
+    writeSettings(state, store, optionKeys());
+    store.flush();
+}
+
+} // namespace sonvale

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "engine/sim/SimEngine.h"
+#include "platform/Platform.h"
+#include "shell/RecorderApp.h"
+#include "state/SettingsBackend.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMap>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace sonvale::test {
+
+struct FakeClock final : Clock {
+    QDateTime current{QDate(2023, 12, 13), QTime(14, 44, 13)};
+    QLocale usedLocale{QLocale::English, QLocale::UnitedStates};
+    QDateTime now() const override { return current; }
+    QLocale locale() const override { return usedLocale; }
+};
+
+struct ShownMessage {
+    QString title;
+    QString text;
+    MessageIcon icon;
+};
+
+struct CollectingMessages final : MessageBoxes {
+    std::vector<ShownMessage> shown;
+    void show(const QString& title, const QString& text, MessageIcon icon) override {
+        shown.push_back({title, text, icon});
+    }
+};
+
+// The real file system below a test folder, with a free-space figure the test chooses.
+struct FakeDisk final : Disk {
+    QString home;
+    std::optional<qint64> free = qint64(5) * 1024 * 1024 * 1024;
+    bool exists(const QString& path) const override { return QFileInfo::exists(path); }
+    std::optional<qint64> freeBytes(const QString&) const override { return free; }
+    bool makePath(const QString& path) override { return QDir().mkpath(path); }
+    QString systemDriveRoot() const override { return home; }
+};
+
+struct FakeDesktop final : Desktop {
+    QStringList opened;
+    QStringList started;
+    bool openFile(const QString& path) override {
+        opened << path;
+        return true;
+    }
+    bool startFirstProgram(const QStringList& programs) override {
+        started << programs.value(0);
+        return true;
+    }
+};
+
+// An in-memory store that remembers the order of writes.
+struct MemoryStore final : SettingsBackend {
+    QMap<QString, QString> values;
+    QStringList writes;
+    std::optional<QString> read(const QString& key) override {
+        if (!values.contains(key))
+            return std::nullopt;
+        return values.value(key);
+    }
+    void write(const QString& key, const QString& text) override {
+        values.insert(key, text);
+        writes << key;
+    }
+};
+
+// A recorder on the simulated sound card, with every seam faked.
+struct Harness {
+    QTemporaryDir folder;
+    FakeClock clock;
+    CollectingMessages messages;
+    FakeDisk disk;
+    FakeDesktop desktop;
+    MemoryStore memoryStore;
+    SettingsBackend* store = &memoryStore;
+    sim::SimEngine sim;
+    std::vector<sim::SimDevice> devices =
+        sim::oneCard({QStringLiteral("Microphone"), QStringLiteral("Line In")});
+    std::unique_ptr<RecorderApp> app;
+
+    Harness() { disk.home = folder.path() + QLatin1Char('/'); }
+
+    void start() {
+        app = std::make_unique<RecorderApp>(Platform{clock, messages, disk, desktop}, *store,
+                                            [this] {
+                                                EngineObjects objects = sim.create();
+                                                sim.record->devices = devices;
+                                                return objects;
+                                            });
+        app->start();
+    }
+    RecorderState& state() { return app->state(); }
+    FormMain& window() { return app->window(); }
+    QString text(const char* control) { return window().text(QString::fromLatin1(control)); }
+};
+
+} // namespace sonvale::test

@@ -1,0 +1,244 @@
+#include "TestHarness.h"
+#include "state/SettingsStore.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace sonvale;
+using test::Harness;
+
+namespace {
+
+QStringList names(std::initializer_list<const char*> list) {
+    QStringList out;
+    for (const char* name : list)
+        out << QString::fromLatin1(name);
+    return out;
+}
+
+} // namespace
+
+TEST(StartUp, EveryControlOfTheMainWindowExistsByName) {
+    Harness h;
+    h.start();
+    const QStringList controls = names(
+        {"cmdRecMan", "cmdStopMan", "cmdPause", "cmdPlay", "cmdPlayOpen", "cmdOptions", "cmdHelp",
+         "imgMin", "imgCloseX", "picButtonSurround", "Picture22", "Picture53", "picInfoScreen",
+         "NCTAudioDisplay1", "picLvlLine", "Picture2", "cmdPreview", "lblElapsedTime",
+         "picEltime", "lblTotPlayTime", "Picture1", "Label1", "lblMlength", "lblSettings",
+         "lblMainSchedStatus", "asbClockOn", "lblSilDetect", "lblAutoSplit", "lblRecStatus",
+         "lblRecNfree", "asbRedOn", "asbRedOff", "lblFileName", "PlayIcon", "lblPlayFilename",
+         "mavSlider1", "TrayIcon", "cmdRecInvis", "cmdStopInvis", "cmdPauseInvis",
+         "cmdPlayInvis", "cmdPlayOpenInvis", "cmdOptionsInvis", "cmdHelpInvisLeftClick",
+         "cmdHelpInvisRightClick", "imgMinInvis", "imgCloseXInvis"});
+    for (const QString& name : controls)
+        EXPECT_NE(h.window().findChild<QWidget*>(name), nullptr) << qPrintable(name);
+    EXPECT_EQ(h.window().windowTitle(), QStringLiteral("FREE Tirel Recorder"));
+    EXPECT_EQ(h.text("Label1"), QStringLiteral("Recording Length:"));
+    EXPECT_EQ(h.text("lblRecNfree"), QStringLiteral("MB Recorded MB Free Space"));
+    EXPECT_EQ(h.text("cmdRecInvis"), QStringLiteral("&r"));
+    EXPECT_EQ(h.text("imgCloseXInvis"), QStringLiteral("&x"));
+}
+
+TEST(StartUp, FirstRunPicksTheFirstMixSource) {
+    struct Case {
+        QStringList sources;
+        int expected;
+    };
+    const Case cases[] = {
+        {names({"Microphone", "Line In", "Stereo Mix"}), 3},
+        {names({"Microphone", "Wall Speaker", "what u hear"}), 2},
+        {names({"Mic", "Aux", "WAVE OUT mix"}), 3},
+        {names({"Microphone", "Line In"}), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(c.sources.join(',')));
+        Harness h;
+        h.devices = sim::oneCard(c.sources);
+        h.start();
+        EXPECT_EQ(h.state().RecSourceIndex, c.expected);
+        EXPECT_FALSE(h.state().FirstRun);
+        EXPECT_EQ(h.sim.record->recordedDevice(), 1);
+        EXPECT_EQ(h.sim.record->recordedSource(), c.expected);
+        EXPECT_EQ(h.sim.record->devices[1].sources[c.expected - 1].volume, 32768);
+        EXPECT_TRUE(h.messages.shown.empty());
+        h.window().close();
+        EXPECT_EQ(h.memoryStore.values.value("FirstRun"), "False");
+        EXPECT_EQ(h.memoryStore.values.value("RecSourceIndex"), QString::number(c.expected));
+    }
+}
+
+TEST(StartUp, LaterRunsSelectTheStoredSourceAndVolume) {
+    Harness h;
+    h.devices = sim::oneCard(names({"Microphone", "Line In", "Stereo Mix"}));
+    h.memoryStore.values = {{"FirstRun", "False"}, {"RecSourceIndex", "2"}, {"RecVol", "5000"}};
+    h.start();
+    EXPECT_EQ(h.sim.record->recordedSource(), 2);
+    EXPECT_EQ(h.sim.record->devices[1].sources[1].volume, 5000);
+    EXPECT_EQ(h.state().RecSourceIndex, 2);
+}
+
+TEST(StartUp, MissingDeviceOrSourcesWarnAndStartUpCompletes) {
+    {
+        Harness h;
+        h.devices.clear();
+        h.start();
+        ASSERT_EQ(h.messages.shown.size(), 1u);
+        EXPECT_EQ(h.messages.shown[0].title, QStringLiteral("Sound-card not detected!"));
+        EXPECT_EQ(h.messages.shown[0].icon, MessageIcon::Warning);
+        EXPECT_EQ(h.messages.shown[0].text.split(QStringLiteral("\n\n")).size(), 4);
+        EXPECT_TRUE(h.messages.shown[0].text.startsWith(
+            QStringLiteral("No sound-card recording devices were able to be detected")));
+        EXPECT_TRUE(h.state().FirstRun);
+        EXPECT_EQ(h.text("lblMainSchedStatus"), QStringLiteral("Auto - not scheduled"));
+    }
+    {
+        Harness h;
+        h.devices = sim::oneCard({});
+        h.start();
+        ASSERT_EQ(h.messages.shown.size(), 1u);
+        EXPECT_EQ(h.messages.shown[0].title,
+                  QStringLiteral("Select different Recording Device or Enable Input Sources"));
+        const QStringList lines = h.messages.shown[0].text.split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 8);
+        EXPECT_EQ(lines[0], QStringLiteral("No input sources available from the selected sound-card."));
+        EXPECT_EQ(lines[1], QString());
+        EXPECT_EQ(lines[3], QStringLiteral("and it's not functioning properly."));
+        EXPECT_TRUE(h.state().FirstRun);
+    }
+    {
+        Harness h; // the stored device is gone: nothing to say, nothing chosen
+        h.memoryStore.values = {{"RecDevIndex", "4"}};
+        h.start();
+        EXPECT_TRUE(h.messages.shown.empty());
+        EXPECT_EQ(h.sim.record->recordedSource(), -1);
+        EXPECT_TRUE(h.state().FirstRun);
+    }
+}
+
+TEST(StartUp, StatusDisplaysAndSoundActivationFollowTheSettings) {
+    Harness h;
+    h.disk.free = qint64(1234) * 1024 * 1024 + 512 * 1024;
+    h.memoryStore.values = {{"LimitLenSize", "1"}, {"UseSoundActiv", "1"},
+                            {"AttackDB", "-30"},   {"ReleaseDB", "-50"},
+                            {"ReleaseMS", "3"},    {"mSpecify", "True"},
+                            {"mRecordHrs", "1234"}, {"mRecordMin", "5"},
+                            {"mRecordSec", "7"},   {"SaveTop", "1500"},
+                            {"SaveLeft", "3000"}};
+    h.start();
+    EXPECT_EQ(h.text("lblAutoSplit"), QStringLiteral("A-Split"));
+    EXPECT_EQ(h.text("lblSilDetect"), QStringLiteral("S-Activ"));
+    EXPECT_EQ(h.text("lblMlength"), QStringLiteral("1,234:05:07"));
+    EXPECT_EQ(h.text("lblElapsedTime"), QStringLiteral("0:00:00"));
+    EXPECT_EQ(h.text("lblRecStatus"), QStringLiteral("0.00\n1,234.50"));
+    EXPECT_EQ(h.text("lblFileName"), QString());
+    EXPECT_EQ(h.text("lblTotPlayTime"), QString());
+    EXPECT_TRUE(h.window().findChild<QWidget*>("asbRedOff")->isVisibleTo(&h.window()));
+    EXPECT_FALSE(h.window().findChild<QWidget*>("asbRedOn")->isVisibleTo(&h.window()));
+    EXPECT_TRUE(h.sim.record->soundActivation());
+    EXPECT_EQ(h.sim.record->activationMode(), 1);
+    EXPECT_EQ(h.sim.record->attackDb(), -30);
+    EXPECT_EQ(h.sim.record->releaseDb(), -50);
+    EXPECT_EQ(h.sim.record->releaseMs(), 300);
+    EXPECT_EQ(h.state().FreeBytes, *h.disk.free);
+    EXPECT_EQ(h.state().ClockHour, QStringLiteral("2"));
+    EXPECT_EQ(h.state().ClockMinute, 44);
+    EXPECT_EQ(h.state().ClockAmPm, QStringLiteral("PM"));
+    const double dpi = h.window().logicalDpiX();
+    EXPECT_EQ(h.window().pos(), QPoint(std::lround(3000 * dpi / 1440), std::lround(1500 * dpi / 1440)));
+
+    Harness plain;
+    plain.start();
+    EXPECT_EQ(plain.text("lblAutoSplit"), QString());
+    EXPECT_EQ(plain.text("lblSilDetect"), QString());
+    EXPECT_EQ(plain.text("lblMlength"), QStringLiteral("Unlimited"));
+    EXPECT_FALSE(plain.sim.record->soundActivation());
+}
+
+TEST(StartUp, ScheduledStatusLineIsShown) {
+    Harness h;
+    h.memoryStore.values = {{"AutoRecScheduled", "True"}, {"RecOnce", "False"},
+                            {"RecDaily", "False"},        {"RecWeekly", "True"},
+                            {"StartWeekday", "5"},        {"StartHr", "7"},
+                            {"StartMin", "5"},            {"StartAmPm", "PM"},
+                            {"AutoHrs", "1"},             {"AutoMin", "30"}};
+    h.start();
+    EXPECT_EQ(h.text("lblMainSchedStatus"), QStringLiteral("Auto: Thurs., 7:05 PM, 1:30"));
+}
+
+TEST(Shutdown, ExitWritesTheExitKeysInOrderWithTheWindowPosition) {
+    Harness h;
+    h.start();
+    h.window().show();
+    h.window().move(300, 150);
+    h.memoryStore.writes.clear();
+    h.window().close();
+    EXPECT_EQ(h.memoryStore.writes, exitKeys());
+    const double dpi = h.window().logicalDpiX();
+    EXPECT_EQ(h.memoryStore.values.value("SaveLeft"), QString::number(std::lround(300 * 1440 / dpi)));
+    EXPECT_EQ(h.memoryStore.values.value("SaveTop"), QString::number(std::lround(150 * 1440 / dpi)));
+    EXPECT_EQ(h.sim.record, h.sim.record); // engine objects are released with the unload
+    EXPECT_EQ(h.app->context().engine.record, nullptr);
+    EXPECT_EQ(h.app->context().engine.encoder, nullptr);
+}
+
+TEST(Shutdown, MinimisedExitKeepsTheStoredPosition) {
+    Harness h;
+    h.memoryStore.values = {{"SaveTop", "777"}, {"SaveLeft", "888"}};
+    h.start();
+    h.window().move(400, 400);
+    h.window().setWindowState(Qt::WindowMinimized);
+    h.window().close();
+    EXPECT_EQ(h.memoryStore.values.value("SaveTop"), "777");
+    EXPECT_EQ(h.memoryStore.values.value("SaveLeft"), "888");
+}
+
+TEST(Shutdown, ClosingWhileRecordingIsRefusedOnceThenExits) {
+    using Close = std::function<void(Harness&)>;
+    const std::pair<const char*, Close> commands[] = {
+        {"window close", [](Harness& h) { h.window().close(); }},
+        {"imgCloseX", [](Harness& h) { h.app->shell().imgCloseX_Click(); }},
+        {"Alt+X button", [](Harness& h) {
+             h.window().findChild<QAbstractButton*>("imgCloseXInvis")->click();
+         }},
+        {"mnuExit", [](Harness& h) { h.app->shell().mnuExit_Click(); }},
+    };
+    for (const auto& [label, close] : commands) {
+        SCOPED_TRACE(label);
+        Harness h;
+        h.start();
+        h.window().show();
+        h.state().IsRecording = true;
+        h.state().RecorderRunning = true;
+        h.sim.record->Start();
+        close(h);
+        EXPECT_FALSE(h.app->shell().unloaded());
+        EXPECT_TRUE(h.window().isVisible());
+        EXPECT_FALSE(h.state().IsRecording);
+        EXPECT_FALSE(h.sim.record->running());
+        ASSERT_EQ(h.messages.shown.size(), 1u);
+        EXPECT_EQ(h.messages.shown[0].title, QStringLiteral("Stopping recording, please wait..."));
+        EXPECT_EQ(h.messages.shown[0].text,
+                  QStringLiteral("A recording is still in progress.\n\nPlease wait a few seconds "
+                                 "for it to stop before exiting."));
+        close(h);
+        EXPECT_TRUE(h.app->shell().unloaded());
+        EXPECT_FALSE(h.window().isVisible());
+    }
+}
+
+TEST(Shutdown, ExitDuringLevelPreviewStopsTheRecorderFirst) {
+    Harness h;
+    h.start();
+    h.sim.record->Start();
+    h.state().RecorderRunning = true;
+    auto* record = h.sim.record;
+    EXPECT_TRUE(h.app->shell().QueryUnload());
+    EXPECT_FALSE(record->running());
+    EXPECT_FALSE(h.state().RecorderRunning);
+}
