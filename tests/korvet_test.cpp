@@ -25,7 +25,8 @@ TEST(Korvet, ResetsThePositionTheRecorderStartsAt) {
     EXPECT_EQ(window.objectName(), QStringLiteral("Form1"));
     auto* label = window.findChild<QLabel*>(QStringLiteral("Label1"));
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->text(), QStringLiteral("FREE Tirel Recorder start-up positions have been reset."));
+    EXPECT_EQ(label->text(),
+              QStringLiteral("FREE Tirel Recorder start-up positions have been reset."));
     const double dpi = window.logicalDpiX();
     EXPECT_EQ(label->pos(), QPoint(std::lround(150 * dpi / 1440), std::lround(270 * dpi / 1440)));
 

@@ -41,12 +41,18 @@ TEST(SettingsText, BooleansAndNumbersReadTolerantly) {
         std::optional<int> asInt;
     };
     const Case cases[] = {
-        {"True", true, std::nullopt},  {"tRUE", true, std::nullopt},
-        {"FALSE", false, std::nullopt}, {"-1", true, -1},
-        {"1", true, 1},                {"0", false, 0},
-        {"00", false, 0},              {" 5 ", true, 5},
-        {"2.5", true, std::nullopt},   {"abc", std::nullopt, std::nullopt},
-        {"", std::nullopt, std::nullopt}, {"99999999999", true, std::nullopt},
+        {"True", true, std::nullopt},
+        {"tRUE", true, std::nullopt},
+        {"FALSE", false, std::nullopt},
+        {"-1", true, -1},
+        {"1", true, 1},
+        {"0", false, 0},
+        {"00", false, 0},
+        {" 5 ", true, 5},
+        {"2.5", true, std::nullopt},
+        {"abc", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+        {"99999999999", true, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -76,9 +82,9 @@ TEST(SettingsStore, EmptyStoreGivesEveryDefault) {
 
 TEST(SettingsStore, StoredValuesAreConvertedAndBadOnesFallBackToTheirDefault) {
     MapStore store;
-    store.values = {{"StartMin", "5"},          {"ShRecScrnShot", "-1"}, {"AddDT", "0"},
-                    {"MinToSysTray", "-1"},     {"RecVol", "loud"},      {"MP3useVbr", "maybe"},
-                    {"OutLoc", "/data/a,b/"},   {"AttackDB", "-12"},     {"SaveTop", "100"}};
+    store.values = {{"StartMin", "5"},        {"ShRecScrnShot", "-1"}, {"AddDT", "0"},
+                    {"MinToSysTray", "-1"},   {"RecVol", "loud"},      {"MP3useVbr", "maybe"},
+                    {"OutLoc", "/data/a,b/"}, {"AttackDB", "-12"},     {"SaveTop", "100"}};
     RecorderState state;
     loadSettings(state, store, kMachine);
     EXPECT_EQ(state.StartMin, 5);

@@ -26,16 +26,53 @@ QStringList names(std::initializer_list<const char*> list) {
 TEST(StartUp, EveryControlOfTheMainWindowExistsByName) {
     Harness h;
     h.start();
-    const QStringList controls = names(
-        {"cmdRecMan", "cmdStopMan", "cmdPause", "cmdPlay", "cmdPlayOpen", "cmdOptions", "cmdHelp",
-         "imgMin", "imgCloseX", "picButtonSurround", "Picture22", "Picture53", "picInfoScreen",
-         "NCTAudioDisplay1", "picLvlLine", "Picture2", "cmdPreview", "lblElapsedTime",
-         "picEltime", "lblTotPlayTime", "Picture1", "Label1", "lblMlength", "lblSettings",
-         "lblMainSchedStatus", "asbClockOn", "lblSilDetect", "lblAutoSplit", "lblRecStatus",
-         "lblRecNfree", "asbRedOn", "asbRedOff", "lblFileName", "PlayIcon", "lblPlayFilename",
-         "mavSlider1", "TrayIcon", "cmdRecInvis", "cmdStopInvis", "cmdPauseInvis",
-         "cmdPlayInvis", "cmdPlayOpenInvis", "cmdOptionsInvis", "cmdHelpInvisLeftClick",
-         "cmdHelpInvisRightClick", "imgMinInvis", "imgCloseXInvis"});
+    const QStringList controls = names({"cmdRecMan",
+                                        "cmdStopMan",
+                                        "cmdPause",
+                                        "cmdPlay",
+                                        "cmdPlayOpen",
+                                        "cmdOptions",
+                                        "cmdHelp",
+                                        "imgMin",
+                                        "imgCloseX",
+                                        "picButtonSurround",
+                                        "Picture22",
+                                        "Picture53",
+                                        "picInfoScreen",
+                                        "NCTAudioDisplay1",
+                                        "picLvlLine",
+                                        "Picture2",
+                                        "cmdPreview",
+                                        "lblElapsedTime",
+                                        "picEltime",
+                                        "lblTotPlayTime",
+                                        "Picture1",
+                                        "Label1",
+                                        "lblMlength",
+                                        "lblSettings",
+                                        "lblMainSchedStatus",
+                                        "asbClockOn",
+                                        "lblSilDetect",
+                                        "lblAutoSplit",
+                                        "lblRecStatus",
+                                        "lblRecNfree",
+                                        "asbRedOn",
+                                        "asbRedOff",
+                                        "lblFileName",
+                                        "PlayIcon",
+                                        "lblPlayFilename",
+                                        "mavSlider1",
+                                        "TrayIcon",
+                                        "cmdRecInvis",
+                                        "cmdStopInvis",
+                                        "cmdPauseInvis",
+                                        "cmdPlayInvis",
+                                        "cmdPlayOpenInvis",
+                                        "cmdOptionsInvis",
+                                        "cmdHelpInvisLeftClick",
+                                        "cmdHelpInvisRightClick",
+                                        "imgMinInvis",
+                                        "imgCloseXInvis"});
     for (const QString& name : controls)
         EXPECT_NE(h.window().findChild<QWidget*>(name), nullptr) << qPrintable(name);
     EXPECT_EQ(h.window().windowTitle(), QStringLiteral("FREE Tirel Recorder"));
@@ -106,7 +143,8 @@ TEST(StartUp, MissingDeviceOrSourcesWarnAndStartUpCompletes) {
                   QStringLiteral("Select different Recording Device or Enable Input Sources"));
         const QStringList lines = h.messages.shown[0].text.split(QLatin1Char('\n'));
         ASSERT_EQ(lines.size(), 8);
-        EXPECT_EQ(lines[0], QStringLiteral("No input sources available from the selected sound-card."));
+        EXPECT_EQ(lines[0],
+                  QStringLiteral("No input sources available from the selected sound-card."));
         EXPECT_EQ(lines[1], QString());
         EXPECT_EQ(lines[3], QStringLiteral("and it's not functioning properly."));
         EXPECT_TRUE(h.state().FirstRun);
@@ -124,12 +162,10 @@ TEST(StartUp, MissingDeviceOrSourcesWarnAndStartUpCompletes) {
 TEST(StartUp, StatusDisplaysAndSoundActivationFollowTheSettings) {
     Harness h;
     h.disk.free = qint64(1234) * 1024 * 1024 + 512 * 1024;
-    h.memoryStore.values = {{"LimitLenSize", "1"}, {"UseSoundActiv", "1"},
-                            {"AttackDB", "-30"},   {"ReleaseDB", "-50"},
-                            {"ReleaseMS", "3"},    {"mSpecify", "True"},
-                            {"mRecordHrs", "1234"}, {"mRecordMin", "5"},
-                            {"mRecordSec", "7"},   {"SaveTop", "1500"},
-                            {"SaveLeft", "3000"}};
+    h.memoryStore.values = {{"LimitLenSize", "1"},  {"UseSoundActiv", "1"}, {"AttackDB", "-30"},
+                            {"ReleaseDB", "-50"},   {"ReleaseMS", "3"},     {"mSpecify", "True"},
+                            {"mRecordHrs", "1234"}, {"mRecordMin", "5"},    {"mRecordSec", "7"},
+                            {"SaveTop", "1500"},    {"SaveLeft", "3000"}};
     h.start();
     EXPECT_EQ(h.text("lblAutoSplit"), QStringLiteral("A-Split"));
     EXPECT_EQ(h.text("lblSilDetect"), QStringLiteral("S-Activ"));
@@ -150,7 +186,8 @@ TEST(StartUp, StatusDisplaysAndSoundActivationFollowTheSettings) {
     EXPECT_EQ(h.state().ClockMinute, 44);
     EXPECT_EQ(h.state().ClockAmPm, QStringLiteral("PM"));
     const double dpi = h.window().logicalDpiX();
-    EXPECT_EQ(h.window().pos(), QPoint(std::lround(3000 * dpi / 1440), std::lround(1500 * dpi / 1440)));
+    EXPECT_EQ(h.window().pos(),
+              QPoint(std::lround(3000 * dpi / 1440), std::lround(1500 * dpi / 1440)));
 
     Harness plain;
     plain.start();
@@ -162,11 +199,16 @@ TEST(StartUp, StatusDisplaysAndSoundActivationFollowTheSettings) {
 
 TEST(StartUp, ScheduledStatusLineIsShown) {
     Harness h;
-    h.memoryStore.values = {{"AutoRecScheduled", "True"}, {"RecOnce", "False"},
-                            {"RecDaily", "False"},        {"RecWeekly", "True"},
-                            {"StartWeekday", "5"},        {"StartHr", "7"},
-                            {"StartMin", "5"},            {"StartAmPm", "PM"},
-                            {"AutoHrs", "1"},             {"AutoMin", "30"}};
+    h.memoryStore.values = {{"AutoRecScheduled", "True"},
+                            {"RecOnce", "False"},
+                            {"RecDaily", "False"},
+                            {"RecWeekly", "True"},
+                            {"StartWeekday", "5"},
+                            {"StartHr", "7"},
+                            {"StartMin", "5"},
+                            {"StartAmPm", "PM"},
+                            {"AutoHrs", "1"},
+                            {"AutoMin", "30"}};
     h.start();
     EXPECT_EQ(h.text("lblMainSchedStatus"), QStringLiteral("Auto: Thurs., 7:05 PM, 1:30"));
 }
@@ -180,8 +222,10 @@ TEST(Shutdown, ExitWritesTheExitKeysInOrderWithTheWindowPosition) {
     h.window().close();
     EXPECT_EQ(h.memoryStore.writes, exitKeys());
     const double dpi = h.window().logicalDpiX();
-    EXPECT_EQ(h.memoryStore.values.value("SaveLeft"), QString::number(std::lround(300 * 1440 / dpi)));
-    EXPECT_EQ(h.memoryStore.values.value("SaveTop"), QString::number(std::lround(150 * 1440 / dpi)));
+    EXPECT_EQ(h.memoryStore.values.value("SaveLeft"),
+              QString::number(std::lround(300 * 1440 / dpi)));
+    EXPECT_EQ(h.memoryStore.values.value("SaveTop"),
+              QString::number(std::lround(150 * 1440 / dpi)));
     EXPECT_EQ(h.sim.record, h.sim.record); // engine objects are released with the unload
     EXPECT_EQ(h.app->context().engine.record, nullptr);
     EXPECT_EQ(h.app->context().engine.encoder, nullptr);
@@ -203,9 +247,8 @@ TEST(Shutdown, ClosingWhileRecordingIsRefusedOnceThenExits) {
     const std::pair<const char*, Close> commands[] = {
         {"window close", [](Harness& h) { h.window().close(); }},
         {"imgCloseX", [](Harness& h) { h.app->shell().imgCloseX_Click(); }},
-        {"Alt+X button", [](Harness& h) {
-             h.window().findChild<QAbstractButton*>("imgCloseXInvis")->click();
-         }},
+        {"Alt+X button",
+         [](Harness& h) { h.window().findChild<QAbstractButton*>("imgCloseXInvis")->click(); }},
         {"mnuExit", [](Harness& h) { h.app->shell().mnuExit_Click(); }},
     };
     for (const auto& [label, close] : commands) {

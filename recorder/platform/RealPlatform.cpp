@@ -11,9 +11,13 @@
 
 namespace sonvale {
 
-QDateTime SystemClock::now() const { return QDateTime::currentDateTime(); }
+QDateTime SystemClock::now() const {
+    return QDateTime::currentDateTime();
+}
 
-QLocale SystemClock::locale() const { return QLocale::system(); }
+QLocale SystemClock::locale() const {
+    return QLocale::system();
+}
 
 void DialogMessageBoxes::show(const QString& title, const QString& text, MessageIcon icon) {
     QMessageBox box(icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
@@ -21,7 +25,9 @@ void DialogMessageBoxes::show(const QString& title, const QString& text, Message
     box.exec();
 }
 
-bool LocalDisk::exists(const QString& path) const { return QFileInfo::exists(path); }
+bool LocalDisk::exists(const QString& path) const {
+    return QFileInfo::exists(path);
+}
 
 std::optional<qint64> LocalDisk::freeBytes(const QString& path) const {
     // A folder that does not exist yet will be made inside its nearest existing parent.
@@ -38,7 +44,9 @@ std::optional<qint64> LocalDisk::freeBytes(const QString& path) const {
     return storage.bytesAvailable();
 }
 
-bool LocalDisk::makePath(const QString& path) { return QDir().mkpath(path); }
+bool LocalDisk::makePath(const QString& path) {
+    return QDir().mkpath(path);
+}
 
 QString LocalDisk::systemDriveRoot() const {
     QString home = QDir::homePath();

@@ -10,12 +10,13 @@ void ReadClock(RecorderState& state, const QTime& now) {
     const QString& text = state.ClockText;
     state.ClockAmPm = text.right(2);
     state.ClockColonPos = static_cast<int>(text.indexOf(QLatin1Char(':'))) + 1;
-    state.ClockHour = state.ClockColonPos == 2 ? text.left(1) : text.mid(state.ClockColonPos - 3, 2);
+    state.ClockHour =
+        state.ClockColonPos == 2 ? text.left(1) : text.mid(state.ClockColonPos - 3, 2);
     state.ClockMinute = text.mid(state.ClockColonPos, 2).toInt();
 }
 
 QString scheduleStatusText(const RecorderState& state) {
-    static const char* const kWeekdays[] = {"Sun.", "Mon.", "Tues.", "Wed.",
+    static const char* const kWeekdays[] = {"Sun.",   "Mon.", "Tues.", "Wed.",
                                             "Thurs.", "Fri.", "Sat."};
     QString text;
     if (state.RecOnce) {

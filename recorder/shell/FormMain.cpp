@@ -149,8 +149,7 @@ void FormMain::buildControls() {
     const char* names[] = {"cmdRecMan", "cmdStopMan", "cmdPause", "cmdPlay", "cmdPlayOpen"};
     const char* glyphs[] = {"●", "■", "❚❚", "▶", "⏏"};
     for (int i = 0; i < 5; ++i)
-        pictureButton(surround, names[i], {12 + i * 44, 7, 30, 30},
-                      QString::fromUtf8(glyphs[i]));
+        pictureButton(surround, names[i], {12 + i * 44, 7, 30, 30}, QString::fromUtf8(glyphs[i]));
 
     auto* tray = named<QLabel>(this, "TrayIcon", {0, 367 + 1100 / 15, 16, 16});
     tray->hide();
@@ -243,11 +242,14 @@ std::optional<QPoint> FormMain::normalPositionTwips() const {
     if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
         return std::nullopt;
     const QPoint topLeft = pos();
-    return QPoint(static_cast<int>(std::lround(topLeft.x() * kTwipsPerInch / double(logicalDpiX()))),
-                  static_cast<int>(std::lround(topLeft.y() * kTwipsPerInch / double(logicalDpiY()))));
+    return QPoint(
+        static_cast<int>(std::lround(topLeft.x() * kTwipsPerInch / double(logicalDpiX()))),
+        static_cast<int>(std::lround(topLeft.y() * kTwipsPerInch / double(logicalDpiY()))));
 }
 
-AudioDisplay2& FormMain::display() { return *m_display; }
+AudioDisplay2& FormMain::display() {
+    return *m_display;
+}
 
 void FormMain::setPlayPosition(int value) {
     findChild<QSlider*>(QStringLiteral("mavSlider1"))->setValue(value);
@@ -255,7 +257,9 @@ void FormMain::setPlayPosition(int value) {
 
 void FormMain::setToolTipsShown(bool /*shown*/) {}
 
-void FormMain::requestClose() { close(); }
+void FormMain::requestClose() {
+    close();
+}
 
 void FormMain::closeEvent(QCloseEvent* event) {
     if (m_shell && !m_shell->QueryUnload()) {

@@ -44,8 +44,7 @@ private:
     void buildControls();
     // A hidden button whose Alt accelerator clicks the given picture button, but only while
     // that button is enabled.
-    void addAccelerator(const char* name, const char* caption, QAbstractButton* target,
-                        int index);
+    void addAccelerator(const char* name, const char* caption, QAbstractButton* target, int index);
 
     Shell* m_shell = nullptr;
     AudioDisplayWidget* m_display = nullptr;

@@ -47,9 +47,9 @@ Shell::Shell(RecorderContext& context, Recorder& recorder, EngineFactory engineF
     : m_ctx(context), m_recorder(recorder), m_engineFactory(std::move(engineFactory)) {}
 
 void Shell::FindMixSource() {
-    static const QStringList kMixWords = {
-        QStringLiteral("Stereo"),   QStringLiteral("Loopback"), QStringLiteral("Master"),
-        QStringLiteral("Wave Out"), QStringLiteral("What"),     QStringLiteral("All")};
+    static const QStringList kMixWords = {QStringLiteral("Stereo"), QStringLiteral("Loopback"),
+                                          QStringLiteral("Master"), QStringLiteral("Wave Out"),
+                                          QStringLiteral("What"),   QStringLiteral("All")};
     m_ctx.state.MixSourceHit = 0;
     for (const QString& word : kMixWords) {
         const auto at = m_ctx.state.SourceNameUnderTest.indexOf(word, 0, Qt::CaseInsensitive);
@@ -144,9 +144,9 @@ void Shell::Load() {
     record.SetReleaseLevel(s.ReleaseDB);
 
     showStatusLabels();
-    view.setText(QStringLiteral("lblMainSchedStatus"), s.AutoRecScheduled
-                                                           ? scheduleStatusText(s)
-                                                           : QStringLiteral("Auto - not scheduled"));
+    view.setText(QStringLiteral("lblMainSchedStatus"),
+                 s.AutoRecScheduled ? scheduleStatusText(s)
+                                    : QStringLiteral("Auto - not scheduled"));
 
     s.ShownHours = s.ShownMinutes = s.ShownSeconds = 0;
     view.setText(QStringLiteral("lblElapsedTime"), hoursMinutesSeconds(0, 0, 0));
@@ -164,8 +164,7 @@ void Shell::Load() {
         s.FreeBytes = *free;
     view.setText(QStringLiteral("lblRecStatus"),
                  formatNumber(s.RecordedMB, kMbPicture) + QLatin1Char('\n') +
-                     formatNumber(static_cast<double>(s.FreeBytes) / 1024.0 / 1024.0,
-                                  kMbPicture));
+                     formatNumber(static_cast<double>(s.FreeBytes) / 1024.0 / 1024.0, kMbPicture));
 
     view.setToolTipsShown(s.ShowToolTips);
     ReadClock(s, now.time());

@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
     sonvale::RealPlatform platform;
     sonvale::IniSettingsBackend store(sonvale::settingsFilePath());
     sonvale::sim::SimEngine engine;
-    sonvale::RecorderApp recorder(platform.platform(), store, [&engine] { return engine.create(); });
+    sonvale::RecorderApp recorder(platform.platform(), store,
+                                  [&engine] { return engine.create(); });
     platform.messages.setParent(&recorder.window());
     recorder.start();
     return QApplication::exec();

@@ -81,24 +81,24 @@ const std::vector<SettingKey>& settingKeys() {
 
 const QStringList& optionKeys() {
     static const QStringList keys = {
-        "OutFileName",   "AddDT",        "AddNum",       "OutLoc",        "ShowToolTips",
-        "MinToSysTray",  "RecOnTop",     "RecOnce",      "RecDaily",      "RecWeekly",
-        "StartWeekday",  "StartDate",    "StartAmPm",    "StartHr",       "StartMin",
-        "AutoHrs",       "AutoMin",      "AutoLenTotSec", "AutoRecScheduled", "mRecordHrs",
-        "mRecordMin",    "mRecordSec",   "mUnlimited",   "mSpecify",      "mLenTotSec",
-        "ShRecScrnShot", "RecDevIndex",  "LimitLenSize", "OptLimitIndex", "CustMin",
-        "CustMB",        "UseSoundActiv", "CrNewFile",   "AttackDB",      "ReleaseDB",
+        "OutFileName",   "AddDT",         "AddNum",        "OutLoc",           "ShowToolTips",
+        "MinToSysTray",  "RecOnTop",      "RecOnce",       "RecDaily",         "RecWeekly",
+        "StartWeekday",  "StartDate",     "StartAmPm",     "StartHr",          "StartMin",
+        "AutoHrs",       "AutoMin",       "AutoLenTotSec", "AutoRecScheduled", "mRecordHrs",
+        "mRecordMin",    "mRecordSec",    "mUnlimited",    "mSpecify",         "mLenTotSec",
+        "ShRecScrnShot", "RecDevIndex",   "LimitLenSize",  "OptLimitIndex",    "CustMin",
+        "CustMB",        "UseSoundActiv", "CrNewFile",     "AttackDB",         "ReleaseDB",
         "ReleaseMS",     "PreviewLvl"};
     return keys;
 }
 
 const QStringList& exitKeys() {
     static const QStringList keys = {
-        "RecMode",   "MP3rate",      "MP3chan",       "MP3useVbr",   "MP3vbrQual",
-        "MP3mode",   "MP3preset",    "WavRate",       "WavChan",     "WavBits",
-        "WavQual",   "WavBlockAlign", "WavFormat",    "LastDirUsed", "SoundCardCfg",
-        "WMAqual",   "WMAprofile",   "OGGrate",       "OGGqual",     "OGGchan",
-        "FirstRun",  "RecSourceIndex", "RecVol",      "SaveTop",     "SaveLeft"};
+        "RecMode",  "MP3rate",        "MP3chan",   "MP3useVbr",   "MP3vbrQual",
+        "MP3mode",  "MP3preset",      "WavRate",   "WavChan",     "WavBits",
+        "WavQual",  "WavBlockAlign",  "WavFormat", "LastDirUsed", "SoundCardCfg",
+        "WMAqual",  "WMAprofile",     "OGGrate",   "OGGqual",     "OGGchan",
+        "FirstRun", "RecSourceIndex", "RecVol",    "SaveTop",     "SaveLeft"};
     return keys;
 }
 
@@ -123,7 +123,9 @@ std::optional<int> parseInt(const QString& text) {
     return value;
 }
 
-QString boolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+QString boolText(bool value) {
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
 
 QString defaultText(const SettingKey& key, const MachineDefaults& machine) {
     switch (key.defaultKind) {

@@ -9,7 +9,9 @@ AudioDisplayWidget::AudioDisplayWidget(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void AudioDisplayWidget::SetPointCount(int points) { m_pointCount = std::max(points, 0); }
+void AudioDisplayWidget::SetPointCount(int points) {
+    m_pointCount = std::max(points, 0);
+}
 
 void AudioDisplayWidget::DrawArray(const DisplayData& data) {
     m_data = data;

@@ -42,7 +42,9 @@ void SimAudioRecord::setInputLevel(int left, int right) {
     m_levelRight = right;
 }
 
-int SimAudioRecord::DeviceCount() { return std::max(0, static_cast<int>(devices.size()) - 1); }
+int SimAudioRecord::DeviceCount() {
+    return std::max(0, static_cast<int>(devices.size()) - 1);
+}
 
 void SimAudioRecord::SelectDevice(int index) {
     if (index >= 0 && index < static_cast<int>(devices.size()))
@@ -53,7 +55,9 @@ bool SimAudioRecord::DeviceUsable() {
     return m_device < static_cast<int>(devices.size()) && devices[m_device].usable;
 }
 
-QString SimAudioRecord::DeviceName() { return DeviceUsable() ? devices[m_device].name : QString(); }
+QString SimAudioRecord::DeviceName() {
+    return DeviceUsable() ? devices[m_device].name : QString();
+}
 
 int SimAudioRecord::SourceCount() {
     return DeviceUsable() ? static_cast<int>(devices[m_device].sources.size()) : 0;
@@ -70,7 +74,9 @@ SimSource* SimAudioRecord::source() {
     return &devices[m_device].sources[m_source - 1];
 }
 
-QString SimAudioRecord::SourceName() { return source() ? source()->name : QString(); }
+QString SimAudioRecord::SourceName() {
+    return source() ? source()->name : QString();
+}
 
 void SimAudioRecord::SetSourceSelected(bool selected) {
     if (selected && source()) {
@@ -79,7 +85,9 @@ void SimAudioRecord::SetSourceSelected(bool selected) {
     }
 }
 
-int SimAudioRecord::SourceVolume() { return source() ? source()->volume : 0; }
+int SimAudioRecord::SourceVolume() {
+    return source() ? source()->volume : 0;
+}
 
 void SimAudioRecord::SetSourceVolume(int volume) {
     if (source())
@@ -193,8 +201,7 @@ void SimAudioFile::WriteArray(const SampleBlock& block) {
         return;
     }
     const auto bytes = static_cast<qint64>(block.size() * sizeof(std::int16_t));
-    if (failWrites ||
-        m_file.write(reinterpret_cast<const char*>(block.data()), bytes) != bytes ||
+    if (failWrites || m_file.write(reinterpret_cast<const char*>(block.data()), bytes) != bytes ||
         !m_file.flush()) {
         m_lastError = EngineError::kWriteFailed;
         return;
@@ -295,8 +302,7 @@ void SimAudioPlayer::advance(int ms) {
         qint64 frames = TimeToSamples(timerPeriodMs);
         while (frames > 0 && !m_queue.empty()) {
             const qint64 inFront =
-                static_cast<qint64>(m_queue.front().size()) / m_format.channels -
-                m_consumedInFront;
+                static_cast<qint64>(m_queue.front().size()) / m_format.channels - m_consumedInFront;
             const qint64 take = std::min(frames, inFront);
             m_consumedInFront += take;
             m_currentSamples += static_cast<int>(take);

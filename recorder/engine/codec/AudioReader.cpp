@@ -1,0 +1,367 @@
+#include "AudioReader.h"
+
+#include "engine/AudioEngine.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+#include <algorithm>
+#include <cstring>
+
+namespace sonvale {
+
+namespace {
+
+// The audio types of the player's file filter, by demuxer.
+constexpr const char* kAllowedDemuxers = "mp3,wav,asf,ogg,mpc,mpc8,au,aiff,avi,gsm,dss,mpeg,s16le";
+constexpr qint64 kOpenDeadlineMs = 10000;
+constexpr int kMp3PrerollFrames = 10;
+constexpr int kMaxDecodeErrors = 1000;
+
+struct FormatCloser {
+    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+};
+struct CodecCloser {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct SwrCloser {
+    void operator()(SwrContext* c) const { swr_free(&c); }
+};
+struct PacketCloser {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct FrameCloser {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct DictionaryCloser {
+    void operator()(AVDictionary* d) const { av_dict_free(&d); }
+};
+
+int interruptWhenLate(void* opaque) {
+    const auto* timer = static_cast<const QElapsedTimer*>(opaque);
+    return timer->isValid() && timer->elapsed() > kOpenDeadlineMs ? 1 : 0;
+}
+
+} // namespace
+
+struct AudioReader::Handles {
+    std::unique_ptr<AVFormatContext, FormatCloser> format;
+    std::unique_ptr<AVCodecContext, CodecCloser> codec;
+    std::unique_ptr<SwrContext, SwrCloser> resampler;
+    std::unique_ptr<AVPacket, PacketCloser> packet;
+    std::unique_ptr<AVFrame, FrameCloser> frame;
+    QElapsedTimer deadline;
+};
+
+AudioReader::AudioReader() : m_h(std::make_unique<Handles>()) {}
+
+AudioReader::~AudioReader() = default;
+
+std::unique_ptr<AudioReader> AudioReader::open(const QString& path, int& error) {
+    // Damaged files are answered with a clean failure; FFmpeg's own warnings about them
+    // would only clutter the terminal.
+    static const bool quiet = [] {
+        av_log_set_level(AV_LOG_ERROR);
+        return true;
+    }();
+    Q_UNUSED(quiet);
+    std::unique_ptr<AudioReader> reader(new AudioReader()); // private constructor
+    if (!reader->openStream(path, error))
+        return nullptr;
+    error = EngineError::kNone;
+    return reader;
+}
+
+bool AudioReader::openStream(const QString& path, int& error) {
+    error = EngineError::kCannotOpen;
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable())
+        return false;
+    if (info.size() == 0) {
+        error = EngineError::kNotAudio;
+        return false;
+    }
+
+    AVFormatContext* raw = avformat_alloc_context();
+    if (!raw)
+        return false;
+    m_h->deadline.start();
+    raw->interrupt_callback.callback = interruptWhenLate;
+    raw->interrupt_callback.opaque = &m_h->deadline;
+    raw->format_whitelist = av_strdup(kAllowedDemuxers);
+    raw->probesize = 2 * 1024 * 1024;
+    raw->max_analyze_duration = 5 * AV_TIME_BASE;
+
+    AVDictionary* optionsRaw = nullptr;
+    const AVInputFormat* forced = nullptr;
+    const QString suffix = info.suffix().toLower();
+    if (suffix == QLatin1String("raw") || suffix == QLatin1String("pcm")) {
+        // Headerless PCM: the recorder's own capture format.
+        forced = av_find_input_format("s16le");
+        av_dict_set(&optionsRaw, "sample_rate", "44100", 0);
+        av_dict_set(&optionsRaw, "ch_layout", "stereo", 0);
+    }
+    std::unique_ptr<AVDictionary, DictionaryCloser> options(optionsRaw);
+    const QByteArray encoded = QFile::encodeName(path);
+    AVDictionary* pass = options.release();
+    const int opened = avformat_open_input(&raw, encoded.constData(), forced, &pass);
+    options.reset(pass);
+    if (opened < 0) // avformat_open_input frees the context on failure
+        return false;
+    m_h->format.reset(raw);
+
+    error = EngineError::kNotAudio;
+    if (avformat_find_stream_info(raw, nullptr) < 0)
+        return false;
+    const AVCodec* decoder = nullptr;
+    m_streamIndex = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+    if (m_streamIndex < 0 || !decoder)
+        return false;
+    AVStream* stream = raw->streams[m_streamIndex];
+    for (unsigned i = 0; i < raw->nb_streams; ++i) {
+        if (static_cast<int>(i) != m_streamIndex)
+            raw->streams[i]->discard = AVDISCARD_ALL;
+    }
+    m_h->codec.reset(avcodec_alloc_context3(decoder));
+    if (!m_h->codec || avcodec_parameters_to_context(m_h->codec.get(), stream->codecpar) < 0 ||
+        avcodec_open2(m_h->codec.get(), decoder, nullptr) < 0)
+        return false;
+    AVCodecContext* codec = m_h->codec.get();
+    if (codec->sample_rate <= 0 || codec->ch_layout.nb_channels <= 0)
+        return false;
+    m_rate = codec->sample_rate;
+    m_channels = codec->ch_layout.nb_channels == 1 ? 1 : 2;
+
+    AVChannelLayout outLayout;
+    av_channel_layout_default(&outLayout, m_channels);
+    SwrContext* swr = nullptr;
+    if (swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_S16, m_rate, &codec->ch_layout,
+                            codec->sample_fmt, m_rate, 0, nullptr) < 0 ||
+        !swr)
+        return false;
+    m_h->resampler.reset(swr);
+    if (swr_init(swr) < 0)
+        return false;
+    m_h->packet.reset(av_packet_alloc());
+    m_h->frame.reset(av_frame_alloc());
+    if (!m_h->packet || !m_h->frame)
+        return false;
+
+    // Length: exact from an MP3's Info frame, else from the container.
+    if (std::strcmp(raw->iformat->name, "mp3") == 0) {
+        m_file.setFileName(path);
+        if (m_file.open(QIODevice::ReadOnly))
+            m_mp3 = readMp3Layout(m_file);
+    }
+    if (m_mp3 && m_mp3->exactSampleCount()) {
+        m_sampleCount = *m_mp3->exactSampleCount();
+        m_countExact = true;
+    } else if (stream->duration > 0) {
+        m_sampleCount = av_rescale_q(stream->duration, stream->time_base, AVRational{1, m_rate});
+        m_countExact =
+            codec->codec_id >= AV_CODEC_ID_PCM_S16LE && codec->codec_id < AV_CODEC_ID_ADPCM_IMA_QT;
+    } else if (raw->duration > 0) {
+        m_sampleCount = av_rescale(raw->duration, m_rate, AV_TIME_BASE);
+    }
+    // Decoding the first frame proves the file really is audio.
+    m_h->deadline.restart();
+    if (!decodeNext() && m_buffer.empty())
+        return false;
+    m_h->deadline.invalidate();
+    return true;
+}
+
+bool AudioReader::decodeNext(std::int64_t* framePts) {
+    AVFormatContext* format = m_h->format.get();
+    AVCodecContext* codec = m_h->codec.get();
+    AVPacket* packet = m_h->packet.get();
+    AVFrame* frame = m_h->frame.get();
+    int errors = 0;
+    while (true) {
+        const int received = avcodec_receive_frame(codec, frame);
+        if (received == 0) {
+            const int inSamples = frame->nb_samples;
+            const std::size_t keep = m_buffer.size() - m_bufferRead;
+            std::memmove(m_buffer.data(), m_buffer.data() + m_bufferRead,
+                         keep * sizeof(std::int16_t));
+            m_buffer.resize(keep + static_cast<std::size_t>(inSamples) * m_channels);
+            m_bufferRead = 0;
+            uint8_t* out = reinterpret_cast<uint8_t*>(m_buffer.data() + keep);
+            const int converted =
+                swr_convert(m_h->resampler.get(), &out, inSamples,
+                            const_cast<const uint8_t**>(frame->extended_data), inSamples);
+            m_buffer.resize(keep + static_cast<std::size_t>(std::max(converted, 0)) * m_channels);
+            if (framePts)
+                *framePts = frame->best_effort_timestamp;
+            av_frame_unref(frame);
+            return true;
+        }
+        if (received == AVERROR_EOF) {
+            m_drained = true;
+            return false;
+        }
+        if (received != AVERROR(EAGAIN) && ++errors > kMaxDecodeErrors)
+            return false;
+        if (m_endOfStream) {
+            if (m_drained)
+                return false;
+            avcodec_send_packet(codec, nullptr);
+            m_drained = true;
+            continue;
+        }
+        const int read = av_read_frame(format, packet);
+        if (read < 0) {
+            m_endOfStream = true;
+            continue;
+        }
+        if (packet->stream_index == m_streamIndex) {
+            if (avcodec_send_packet(codec, packet) < 0 && ++errors > kMaxDecodeErrors) {
+                av_packet_unref(packet);
+                return false;
+            }
+        }
+        av_packet_unref(packet);
+    }
+}
+
+std::int64_t AudioReader::read(std::int16_t* out, std::int64_t frames) {
+    if (m_countExact)
+        frames = std::min(frames, m_sampleCount - m_position);
+    std::int64_t done = 0;
+    while (done < frames) {
+        std::size_t available = (m_buffer.size() - m_bufferRead) / m_channels;
+        if (available == 0) {
+            if (!decodeNext())
+                break;
+            continue;
+        }
+        const auto take =
+            std::min<std::int64_t>(frames - done, static_cast<std::int64_t>(available));
+        const auto values = static_cast<std::size_t>(take) * m_channels;
+        std::memcpy(out + done * m_channels, m_buffer.data() + m_bufferRead,
+                    values * sizeof(std::int16_t));
+        m_bufferRead += values;
+        done += take;
+    }
+    m_position += done;
+    return done;
+}
+
+void AudioReader::discardUntil(std::int64_t target, std::int64_t bufferStart) {
+    // m_buffer (unread part) begins at bufferStart; drop what lies before the target.
+    const std::int64_t drop = target - bufferStart;
+    const auto unread = static_cast<std::int64_t>((m_buffer.size() - m_bufferRead) / m_channels);
+    m_bufferRead +=
+        static_cast<std::size_t>(std::clamp<std::int64_t>(drop, 0, unread)) * m_channels;
+}
+
+bool AudioReader::rewind() {
+    AVStream* stream = m_h->format->streams[m_streamIndex];
+    const std::int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    if (av_seek_frame(m_h->format.get(), m_streamIndex, start, AVSEEK_FLAG_BACKWARD) < 0 &&
+        avformat_seek_file(m_h->format.get(), m_streamIndex, INT64_MIN, start, start, 0) < 0)
+        return false;
+    resetDecoding();
+    m_position = 0;
+    return true;
+}
+
+bool AudioReader::skipTo(std::int64_t frame) {
+    while (m_position < frame) {
+        const auto unread =
+            static_cast<std::int64_t>((m_buffer.size() - m_bufferRead) / m_channels);
+        if (unread == 0) {
+            if (!decodeNext())
+                return false;
+            continue;
+        }
+        const std::int64_t take = std::min(frame - m_position, unread);
+        m_bufferRead += static_cast<std::size_t>(take) * m_channels;
+        m_position += take;
+    }
+    return true;
+}
+
+void AudioReader::resetDecoding() {
+    avcodec_flush_buffers(m_h->codec.get());
+    m_buffer.clear();
+    m_bufferRead = 0;
+    m_endOfStream = false;
+    m_drained = false;
+}
+
+bool AudioReader::seekMp3(std::int64_t frame) {
+    const Mp3Layout& layout = *m_mp3;
+    const std::int64_t raw = frame + layout.startSkip();
+    const std::int64_t target = raw / layout.samplesPerFrame;
+    const std::int64_t first = target - kMp3PrerollFrames;
+    if (first <= 0) // near the start the demuxer's own trimming applies
+        return rewind() && skipTo(frame);
+    if (m_mp3Frames.empty())
+        m_mp3Frames = indexMp3Frames(m_file, layout);
+    if (target >= static_cast<std::int64_t>(m_mp3Frames.size()))
+        return rewind() && skipTo(frame);
+    if (av_seek_frame(m_h->format.get(), m_streamIndex, m_mp3Frames[first], AVSEEK_FLAG_BYTE) < 0)
+        return false;
+    resetDecoding();
+    // One decoded frame per packet: the preroll frames rebuild the decoder's state and are
+    // thrown away; the target frame is kept from the wanted sample on.
+    for (std::int64_t index = first; index <= target; ++index) {
+        m_buffer.clear();
+        m_bufferRead = 0;
+        if (!decodeNext())
+            return false;
+    }
+    discardUntil(raw, target * layout.samplesPerFrame);
+    m_position = frame;
+    return true;
+}
+
+bool AudioReader::seekByTimestamp(std::int64_t frame) {
+    AVStream* stream = m_h->format->streams[m_streamIndex];
+    const std::int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    const std::int64_t ts = start + av_rescale_q(frame, AVRational{1, m_rate}, stream->time_base);
+    if (av_seek_frame(m_h->format.get(), m_streamIndex, ts, AVSEEK_FLAG_BACKWARD) < 0)
+        return rewind() && skipTo(frame);
+    resetDecoding();
+    while (true) {
+        m_buffer.clear();
+        m_bufferRead = 0;
+        std::int64_t pts = AV_NOPTS_VALUE;
+        if (!decodeNext(&pts)) { // past the end: nothing more to read, which is no error
+            m_position = frame;
+            return true;
+        }
+        if (pts == AV_NOPTS_VALUE) // cannot place this frame: start over and count
+            return rewind() && skipTo(frame);
+        const std::int64_t frameStart =
+            av_rescale_q(pts - start, stream->time_base, AVRational{1, m_rate});
+        if (frameStart > frame) // landed past the target
+            return rewind() && skipTo(frame);
+        const auto decoded = static_cast<std::int64_t>(m_buffer.size() / m_channels);
+        if (frameStart + decoded > frame) {
+            discardUntil(frame, frameStart);
+            m_position = frame;
+            return true;
+        }
+    }
+}
+
+bool AudioReader::seek(std::int64_t frame) {
+    frame = std::max<std::int64_t>(frame, 0);
+    if (m_countExact)
+        frame = std::min(frame, m_sampleCount);
+    if (m_mp3)
+        return seekMp3(frame);
+    return seekByTimestamp(frame);
+}
+
+} // namespace sonvale

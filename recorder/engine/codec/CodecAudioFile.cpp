@@ -1,0 +1,96 @@
+#include "CodecAudioFile.h"
+
+#include <limits>
+
+namespace sonvale {
+
+CodecAudioFile::~CodecAudioFile() {
+    Close();
+}
+
+Mp3Writer::Settings CodecAudioFile::writerSettings() const {
+    Mp3Writer::Settings settings;
+    if (!m_encoder)
+        return settings; // no encoder attached: the recorder's defaults
+    settings.channels = m_encoder->channels() == 1 ? 1 : 2;
+    settings.constantBitrate = m_encoder->constantBitrate();
+    settings.bitrateKbps = m_encoder->bitrateKbps();
+    settings.vbrQuality = std::clamp(m_encoder->vbrQuality(), 0, 9);
+    settings.algorithmQuality = std::clamp(m_encoder->paramA(), 0, 9);
+    settings.stereoMode = m_encoder->paramC();
+    return settings;
+}
+
+void CodecAudioFile::Create(const QString& path, int /*kind*/) {
+    Close();
+    m_writer = Mp3Writer::create(path, writerSettings(), m_lastError);
+}
+
+void CodecAudioFile::WriteArray(const SampleBlock& block) {
+    if (!m_writer) {
+        m_lastError = EngineError::kNotOpen;
+        return;
+    }
+    if (!m_writer->write(block.data(), block.size()))
+        m_lastError = EngineError::kWriteFailed;
+}
+
+int CodecAudioFile::Duration() {
+    if (!m_writer)
+        return 0;
+    return static_cast<int>(m_writer->framesWritten() * 1000 / m_writer->rate());
+}
+
+void CodecAudioFile::Open(const QString& path, int /*kind*/, int /*mode*/) {
+    Close();
+    m_reader = AudioReader::open(path, m_lastError);
+}
+
+int CodecAudioFile::SampleCount() {
+    if (!m_reader)
+        return 0;
+    return static_cast<int>(
+        std::min<std::int64_t>(m_reader->sampleCount(), std::numeric_limits<int>::max()));
+}
+
+SampleBlock CodecAudioFile::ReadArray(int count) {
+    if (!m_reader || count <= 0)
+        return {};
+    SampleBlock block(static_cast<std::size_t>(count) * m_reader->channels());
+    const std::int64_t frames = m_reader->read(block.data(), count);
+    block.resize(static_cast<std::size_t>(frames) * m_reader->channels());
+    return block;
+}
+
+int CodecAudioFile::Seek(int position, int /*mode*/) {
+    if (!m_reader)
+        return EngineError::kNotOpen;
+    return m_reader->seek(position) ? position : EngineError::kCannotOpen;
+}
+
+int CodecAudioFile::Format() {
+    if (m_writer)
+        return m_writer->rate();
+    if (m_reader)
+        return m_reader->rate();
+    return Mp3Writer::outputRate(writerSettings());
+}
+
+int CodecAudioFile::SubFormat() {
+    if (m_writer)
+        return m_writer->channels();
+    if (m_reader)
+        return m_reader->channels();
+    return writerSettings().channels;
+}
+
+void CodecAudioFile::Close() {
+    if (m_writer) {
+        if (!m_writer->finish())
+            m_lastError = EngineError::kWriteFailed;
+        m_writer.reset();
+    }
+    m_reader.reset();
+}
+
+} // namespace sonvale

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "AudioReader.h"
+#include "Mp3Writer.h"
+#include "engine/AudioEngine.h"
+
+namespace sonvale {
+
+// AudioFile on LAME (writing MP3) and FFmpeg (reading every type the player offers).
+class CodecAudioFile final : public AudioFile {
+    Q_OBJECT
+public:
+    using AudioFile::AudioFile;
+    ~CodecAudioFile() override;
+
+    void SetEncoder(Mp3LameEncoder* encoder) override { m_encoder = encoder; }
+    void Create(const QString& path, int kind) override;
+    void WriteArray(const SampleBlock& block) override;
+    int Duration() override;
+    void Open(const QString& path, int kind, int mode) override;
+    int SampleCount() override;
+    SampleBlock ReadArray(int count) override;
+    int Seek(int position, int mode) override;
+    int Format() override;
+    int SubFormat() override;
+    int LastError() const override { return m_lastError; }
+    void Close() override;
+
+private:
+    Mp3Writer::Settings writerSettings() const;
+
+    Mp3LameEncoder* m_encoder = nullptr;
+    std::unique_ptr<Mp3Writer> m_writer;
+    std::unique_ptr<AudioReader> m_reader;
+    int m_lastError = 0;
+};
+
+} // namespace sonvale

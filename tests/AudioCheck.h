@@ -1,0 +1,56 @@
+#pragma once
+
+// Small measuring tools for tests that listen to what the engine produced.
+
+#include "engine/AudioEngine.h"
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+
+namespace sonvale::test {
+
+// Interleaved sine samples.
+inline SampleBlock sine(double frequency, int rate, int channels, std::int64_t frames,
+                        double amplitude = 0.5, std::int64_t phaseFrames = 0) {
+    SampleBlock block(static_cast<std::size_t>(frames) * channels);
+    for (std::int64_t i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i + phaseFrames) / rate;
+        const auto value = static_cast<std::int16_t>(
+            std::lround(32767.0 * amplitude * std::sin(2 * std::numbers::pi * frequency * t)));
+        for (int c = 0; c < channels; ++c)
+            block[static_cast<std::size_t>(i) * channels + c] = value;
+    }
+    return block;
+}
+
+// The frequency of a steady tone, from the rising zero crossings of the first channel.
+inline double dominantFrequency(const SampleBlock& samples, int rate, int channels) {
+    const std::size_t frames = samples.size() / channels;
+    std::int64_t firstCrossing = -1;
+    std::int64_t lastCrossing = -1;
+    int crossings = 0;
+    for (std::size_t i = 1; i < frames; ++i) {
+        const int before = samples[(i - 1) * channels];
+        const int now = samples[i * channels];
+        if (before < 0 && now >= 0) {
+            if (firstCrossing < 0)
+                firstCrossing = static_cast<std::int64_t>(i);
+            lastCrossing = static_cast<std::int64_t>(i);
+            ++crossings;
+        }
+    }
+    if (crossings < 2)
+        return 0.0;
+    return (crossings - 1) * static_cast<double>(rate) /
+           static_cast<double>(lastCrossing - firstCrossing);
+}
+
+inline double peakOf(const SampleBlock& samples) {
+    int peak = 0;
+    for (std::int16_t s : samples)
+        peak = std::max(peak, std::abs(static_cast<int>(s)));
+    return peak / 32768.0;
+}
+
+} // namespace sonvale::test

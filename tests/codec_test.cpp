@@ -1,0 +1,260 @@
+#include "AudioCheck.h"
+#include "engine/codec/CodecAudioFile.h"
+#include "engine/codec/Mp3Layout.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace sonvale;
+using test::dominantFrequency;
+using test::sine;
+
+namespace {
+
+struct EncoderChoice {
+    const char* label;
+    int channels;
+    bool constant;
+    int kbps;
+    int vbrQuality;
+};
+
+Mp3LameEncoder encoderFor(const EncoderChoice& choice) {
+    Mp3LameEncoder encoder;
+    encoder.SetEncoderParamA(2);
+    encoder.SetEncoderParamB(0);
+    encoder.SetChannels(choice.channels);
+    if (choice.constant) {
+        encoder.SetConstantBitrate(true);
+        encoder.SetBitrate(choice.kbps);
+        encoder.SetEncoderParamC(2);
+    } else {
+        encoder.SetVbrQuality(choice.vbrQuality);
+    }
+    return encoder;
+}
+
+// Writes the frames of a 1 kHz tone in blocks of one second, as the recorder does.
+int writeTone(CodecAudioFile& file, const QString& path, std::int64_t frames) {
+    file.Create(path, 0);
+    if (file.LastError() < 0)
+        return 0;
+    const int rate = file.Format();
+    const int channels = file.SubFormat();
+    for (std::int64_t done = 0; done < frames; done += rate) {
+        const std::int64_t count = std::min<std::int64_t>(rate, frames - done);
+        file.WriteArray(sine(1000, rate, channels, count, 0.5, done));
+    }
+    file.Close();
+    return rate;
+}
+
+SampleBlock readAll(CodecAudioFile& file) {
+    SampleBlock all;
+    while (true) {
+        SampleBlock block = file.ReadArray(4096);
+        if (block.empty())
+            break;
+        all.insert(all.end(), block.begin(), block.end());
+    }
+    return all;
+}
+
+bool runTool(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+TEST(Mp3Writing, DecodesToExactlyTheSamplesWrittenForEveryEncoderChoice) {
+    const EncoderChoice choices[] = {
+        {"80 kbps stereo", 2, true, 80, 0}, {"8 kbps stereo", 2, true, 8, 0},
+        {"32 kbps mono", 1, true, 32, 0},   {"56 kbps stereo", 2, true, 56, 0},
+        {"VBR q0 stereo", 2, false, 0, 0},  {"VBR q9 mono", 1, false, 0, 9},
+    };
+    QTemporaryDir dir;
+    for (const EncoderChoice& choice : choices) {
+        SCOPED_TRACE(choice.label);
+        Mp3LameEncoder encoder = encoderFor(choice);
+        CodecAudioFile file;
+        file.SetEncoder(&encoder);
+        const QString path = dir.filePath(QString::fromLatin1(choice.label) + ".mp3");
+        const std::int64_t frames = 2 * 16000 + 1234; // not a whole number of MP3 frames
+        const int rate = writeTone(file, path, frames);
+        ASSERT_GT(rate, 0);
+        EXPECT_EQ(file.SubFormat(), choice.channels);
+
+        file.Open(path, 0, 1);
+        ASSERT_GE(file.LastError(), 0);
+        EXPECT_EQ(file.Format(), rate);
+        EXPECT_EQ(file.SubFormat(), choice.channels);
+        EXPECT_EQ(file.SampleCount(), frames);
+        const SampleBlock decoded = readAll(file);
+        EXPECT_EQ(static_cast<std::int64_t>(decoded.size()), frames * choice.channels);
+        EXPECT_NEAR(dominantFrequency(decoded, rate, choice.channels), 1000.0, 15.0);
+        if (choice.constant) {
+            QFile raw(path);
+            ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+            const auto layout = readMp3Layout(raw);
+            ASSERT_TRUE(layout.has_value());
+            EXPECT_TRUE(layout->hasInfoFrame);
+            raw.seek(layout->audioStart);
+            const QByteArray header = raw.read(4);
+            const auto frame =
+                parseMpegHeader(reinterpret_cast<const unsigned char*>(header.constData()));
+            ASSERT_TRUE(frame.has_value());
+            EXPECT_EQ(frame->channels, choice.channels);
+        }
+    }
+}
+
+TEST(Mp3Writing, DurationGrowsWithEachBlockAndReachesTheDisk) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("growing.mp3");
+    CodecAudioFile file;
+    file.Create(path, 0);
+    ASSERT_EQ(file.LastError(), 0);
+    const int rate = file.Format();
+    file.WriteArray(sine(440, rate, 2, rate));
+    EXPECT_EQ(file.Duration(), 1000);
+    const qint64 afterOne = QFileInfo(path).size();
+    EXPECT_GT(afterOne, 0); // already on disk, not held back until the close
+    file.WriteArray(sine(440, rate, 2, rate / 2));
+    EXPECT_EQ(file.Duration(), 1500);
+    EXPECT_GT(QFileInfo(path).size(), afterOne);
+    file.Close();
+}
+
+TEST(Mp3Writing, FailuresAreReportedNotSwallowed) {
+    CodecAudioFile file;
+    file.Create("/nonexistent-folder/x.mp3", 0);
+    EXPECT_EQ(file.LastError(), EngineError::kCannotCreate);
+
+    file.Create("/dev/full", 0); // every write fails as on a full disk
+    ASSERT_EQ(file.LastError(), 0);
+    const int rate = file.Format();
+    for (int i = 0; i < 3; ++i)
+        file.WriteArray(sine(440, rate, 2, rate));
+    EXPECT_EQ(file.LastError(), EngineError::kWriteFailed);
+    file.Close();
+}
+
+TEST(AudioReading, SampleCountAndSeekAreExactOnOurAndOtherFiles) {
+    QTemporaryDir dir;
+    const QString wav = dir.filePath("tone.wav");
+    ASSERT_TRUE(runTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", "4.1",
+                                "sine", "300-3000"}));
+    const QString lameCbr = dir.filePath("lame-cbr.mp3");
+    const QString lameVbr = dir.filePath("lame-vbr.mp3");
+    ASSERT_TRUE(runTool("lame", {"--quiet", "-b", "128", wav, lameCbr}));
+    ASSERT_TRUE(runTool("lame", {"--quiet", "-V", "2", wav, lameVbr}));
+    const QString ours = dir.filePath("ours.mp3");
+    {
+        CodecAudioFile writer;
+        ASSERT_GT(writeTone(writer, ours, 5 * 32000 + 77), 0);
+    }
+    struct Case {
+        QString path;
+        std::int64_t frames;
+    };
+    const Case cases[] = {{wav, 180810}, {lameCbr, 180810}, {lameVbr, 180810}, {ours, 160077}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(QFileInfo(c.path).fileName()));
+        CodecAudioFile file;
+        file.Open(c.path, 0, 1);
+        ASSERT_GE(file.LastError(), 0);
+        EXPECT_EQ(file.SampleCount(), c.frames);
+        const int channels = file.SubFormat();
+        const SampleBlock all = readAll(file);
+        ASSERT_EQ(static_cast<std::int64_t>(all.size()), c.frames * channels);
+        const std::int64_t positions[] = {0,
+                                          1,
+                                          1151,
+                                          5000,
+                                          c.frames / 2,
+                                          c.frames / 3 + 7,
+                                          c.frames - 700,
+                                          c.frames - 10,
+                                          20000,
+                                          c.frames};
+        for (std::int64_t position : positions) {
+            SCOPED_TRACE(position);
+            EXPECT_EQ(file.Seek(static_cast<int>(position), 3), position);
+            const SampleBlock got = file.ReadArray(600);
+            const std::int64_t expectedFrames = std::min<std::int64_t>(600, c.frames - position);
+            ASSERT_EQ(static_cast<std::int64_t>(got.size()), expectedFrames * channels);
+            const auto from = all.begin() + position * channels;
+            EXPECT_TRUE(std::equal(got.begin(), got.end(), from)) << "content differs";
+        }
+    }
+}
+
+TEST(AudioReading, DamagedAndForeignFilesFailCleanly) {
+    QTemporaryDir dir;
+    QByteArray random(64 * 1024, '\0');
+    QRandomGenerator generator(42);
+    generator.fillRange(reinterpret_cast<quint32*>(random.data()), random.size() / 4);
+    const QString goodMp3 = dir.filePath("good.mp3");
+    {
+        CodecAudioFile writer;
+        writeTone(writer, goodMp3, 32000);
+    }
+    QFile good(goodMp3);
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray goodBytes = good.readAll();
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"empty.mp3", QByteArray()},
+        {"random.mp3", random},
+        {"random.wav", random},
+        {"text.ogg", QByteArray("This is not sound at all.\n").repeated(100)},
+        {"header-only.wav", QByteArray("RIFF\x24\x00\x00\x00WAVEfmt ", 16)},
+        {"just-the-tag.mp3", goodBytes.left(200)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(c.name);
+        writeBytes(path, c.bytes);
+        CodecAudioFile file;
+        file.Open(path, 0, 1);
+        EXPECT_LT(file.LastError(), 0);
+        EXPECT_EQ(file.SampleCount(), 0);
+        EXPECT_TRUE(file.ReadArray(100).empty());
+    }
+
+    CodecAudioFile file;
+    file.Open(dir.filePath("missing.mp3"), 0, 1);
+    EXPECT_EQ(file.LastError(), EngineError::kCannotOpen);
+    file.Open(dir.path(), 0, 1);
+    EXPECT_EQ(file.LastError(), EngineError::kCannotOpen);
+
+    // A truncated recording still plays what it holds; a file with the wrong extension is
+    // recognised by its content.
+    const QString truncated = dir.filePath("truncated.mp3");
+    writeBytes(truncated, goodBytes.left(goodBytes.size() / 2));
+    file.Open(truncated, 0, 1);
+    EXPECT_GE(file.LastError(), 0);
+    EXPECT_GT(readAll(file).size(), 0u);
+    const QString renamed = dir.filePath("really-mp3.wav");
+    writeBytes(renamed, goodBytes);
+    file.Open(renamed, 0, 1);
+    EXPECT_GE(file.LastError(), 0);
+    EXPECT_EQ(file.SampleCount(), 32000);
+}
