@@ -1,5 +1,5 @@
 #include "RecorderApp.h"
-#include "engine/sim/SimEngine.h"
+#include "engine/RealEngine.h"
 #include "platform/RealPlatform.h"
 #include "state/SettingsPath.h"
 
@@ -11,9 +11,7 @@ int main(int argc, char** argv) {
 
     sonvale::RealPlatform platform;
     sonvale::IniSettingsBackend store(sonvale::settingsFilePath());
-    sonvale::sim::SimEngine engine;
-    sonvale::RecorderApp recorder(platform.platform(), store,
-                                  [&engine] { return engine.create(); });
+    sonvale::RecorderApp recorder(platform.platform(), store, sonvale::createRealEngine);
     platform.messages.setParent(&recorder.window());
     recorder.start();
     return QApplication::exec();

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "AudioEngine.h"
+
+namespace sonvale {
+
+// The engine the recorder runs on: capture and playback through the sound server, files
+// through LAME and FFmpeg.
+EngineObjects createRealEngine();
+
+} // namespace sonvale

@@ -1,0 +1,257 @@
+#include "PulseAudioPlayer.h"
+
+#include "CaptureGate.h"
+
+#include <algorithm>
+
+namespace sonvale::pulse {
+
+namespace {
+
+constexpr int kTargetLatencyMs = 250;
+constexpr std::size_t kRecentFrames = 2048;
+
+int peakLevel(const SampleBlock& samples) {
+    int peak = 0;
+    for (std::int16_t s : samples)
+        peak = std::max(peak, std::abs(static_cast<int>(s)));
+    return CaptureGate::levelFromPeak(peak);
+}
+
+} // namespace
+
+PulseAudioPlayer::PulseAudioPlayer(QObject* parent) : AudioPlayer(parent) {
+    m_timer.setInterval(kTimerPeriodMs);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &PulseAudioPlayer::tick);
+}
+
+PulseAudioPlayer::~PulseAudioPlayer() {
+    closeStream();
+}
+
+bool PulseAudioPlayer::ensureConnection() {
+    if (m_connection && m_connection->alive())
+        return true;
+    closeStream();
+    m_connection = PulseConnection::connect();
+    return m_connection != nullptr;
+}
+
+void PulseAudioPlayer::SetFormat(int format, int subFormat) {
+    if (format >= 1000 && format <= 384000)
+        m_format.rate = format;
+    if (subFormat == 1 || subFormat == 2)
+        m_format.channels = subFormat;
+}
+
+int PulseAudioPlayer::TimeToSamples(int ms) {
+    return static_cast<int>(static_cast<qint64>(m_format.rate) * ms / 1000);
+}
+
+int PulseAudioPlayer::SamplesToTime(int samples) {
+    return static_cast<int>(static_cast<qint64>(samples) * 1000 / m_format.rate);
+}
+
+void PulseAudioPlayer::QueueArray(const SampleBlock& block) {
+    if (block.size() < 2)
+        return;
+    m_queue.push_back(block);
+    m_requested = false;
+    if (m_draining) {
+        m_draining = false;
+        ++m_drainGeneration;
+    }
+}
+
+void PulseAudioPlayer::onState(pa_stream*, void* self) {
+    static_cast<PulseAudioPlayer*>(self)->m_connection->signal();
+}
+
+void PulseAudioPlayer::Start() {
+    closeStream();
+    m_lastError = EngineError::kNone;
+    if (!ensureConnection()) {
+        m_lastError = EngineError::kNoDevice;
+        return;
+    }
+    pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(m_format.rate),
+                        static_cast<std::uint8_t>(m_format.channels)};
+    PulseConnection::Lock lock(*m_connection);
+    m_stream = pa_stream_new(m_connection->context(), "Playback", &spec, nullptr);
+    if (!m_stream) {
+        m_lastError = EngineError::kDeviceFailed;
+        return;
+    }
+    pa_stream_set_state_callback(m_stream, &PulseAudioPlayer::onState, this);
+    pa_buffer_attr attributes{};
+    attributes.maxlength = static_cast<std::uint32_t>(-1);
+    attributes.tlength =
+        static_cast<std::uint32_t>(pa_usec_to_bytes(kTargetLatencyMs * PA_USEC_PER_MSEC, &spec));
+    attributes.prebuf = static_cast<std::uint32_t>(-1);
+    attributes.minreq = static_cast<std::uint32_t>(-1);
+    const auto flags = static_cast<pa_stream_flags_t>(
+        PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+    if (pa_stream_connect_playback(m_stream, nullptr, &attributes, flags, nullptr, nullptr) < 0) {
+        m_lastError = EngineError::kDeviceFailed;
+        return;
+    }
+    while (true) {
+        const pa_stream_state_t state = pa_stream_get_state(m_stream);
+        if (state == PA_STREAM_READY)
+            break;
+        if (!PA_STREAM_IS_GOOD(state)) {
+            m_lastError = EngineError::kDeviceFailed;
+            pa_stream_unref(m_stream);
+            m_stream = nullptr;
+            return;
+        }
+        m_connection->wait();
+    }
+    m_baseFrames = 0;
+    m_endSent = false;
+    m_draining = false;
+    m_requested = false;
+    m_recent.assign(kRecentFrames * m_format.channels, 0);
+    m_timer.start();
+}
+
+void PulseAudioPlayer::closeStream() {
+    m_timer.stop();
+    if (!m_stream)
+        return;
+    {
+        PulseConnection::Lock lock(*m_connection);
+        pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+        pa_stream_disconnect(m_stream);
+        pa_stream_unref(m_stream);
+    }
+    m_stream = nullptr;
+    ++m_drainGeneration;
+}
+
+void PulseAudioPlayer::Stop() {
+    closeStream();
+    m_queue.clear();
+    m_frontOffset = 0;
+}
+
+std::int64_t PulseAudioPlayer::playedFrames() {
+    if (!m_stream)
+        return 0;
+    PulseConnection::Lock lock(*m_connection);
+    pa_usec_t usec = 0;
+    if (pa_stream_get_time(m_stream, &usec) < 0)
+        return m_baseFrames;
+    return static_cast<std::int64_t>(usec) * m_format.rate / 1000000;
+}
+
+void PulseAudioPlayer::Reset() {
+    m_queue.clear();
+    m_frontOffset = 0;
+    m_requested = false;
+    if (!m_stream)
+        return;
+    {
+        PulseConnection::Lock lock(*m_connection);
+        m_connection->finish(pa_stream_flush(m_stream, nullptr, nullptr));
+    }
+    m_baseFrames = playedFrames();
+    m_draining = false;
+    m_endSent = false;
+    ++m_drainGeneration;
+}
+
+int PulseAudioPlayer::CurrentSamples() {
+    return static_cast<int>(std::max<std::int64_t>(playedFrames() - m_baseFrames, 0));
+}
+
+void PulseAudioPlayer::tick() {
+    if (!m_stream)
+        return;
+    int finishedBlocks = 0;
+    bool failed = false;
+    {
+        PulseConnection::Lock lock(*m_connection);
+        if (pa_stream_get_state(m_stream) != PA_STREAM_READY) {
+            failed = true;
+        } else {
+            std::size_t writable = pa_stream_writable_size(m_stream);
+            while (writable >= sizeof(std::int16_t) && !m_queue.empty()) {
+                const SampleBlock& front = m_queue.front();
+                const std::size_t left = front.size() - m_frontOffset;
+                const std::size_t samples = std::min(
+                    left, writable / sizeof(std::int16_t) / m_format.channels * m_format.channels);
+                if (samples == 0)
+                    break;
+                pa_stream_write(m_stream, front.data() + m_frontOffset,
+                                samples * sizeof(std::int16_t), nullptr, 0, PA_SEEK_RELATIVE);
+                // Keep the newest samples for the display.
+                const std::size_t keep = std::min(samples, m_recent.size());
+                std::move(m_recent.begin() + static_cast<std::ptrdiff_t>(keep), m_recent.end(),
+                          m_recent.begin());
+                std::copy_n(front.data() + m_frontOffset + samples - keep, keep,
+                            m_recent.end() - static_cast<std::ptrdiff_t>(keep));
+                m_frontOffset += samples;
+                writable -= samples * sizeof(std::int16_t);
+                if (m_frontOffset >= front.size()) {
+                    m_queue.pop_front();
+                    m_frontOffset = 0;
+                    ++finishedBlocks;
+                }
+            }
+        }
+    }
+    if (failed) {
+        m_lastError = EngineError::kServerGone;
+        closeStream();
+        emit EndPlay();
+        return;
+    }
+    for (int i = 0; i < finishedBlocks && m_stream; ++i)
+        emit EndArrayPlay();
+    if (!m_stream)
+        return;
+    const int level = peakLevel(m_recent);
+    emit Timer(CurrentSamples(), level, level);
+    if (!m_stream || !m_queue.empty())
+        return;
+    if (!m_requested) {
+        m_requested = true;
+        emit RequestOnLoadArray();
+        return;
+    }
+    if (!m_draining) {
+        m_draining = true;
+        m_drained.store(false);
+        m_pendingDrain.store(m_drainGeneration.load());
+        PulseConnection::Lock lock(*m_connection);
+        // A drain overtaken by new blocks, a reset or a stop has a stale generation.
+        pa_operation* operation = pa_stream_drain(
+            m_stream,
+            [](pa_stream*, int, void* userdata) {
+                auto* player = static_cast<PulseAudioPlayer*>(userdata);
+                if (player->m_pendingDrain.load() == player->m_drainGeneration.load())
+                    player->m_drained.store(true);
+            },
+            this);
+        if (operation)
+            pa_operation_unref(operation);
+        return;
+    }
+    if (m_drained.load() && !m_endSent) {
+        m_endSent = true;
+        emit EndPlay();
+    }
+}
+
+DisplayData PulseAudioPlayer::GetDisplayArray(int points) {
+    DisplayData data(static_cast<std::size_t>(std::max(points, 0)), 0);
+    const std::size_t channels = static_cast<std::size_t>(m_format.channels);
+    const std::size_t frames = m_recent.size() / std::max<std::size_t>(channels, 1);
+    for (std::size_t i = 0; i < data.size() && frames > 0; ++i)
+        data[i] = m_recent[(i * frames / data.size()) * channels];
+    return data;
+}
+
+} // namespace sonvale::pulse

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "PulseConnection.h"
+#include "engine/AudioEngine.h"
+
+#include <QTimer>
+
+#include <atomic>
+#include <deque>
+
+namespace sonvale::pulse {
+
+// Playback through the sound server. Queued blocks wait on the UI thread; a UI-thread timer
+// hands the server as much as it asks for (under the loop's lock) and raises the events.
+class PulseAudioPlayer final : public AudioPlayer {
+    Q_OBJECT
+public:
+    static constexpr int kTimerPeriodMs = 50;
+
+    explicit PulseAudioPlayer(QObject* parent = nullptr);
+    ~PulseAudioPlayer() override;
+
+    void SetFormat(int format, int subFormat) override;
+    int TimeToSamples(int ms) override;
+    int SamplesToTime(int samples) override;
+    void QueueArray(const SampleBlock& block) override;
+    void Start() override;
+    void Stop() override;
+    void Reset() override;
+    int LastError() const override { return m_lastError; }
+    int CurrentSamples() override;
+    DisplayData GetDisplayArray(int points) override;
+
+    bool playing() const { return m_stream != nullptr; }
+
+private:
+    static void onState(pa_stream* stream, void* self);
+    bool ensureConnection();
+    void closeStream();
+    void tick();
+    std::int64_t playedFrames();
+
+    std::unique_ptr<PulseConnection> m_connection;
+    pa_stream* m_stream = nullptr;
+    AudioFormat m_format;
+    std::deque<SampleBlock> m_queue;
+    std::size_t m_frontOffset = 0; // samples of the front block already written
+    std::int64_t m_baseFrames = 0; // played frames at the last Start or Reset
+    bool m_requested = false;      // RequestOnLoadArray raised for the current shortage
+    bool m_draining = false;
+    bool m_endSent = false;
+    std::atomic<bool> m_drained{false};
+    std::atomic<int> m_drainGeneration{0};
+    std::atomic<int> m_pendingDrain{-1};
+    int m_lastError = 0;
+    QTimer m_timer;
+    SampleBlock m_recent;
+};
+
+} // namespace sonvale::pulse

@@ -1,0 +1,291 @@
+#include "PulseAudioRecord.h"
+
+#include <algorithm>
+
+namespace sonvale::pulse {
+
+namespace {
+
+constexpr int kRingSeconds = 30;
+constexpr int kPrerollMs = 300;
+constexpr int kFragmentMs = 20;
+constexpr std::size_t kRecentFrames = 4096;
+
+} // namespace
+
+PulseAudioRecord::PulseAudioRecord(QObject* parent) : AudioRecord(parent) {
+    m_timer.setInterval(kTimerPeriodMs);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &PulseAudioRecord::tick);
+}
+
+PulseAudioRecord::~PulseAudioRecord() {
+    closeStream();
+}
+
+bool PulseAudioRecord::ensureConnection() {
+    if (m_connection && m_connection->alive())
+        return true;
+    closeStream();
+    m_connection = PulseConnection::connect();
+    return m_connection != nullptr;
+}
+
+int PulseAudioRecord::DeviceCount() {
+    // Every listing asks the server afresh, so devices plugged in since show up.
+    m_devices.clear();
+    if (ensureConnection()) {
+        if (const auto snapshot = m_connection->snapshot())
+            m_devices = buildDeviceMap(*snapshot);
+    }
+    return m_devices.empty() ? 0 : static_cast<int>(m_devices.size()) - 1;
+}
+
+void PulseAudioRecord::SelectDevice(int index) {
+    if (m_devices.empty())
+        DeviceCount();
+    if (index >= 0 && index < static_cast<int>(m_devices.size()))
+        m_device = index;
+}
+
+bool PulseAudioRecord::DeviceUsable() {
+    return m_device < static_cast<int>(m_devices.size()) && m_devices[m_device].usable;
+}
+
+QString PulseAudioRecord::DeviceName() {
+    return DeviceUsable() ? m_devices[m_device].name : QString();
+}
+
+int PulseAudioRecord::SourceCount() {
+    return DeviceUsable() ? static_cast<int>(m_devices[m_device].inputs.size()) : 0;
+}
+
+void PulseAudioRecord::SelectSource(int index) {
+    if (index >= 1 && index <= SourceCount())
+        m_input = index;
+}
+
+const InputEntry* PulseAudioRecord::selectedInput() const {
+    if (m_device >= static_cast<int>(m_devices.size()))
+        return nullptr;
+    const auto& inputs = m_devices[m_device].inputs;
+    if (m_input < 1 || m_input > static_cast<int>(inputs.size()))
+        return nullptr;
+    return &inputs[m_input - 1];
+}
+
+QString PulseAudioRecord::SourceName() {
+    const InputEntry* input = selectedInput();
+    return input ? input->name : QString();
+}
+
+void PulseAudioRecord::SetSourceSelected(bool selected) {
+    const InputEntry* input = selectedInput();
+    if (!selected || !input)
+        return;
+    m_recorded = *input;
+    if (input->kind == InputEntry::Kind::Port && m_connection)
+        m_connection->setSourcePort(input->source, input->port);
+}
+
+int PulseAudioRecord::SourceVolume() {
+    const InputEntry* input = selectedInput();
+    if (!input || !m_connection)
+        return 0;
+    const auto volume = m_connection->sourceVolume(input->source);
+    if (!volume)
+        return 0;
+    const double scaled = static_cast<double>(*volume) * 65535.0 / PA_VOLUME_NORM;
+    return std::clamp(static_cast<int>(std::lround(scaled)), 0, 65535);
+}
+
+void PulseAudioRecord::SetSourceVolume(int volume) {
+    const InputEntry* input = selectedInput();
+    if (!input || !m_connection)
+        return;
+    const double scaled =
+        std::clamp(volume, 0, 65535) * static_cast<double>(PA_VOLUME_NORM) / 65535.0;
+    m_connection->setSourceVolume(input->source, static_cast<pa_volume_t>(std::lround(scaled)));
+}
+
+void PulseAudioRecord::SetFormat(int format, int subFormat) {
+    if (format >= 8000 && format <= 192000)
+        m_format.rate = format;
+    if (subFormat == 1 || subFormat == 2)
+        m_format.channels = subFormat;
+}
+
+int PulseAudioRecord::TimeToSamples(int ms) {
+    return static_cast<int>(static_cast<qint64>(m_format.rate) * ms / 1000);
+}
+
+void PulseAudioRecord::Start() {
+    closeStream();
+    m_lastError = EngineError::kNone;
+    if (!ensureConnection()) {
+        m_lastError = EngineError::kNoDevice;
+        return;
+    }
+    const std::size_t ringSamples =
+        static_cast<std::size_t>(m_format.rate) * m_format.channels * kRingSeconds;
+    m_ring.reset(ringSamples);
+    m_gate.prepare(m_format.rate, m_format.channels, kPrerollMs);
+    m_delivered.store(0);
+    m_dropped.store(0);
+    m_streamFailed.store(false);
+    m_blockCount = 0;
+    m_pending.clear();
+    m_pending.reserve(static_cast<std::size_t>(std::max(m_blockFrames, 1)) * m_format.channels);
+    m_drain.resize(ringSamples);
+    m_recent.assign(kRecentFrames * m_format.channels, 0);
+
+    pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(m_format.rate),
+                        static_cast<std::uint8_t>(m_format.channels)};
+    const std::string device = m_recorded ? m_recorded->source : std::string();
+    PulseConnection::Lock lock(*m_connection);
+    m_stream = pa_stream_new(m_connection->context(), "Recording", &spec, nullptr);
+    if (!m_stream) {
+        m_lastError = EngineError::kDeviceFailed;
+        return;
+    }
+    pa_stream_set_read_callback(m_stream, &PulseAudioRecord::onRead, this);
+    pa_stream_set_state_callback(m_stream, &PulseAudioRecord::onState, this);
+    pa_buffer_attr attributes{};
+    attributes.maxlength = static_cast<std::uint32_t>(-1);
+    attributes.fragsize =
+        static_cast<std::uint32_t>(pa_usec_to_bytes(kFragmentMs * PA_USEC_PER_MSEC, &spec));
+    // A recording stays on the source the user chose: if that source goes away the stream
+    // ends (and the recorder is told) instead of quietly moving to another input.
+    const auto flags =
+        static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
+    if (pa_stream_connect_record(m_stream, device.empty() ? nullptr : device.c_str(), &attributes,
+                                 flags) < 0) {
+        m_lastError = EngineError::kDeviceFailed;
+        return;
+    }
+    while (true) {
+        const pa_stream_state_t state = pa_stream_get_state(m_stream);
+        if (state == PA_STREAM_READY)
+            break;
+        if (!PA_STREAM_IS_GOOD(state)) {
+            m_lastError = EngineError::kDeviceFailed;
+            return;
+        }
+        m_connection->wait();
+    }
+    m_timer.start();
+}
+
+void PulseAudioRecord::closeStream() {
+    m_timer.stop();
+    if (!m_stream)
+        return;
+    {
+        PulseConnection::Lock lock(*m_connection);
+        pa_stream_set_read_callback(m_stream, nullptr, nullptr);
+        pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+        pa_stream_disconnect(m_stream);
+        pa_stream_unref(m_stream);
+    }
+    m_stream = nullptr;
+}
+
+void PulseAudioRecord::Stop() {
+    closeStream();
+    m_pending.clear();
+}
+
+int PulseAudioRecord::CurrentSamples() {
+    return static_cast<int>(m_delivered.load() & 0x7FFFFFFF);
+}
+
+void PulseAudioRecord::deliver(const std::int16_t* samples, std::size_t count) {
+    const std::size_t stored = m_ring.push(samples, count);
+    if (stored < count)
+        m_dropped.fetch_add(count - stored, std::memory_order_relaxed);
+    m_delivered.fetch_add(static_cast<std::int64_t>(stored) / m_format.channels,
+                          std::memory_order_relaxed);
+}
+
+void PulseAudioRecord::onRead(pa_stream* stream, std::size_t, void* self) {
+    auto* record = static_cast<PulseAudioRecord*>(self);
+    const void* data = nullptr;
+    std::size_t bytes = 0;
+    while (pa_stream_readable_size(stream) > 0) {
+        if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0)
+            return;
+        if (data) { // a hole (data == nullptr) carries no sound
+            record->m_gate.process(static_cast<const std::int16_t*>(data),
+                                   bytes / sizeof(std::int16_t),
+                                   [record](const std::int16_t* samples, std::size_t count) {
+                                       record->deliver(samples, count);
+                                   });
+        }
+        pa_stream_drop(stream);
+    }
+}
+
+void PulseAudioRecord::onState(pa_stream* stream, void* self) {
+    auto* record = static_cast<PulseAudioRecord*>(self);
+    const pa_stream_state_t state = pa_stream_get_state(stream);
+    if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)
+        record->m_streamFailed.store(true);
+    record->m_connection->signal();
+}
+
+void PulseAudioRecord::fail(int error) {
+    closeStream();
+    m_lastError = error;
+    emit CaptureFailed(error);
+}
+
+void PulseAudioRecord::tick() {
+    const std::size_t got = m_ring.pop(m_drain.data(), m_drain.size());
+    const auto channels = static_cast<std::size_t>(m_format.channels);
+    // Keep the newest samples for the display.
+    if (got >= m_recent.size()) {
+        std::copy(m_drain.begin() + static_cast<std::ptrdiff_t>(got - m_recent.size()),
+                  m_drain.begin() + static_cast<std::ptrdiff_t>(got), m_recent.begin());
+    } else if (got > 0) {
+        std::move(m_recent.begin() + static_cast<std::ptrdiff_t>(got), m_recent.end(),
+                  m_recent.begin());
+        std::copy_n(m_drain.begin(), got, m_recent.end() - static_cast<std::ptrdiff_t>(got));
+    }
+    // Cut full blocks; a handler may stop the recorder, which ends the loop.
+    const std::size_t blockSamples =
+        static_cast<std::size_t>(std::max(m_blockFrames, 0)) * channels;
+    std::size_t used = 0;
+    while (blockSamples > 0 && m_stream) {
+        const std::size_t need = blockSamples - m_pending.size();
+        const std::size_t take = std::min(need, got - used);
+        m_pending.insert(m_pending.end(), m_drain.begin() + static_cast<std::ptrdiff_t>(used),
+                         m_drain.begin() + static_cast<std::ptrdiff_t>(used + take));
+        used += take;
+        if (m_pending.size() < blockSamples)
+            break;
+        m_lastBlock.assign(m_pending.begin(), m_pending.end());
+        m_pending.clear();
+        emit EndArrayRecord(++m_blockCount);
+    }
+    if (!m_stream)
+        return;
+    const bool failed = m_streamFailed.load() || !m_connection->alive();
+    emit Timer(CurrentSamples(), m_gate.takeLevel(0), m_gate.takeLevel(1));
+    if (failed && m_stream)
+        fail(EngineError::kServerGone);
+}
+
+DisplayData PulseAudioRecord::GetDisplayArray(int points) {
+    DisplayData data(static_cast<std::size_t>(std::max(points, 0)), 0);
+    const std::size_t channels = static_cast<std::size_t>(m_format.channels);
+    const std::size_t frames = m_recent.size() / std::max<std::size_t>(channels, 1);
+    // The newest stretch of sound, one point per frame, as far as it reaches.
+    const std::size_t span = std::min(frames, data.size() * 4);
+    for (std::size_t i = 0; i < data.size() && span > 0; ++i) {
+        const std::size_t frame = frames - span + i * span / data.size();
+        data[i] = m_recent[frame * channels];
+    }
+    return data;
+}
+
+} // namespace sonvale::pulse

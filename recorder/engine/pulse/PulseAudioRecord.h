@@ -1,0 +1,93 @@
+#pragma once
+
+#include "CaptureGate.h"
+#include "DeviceMap.h"
+#include "PulseConnection.h"
+#include "SampleRing.h"
+#include "engine/AudioEngine.h"
+
+#include <QTimer>
+
+#include <atomic>
+
+namespace sonvale::pulse {
+
+// Capture from the sound server. The server's thread runs the capture callback, which moves
+// samples through the gate into a lock-free ring; a UI-thread timer takes them from there,
+// cuts them into blocks and raises the events, so every event arrives on the UI thread.
+class PulseAudioRecord final : public AudioRecord {
+    Q_OBJECT
+public:
+    static constexpr int kTimerPeriodMs = 50;
+
+    explicit PulseAudioRecord(QObject* parent = nullptr);
+    ~PulseAudioRecord() override;
+
+    int DeviceCount() override;
+    void SelectDevice(int index) override;
+    int SelectedDevice() const override { return m_device; }
+    bool DeviceUsable() override;
+    QString DeviceName() override;
+    int SourceCount() override;
+    void SelectSource(int index) override;
+    QString SourceName() override;
+    void SetSourceSelected(bool selected) override;
+    int SourceVolume() override;
+    void SetSourceVolume(int volume) override;
+    void SetSoundActivation(bool on) override { m_gate.setActivation(on); }
+    void SetActivationMode(int mode) override { m_activationMode = mode; }
+    void SetAttackLevel(int dB) override { m_gate.setAttackDb(dB); }
+    void SetReleaseLevel(int dB) override { m_gate.setReleaseDb(dB); }
+    void SetReleaseTime(int ms) override { m_gate.setReleaseMs(ms); }
+    void SetFormat(int format, int subFormat) override;
+    int TimeToSamples(int ms) override;
+    void SetBlockSize(int samples) override { m_blockFrames = samples; }
+    void Start() override;
+    void Stop() override;
+    int LastError() const override { return m_lastError; }
+    int CurrentSamples() override;
+    SampleBlock GetArray() override { return m_lastBlock; }
+    DisplayData GetDisplayArray(int points) override;
+
+    // The device map of the latest listing (for tests and diagnostics).
+    const std::vector<DeviceEntry>& devices() const { return m_devices; }
+    // Samples the ring had no room for since Start; should stay 0.
+    std::size_t droppedSamples() const { return m_dropped.load(); }
+
+private:
+    static void onRead(pa_stream* stream, std::size_t bytes, void* self);
+    static void onState(pa_stream* stream, void* self);
+
+    bool ensureConnection();
+    const InputEntry* selectedInput() const;
+    void deliver(const std::int16_t* samples, std::size_t count);
+    void tick();
+    void closeStream();
+    void fail(int error);
+
+    std::unique_ptr<PulseConnection> m_connection;
+    std::vector<DeviceEntry> m_devices;
+    int m_device = 0;
+    int m_input = 1;
+    std::optional<InputEntry> m_recorded;
+    int m_activationMode = 1;
+
+    AudioFormat m_format;
+    int m_blockFrames = 0;
+    pa_stream* m_stream = nullptr;
+    CaptureGate m_gate;
+    SampleRing m_ring;
+    std::atomic<std::int64_t> m_delivered{0};
+    std::atomic<std::size_t> m_dropped{0};
+    std::atomic<bool> m_streamFailed{false};
+    int m_lastError = 0;
+    int m_blockCount = 0;
+
+    QTimer m_timer;
+    std::vector<std::int16_t> m_drain;   // UI side: what the ring gave this tick
+    std::vector<std::int16_t> m_pending; // UI side: samples of the block being filled
+    std::vector<std::int16_t> m_recent;  // UI side: the newest samples, for the display
+    SampleBlock m_lastBlock;
+};
+
+} // namespace sonvale::pulse

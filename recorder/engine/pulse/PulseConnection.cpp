@@ -1,0 +1,200 @@
+#include "PulseConnection.h"
+
+#include <cstring>
+
+namespace sonvale::pulse {
+
+namespace {
+
+struct SnapshotRequest {
+    PulseConnection* connection;
+    ServerSnapshot* result;
+};
+
+struct VolumeRequest {
+    PulseConnection* connection;
+    std::optional<pa_volume_t> volume;
+    std::uint8_t channels = 0;
+};
+
+struct SuccessRequest {
+    PulseConnection* connection;
+    bool ok = false;
+};
+
+void onSuccess(pa_context*, int success, void* userdata) {
+    auto* request = static_cast<SuccessRequest*>(userdata);
+    request->ok = success != 0;
+    request->connection->signal();
+}
+
+} // namespace
+
+std::unique_ptr<PulseConnection> PulseConnection::connect() {
+    std::unique_ptr<PulseConnection> connection(new PulseConnection()); // private constructor
+    connection->m_loop = pa_threaded_mainloop_new();
+    if (!connection->m_loop)
+        return nullptr;
+    pa_proplist* properties = pa_proplist_new();
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "sonvale");
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, "audio-input-microphone");
+    connection->m_context = pa_context_new_with_proplist(
+        pa_threaded_mainloop_get_api(connection->m_loop), "sonvale", properties);
+    pa_proplist_free(properties);
+    if (!connection->m_context)
+        return nullptr;
+    pa_context_set_state_callback(connection->m_context, &PulseConnection::onContextState,
+                                  connection.get());
+    if (pa_context_connect(connection->m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        return nullptr;
+    if (pa_threaded_mainloop_start(connection->m_loop) < 0)
+        return nullptr;
+    Lock lock(*connection);
+    while (true) {
+        const pa_context_state_t state = pa_context_get_state(connection->m_context);
+        if (state == PA_CONTEXT_READY)
+            break;
+        if (!PA_CONTEXT_IS_GOOD(state))
+            return nullptr;
+        connection->wait();
+    }
+    return connection;
+}
+
+PulseConnection::~PulseConnection() {
+    if (m_loop)
+        pa_threaded_mainloop_stop(m_loop);
+    if (m_context) {
+        pa_context_set_state_callback(m_context, nullptr, nullptr);
+        pa_context_disconnect(m_context);
+        pa_context_unref(m_context);
+    }
+    if (m_loop)
+        pa_threaded_mainloop_free(m_loop);
+}
+
+void PulseConnection::onContextState(pa_context*, void* self) {
+    static_cast<PulseConnection*>(self)->signal();
+}
+
+bool PulseConnection::alive() {
+    Lock lock(*this);
+    return pa_context_get_state(m_context) == PA_CONTEXT_READY;
+}
+
+bool PulseConnection::finish(pa_operation* operation) {
+    if (!operation)
+        return false;
+    while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) {
+        if (pa_context_get_state(m_context) != PA_CONTEXT_READY) {
+            pa_operation_cancel(operation);
+            break;
+        }
+        wait();
+    }
+    const bool done = pa_operation_get_state(operation) == PA_OPERATION_DONE;
+    pa_operation_unref(operation);
+    return done;
+}
+
+std::optional<ServerSnapshot> PulseConnection::snapshot() {
+    ServerSnapshot result;
+    SnapshotRequest request{this, &result};
+    Lock lock(*this);
+    if (pa_context_get_state(m_context) != PA_CONTEXT_READY)
+        return std::nullopt;
+    const bool server = finish(pa_context_get_server_info(
+        m_context,
+        [](pa_context*, const pa_server_info* info, void* userdata) {
+            auto* r = static_cast<SnapshotRequest*>(userdata);
+            if (info && info->default_source_name)
+                r->result->defaultSource = info->default_source_name;
+            r->connection->signal();
+        },
+        &request));
+    const bool sources = finish(pa_context_get_source_info_list(
+        m_context,
+        [](pa_context*, const pa_source_info* info, int eol, void* userdata) {
+            auto* r = static_cast<SnapshotRequest*>(userdata);
+            if (eol == 0 && info) {
+                SourceInfo source;
+                source.name = info->name ? info->name : "";
+                source.description = info->description ? info->description : source.name;
+                source.isMonitor = info->monitor_of_sink != PA_INVALID_INDEX;
+                for (std::uint32_t i = 0; i < info->n_ports; ++i) {
+                    const pa_source_port_info* port = info->ports[i];
+                    source.ports.push_back(
+                        {port->name ? port->name : "",
+                         port->description ? port->description : (port->name ? port->name : "")});
+                }
+                r->result->sources.push_back(std::move(source));
+            }
+            r->connection->signal();
+        },
+        &request));
+    const bool sinks = finish(pa_context_get_sink_info_list(
+        m_context,
+        [](pa_context*, const pa_sink_info* info, int eol, void* userdata) {
+            auto* r = static_cast<SnapshotRequest*>(userdata);
+            if (eol == 0 && info) {
+                r->result->sinks.push_back(
+                    {info->name ? info->name : "",
+                     info->description ? info->description : (info->name ? info->name : ""),
+                     info->monitor_source_name ? info->monitor_source_name : ""});
+            }
+            r->connection->signal();
+        },
+        &request));
+    if (!server || !sources || !sinks)
+        return std::nullopt;
+    return result;
+}
+
+bool PulseConnection::setSourcePort(const std::string& source, const std::string& port) {
+    SuccessRequest request{this};
+    Lock lock(*this);
+    return finish(pa_context_set_source_port_by_name(m_context, source.c_str(), port.c_str(),
+                                                     onSuccess, &request)) &&
+           request.ok;
+}
+
+std::optional<pa_volume_t> PulseConnection::sourceVolume(const std::string& source) {
+    VolumeRequest request{this};
+    Lock lock(*this);
+    finish(pa_context_get_source_info_by_name(
+        m_context, source.c_str(),
+        [](pa_context*, const pa_source_info* info, int eol, void* userdata) {
+            auto* r = static_cast<VolumeRequest*>(userdata);
+            if (eol == 0 && info) {
+                r->volume = pa_cvolume_max(&info->volume);
+                r->channels = info->volume.channels;
+            }
+            r->connection->signal();
+        },
+        &request));
+    return request.volume;
+}
+
+bool PulseConnection::setSourceVolume(const std::string& source, pa_volume_t volume) {
+    VolumeRequest current{this};
+    SuccessRequest request{this};
+    Lock lock(*this);
+    finish(pa_context_get_source_info_by_name(
+        m_context, source.c_str(),
+        [](pa_context*, const pa_source_info* info, int eol, void* userdata) {
+            auto* r = static_cast<VolumeRequest*>(userdata);
+            if (eol == 0 && info)
+                r->channels = info->volume.channels;
+            r->connection->signal();
+        },
+        &current));
+    if (current.channels == 0)
+        return false;
+    pa_cvolume cvolume;
+    pa_cvolume_set(&cvolume, current.channels, volume);
+    return finish(pa_context_set_source_volume_by_name(m_context, source.c_str(), &cvolume,
+                                                       onSuccess, &request)) &&
+           request.ok;
+}
+
+} // namespace sonvale::pulse

@@ -1,0 +1,169 @@
+// The engine's pure parts: how the server's lists become devices, and the capture gate.
+
+#include "AudioCheck.h"
+#include "engine/pulse/CaptureGate.h"
+#include "engine/pulse/DeviceMap.h"
+#include "engine/pulse/SampleRing.h"
+
+#include <gtest/gtest.h>
+
+using namespace sonvale;
+using namespace sonvale::pulse;
+
+namespace {
+
+QStringList inputNames(const DeviceEntry& device) {
+    QStringList names;
+    for (const InputEntry& input : device.inputs)
+        names << input.name;
+    return names;
+}
+
+const SinkInfo kSpeakers{"speakers", "Speakers", "speakers.monitor"};
+const SinkInfo kHdmi{"hdmi", "HDMI Output", "hdmi.monitor"};
+const SourceInfo kSpeakersMonitor{"speakers.monitor", "Monitor of Speakers", true, {}};
+const SourceInfo kCardWithPorts{
+    "alsa_input.pci",
+    "Built-in Audio Analog Stereo",
+    false,
+    {{"analog-input-mic", "Microphone"}, {"analog-input-linein", "Line In"}}};
+const SourceInfo kSine{"sine", "Sine source at 440 Hz", false, {}};
+const SourceInfo kUsb{"alsa_input.usb", "USB Headset", false, {{"mono-fallback", "Mono"}}};
+
+} // namespace
+
+TEST(DeviceMap, ServerListsBecomeDevicesAndInputSources) {
+    struct Case {
+        const char* label;
+        ServerSnapshot server;
+        QStringList deviceNames;         // entry 0 first
+        std::vector<QStringList> inputs; // per device, entry 0 first
+    };
+    const Case cases[] = {
+        {"card with ports",
+         {{kSpeakersMonitor, kCardWithPorts}, {kSpeakers}, "alsa_input.pci"},
+         {"Default recording device", "Built-in Audio Analog Stereo"},
+         {{"What you hear: Speakers", "Microphone", "Line In"},
+          {"What you hear: Speakers", "Microphone", "Line In"}}},
+        {"source without ports, two outputs",
+         {{kSpeakersMonitor, kSine}, {kSpeakers, kHdmi}, "sine"},
+         {"Default recording device", "Sine source at 440 Hz"},
+         {{"What you hear: Speakers", "What you hear: HDMI Output", "Sine source at 440 Hz"},
+          {"What you hear: Speakers", "What you hear: HDMI Output", "Sine source at 440 Hz"}}},
+        {"no inputs at all: the playback monitor stands in",
+         {{kSpeakersMonitor}, {kSpeakers}, "speakers.monitor"},
+         {"Default recording device", "Playback monitor"},
+         {{"What you hear: Speakers"}, {"What you hear: Speakers"}}},
+        {"USB headset plugged in, made the default",
+         {{kSpeakersMonitor, kCardWithPorts, kUsb}, {kSpeakers}, "alsa_input.usb"},
+         {"Default recording device", "Built-in Audio Analog Stereo", "USB Headset"},
+         {{"What you hear: Speakers", "Mono"},
+          {"What you hear: Speakers", "Microphone", "Line In"},
+          {"What you hear: Speakers", "Mono"}}},
+        {"default source is a monitor: the first card stands for it",
+         {{kSpeakersMonitor, kSine}, {kSpeakers}, "speakers.monitor"},
+         {"Default recording device", "Sine source at 440 Hz"},
+         {{"What you hear: Speakers", "Sine source at 440 Hz"},
+          {"What you hear: Speakers", "Sine source at 440 Hz"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto devices = buildDeviceMap(c.server);
+        ASSERT_EQ(devices.size(), static_cast<size_t>(c.deviceNames.size()));
+        for (size_t i = 0; i < devices.size(); ++i) {
+            EXPECT_EQ(devices[i].name, c.deviceNames[static_cast<qsizetype>(i)]);
+            EXPECT_EQ(inputNames(devices[i]), c.inputs[i]);
+        }
+    }
+    EXPECT_TRUE(buildDeviceMap({}).empty());
+}
+
+TEST(DeviceMap, InputsSayWhatCaptureReadsAndWhichPortToSet) {
+    const auto devices =
+        buildDeviceMap({{kSpeakersMonitor, kCardWithPorts}, {kSpeakers}, "alsa_input.pci"});
+    const InputEntry& monitor = devices[1].inputs[0];
+    EXPECT_EQ(monitor.kind, InputEntry::Kind::Monitor);
+    EXPECT_EQ(monitor.source, "speakers.monitor");
+    const InputEntry& lineIn = devices[1].inputs[2];
+    EXPECT_EQ(lineIn.kind, InputEntry::Kind::Port);
+    EXPECT_EQ(lineIn.source, "alsa_input.pci");
+    EXPECT_EQ(lineIn.port, "analog-input-linein");
+}
+
+namespace {
+
+struct Collected {
+    SampleBlock samples;
+    void operator()(const std::int16_t* data, std::size_t count) {
+        samples.insert(samples.end(), data, data + count);
+    }
+};
+
+// Feeds 10 ms chunks of a mono signal whose level (in dBFS, or silence) follows the script.
+void feed(CaptureGate& gate, Collected& out, double dBFS, int chunks, int rate = 1000) {
+    const double amplitude = dBFS <= -200 ? 0.0 : std::pow(10.0, dBFS / 20.0);
+    for (int i = 0; i < chunks; ++i) {
+        const SampleBlock chunk = test::sine(100, rate, 1, rate / 100, amplitude, i * rate / 100);
+        gate.process(chunk.data(), chunk.size(), out);
+    }
+}
+
+} // namespace
+
+TEST(CaptureGate, HoldsAfterTheReleaseTimeAndResumesWithPreroll) {
+    CaptureGate gate;
+    gate.prepare(1000, 1, 50); // 1 kHz, mono: 10 samples per chunk, 50 samples of pre-roll
+    gate.setActivation(true);
+    gate.setAttackDb(-30);
+    gate.setReleaseDb(-40);
+    gate.setReleaseMs(100);
+    Collected out;
+    feed(gate, out, -10, 5); // sound: delivered
+    EXPECT_EQ(out.samples.size(), 50u);
+    feed(gate, out, -200, 9); // 90 ms of silence: still delivered
+    EXPECT_EQ(out.samples.size(), 140u);
+    EXPECT_FALSE(gate.held());
+    feed(gate, out, -200, 1); // the 100th ms: delivered, then capture holds
+    EXPECT_TRUE(gate.held());
+    EXPECT_EQ(out.samples.size(), 150u);
+    feed(gate, out, -200, 20); // held: nothing comes out
+    feed(gate, out, -35, 3);   // above release, below attack: still held
+    EXPECT_EQ(out.samples.size(), 150u);
+    feed(gate, out, -20, 1); // attack: the last 50 samples held back, then the chunk
+    EXPECT_FALSE(gate.held());
+    EXPECT_EQ(out.samples.size(), 150u + 50u + 10u);
+
+    gate.setActivation(false); // off: everything passes
+    feed(gate, out, -200, 30);
+    EXPECT_EQ(out.samples.size(), 210u + 300u);
+}
+
+TEST(CaptureGate, LevelsArePeaksOnTheMeterScale) {
+    EXPECT_EQ(CaptureGate::levelFromPeak(0), 0);
+    EXPECT_EQ(CaptureGate::levelFromPeak(32767), 91);
+    EXPECT_EQ(CaptureGate::levelFromPeak(9213), 80); // -11 dBFS
+    EXPECT_EQ(CaptureGate::levelFromPeak(1), 1);     // -90.3 dBFS
+    CaptureGate gate;
+    gate.prepare(1000, 2, 0);
+    const std::int16_t stereo[] = {100, -9213, -50, 2000};
+    Collected out;
+    gate.process(stereo, 4, out);
+    EXPECT_EQ(gate.takeLevel(0), CaptureGate::levelFromPeak(100));
+    EXPECT_EQ(gate.takeLevel(1), 80);
+    EXPECT_EQ(gate.takeLevel(1), 0); // taken
+}
+
+TEST(SampleRing, KeepsOrderAndRefusesWhatDoesNotFit) {
+    SampleRing ring;
+    ring.reset(8);
+    const std::int16_t in[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    EXPECT_EQ(ring.push(in, 6), 6u);
+    std::int16_t out[10] = {};
+    EXPECT_EQ(ring.pop(out, 4), 4u);
+    EXPECT_EQ(ring.push(in + 6, 4), 4u); // wraps around
+    EXPECT_EQ(ring.push(in, 10), 2u);    // only two places left
+    EXPECT_EQ(ring.available(), 8u);
+    EXPECT_EQ(ring.pop(out, 10), 8u);
+    const std::int16_t expected[] = {5, 6, 7, 8, 9, 10, 1, 2};
+    EXPECT_TRUE(std::equal(expected, expected + 8, out));
+}

@@ -1,0 +1,278 @@
+// The real engine against a private sound server (started by the CTest fixture).
+
+#include "AudioCheck.h"
+#include "engine/codec/CodecAudioFile.h"
+#include "engine/pulse/PulseAudioPlayer.h"
+#include "engine/pulse/PulseAudioRecord.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace sonvale;
+using namespace sonvale::pulse;
+
+namespace {
+
+// Lets the engine's events run until the condition holds; false after the time-out.
+bool runUntil(const std::function<bool()>& done, int timeoutMs = 15000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
+}
+
+int indexOfInput(PulseAudioRecord& record, const QString& name) {
+    for (int j = 1; j <= record.SourceCount(); ++j) {
+        record.SelectSource(j);
+        if (record.SourceName() == name)
+            return j;
+    }
+    return 0;
+}
+
+// Selects the first real device and the named input on it.
+void selectInput(PulseAudioRecord& record, const QString& name) {
+    ASSERT_GE(record.DeviceCount(), 1);
+    record.SelectDevice(1);
+    const int input = indexOfInput(record, name);
+    ASSERT_GT(input, 0) << qPrintable(name);
+    record.SelectSource(input);
+    record.SetSourceSelected(true);
+}
+
+// Records the selected input into an MP3 for the given number of one-second blocks.
+struct Recording {
+    QString path;
+    int blocks = 0;
+    int rate = 0;
+    int channels = 0;
+};
+
+Recording recordBlocks(PulseAudioRecord& record, CodecAudioFile& file, const QString& path,
+                       int blocks, const std::function<void()>& whileRunning = {}) {
+    Recording result{path};
+    file.Create(path, 0);
+    EXPECT_EQ(file.LastError(), 0);
+    result.rate = file.Format();
+    result.channels = file.SubFormat();
+    record.SetFormat(file.Format(), file.SubFormat());
+    record.SetBlockSize(record.TimeToSamples(1000));
+    QObject::connect(&record, &AudioRecord::EndArrayRecord, &record, [&](int) {
+        if (result.blocks < blocks) {
+            file.WriteArray(record.GetArray());
+            ++result.blocks;
+        }
+    });
+    record.Start();
+    EXPECT_GE(record.LastError(), 0);
+    if (whileRunning)
+        whileRunning();
+    EXPECT_TRUE(runUntil([&] { return result.blocks >= blocks; }));
+    record.Stop();
+    QObject::disconnect(&record, &AudioRecord::EndArrayRecord, nullptr, nullptr);
+    file.Close();
+    return result;
+}
+
+SampleBlock decodeAll(const QString& path, int* rate = nullptr, int* channels = nullptr) {
+    CodecAudioFile file;
+    file.Open(path, 0, 1);
+    EXPECT_GE(file.LastError(), 0);
+    if (rate)
+        *rate = file.Format();
+    if (channels)
+        *channels = file.SubFormat();
+    SampleBlock all;
+    for (SampleBlock b = file.ReadArray(8192); !b.empty(); b = file.ReadArray(8192))
+        all.insert(all.end(), b.begin(), b.end());
+    return all;
+}
+
+} // namespace
+
+TEST(PulseEngine, ListsTheServersDevicesAndInputs) {
+    PulseAudioRecord record;
+    ASSERT_EQ(record.DeviceCount(), 1);
+    record.SelectDevice(1);
+    EXPECT_TRUE(record.DeviceUsable());
+    EXPECT_EQ(record.SelectedDevice(), 1);
+    EXPECT_EQ(record.DeviceName(), QStringLiteral("Sine source at 440 Hz"));
+    ASSERT_EQ(record.SourceCount(), 2);
+    record.SelectSource(1);
+    EXPECT_EQ(record.SourceName(), QStringLiteral("What you hear: Speakers"));
+    record.SelectSource(2);
+    EXPECT_EQ(record.SourceName(), QStringLiteral("Sine source at 440 Hz"));
+    record.SelectDevice(0);
+    EXPECT_EQ(record.DeviceName(), QStringLiteral("Default recording device"));
+}
+
+TEST(PulseEngine, RecordVolumeRoundTripsOnTheServer) {
+    PulseAudioRecord record;
+    selectInput(record, QStringLiteral("Sine source at 440 Hz"));
+    for (int volume : {40000, 0, 65535, 32768}) {
+        record.SetSourceVolume(volume);
+        EXPECT_NEAR(record.SourceVolume(), volume, 1);
+    }
+}
+
+TEST(PulseEngine, RecordsTheSineSourceToAnMp3) {
+    QTemporaryDir dir;
+    PulseAudioRecord record;
+    selectInput(record, QStringLiteral("Sine source at 440 Hz"));
+    record.SetSourceVolume(65535);
+    CodecAudioFile file;
+    int timerEvents = 0;
+    int loudest = 0;
+    QObject::connect(&record, &AudioRecord::Timer, &record, [&](int, int left, int right) {
+        ++timerEvents;
+        loudest = std::max({loudest, left, right});
+    });
+    const Recording made = recordBlocks(record, file, dir.filePath("sine.mp3"), 2);
+    EXPECT_GT(timerEvents, 10);
+    EXPECT_GT(loudest, 70); // the sine source is loud
+    EXPECT_EQ(record.droppedSamples(), 0u);
+    int rate = 0, channels = 0;
+    const SampleBlock decoded = decodeAll(made.path, &rate, &channels);
+    EXPECT_EQ(rate, made.rate);
+    EXPECT_EQ(static_cast<int>(decoded.size()), 2 * made.rate * made.channels);
+    EXPECT_NEAR(test::dominantFrequency(decoded, rate, channels), 440.0, 5.0);
+}
+
+TEST(PulseEngine, WhatYouHearRecordsWhatThePlayerPlays) {
+    QTemporaryDir dir;
+    PulseAudioRecord record;
+    selectInput(record, QStringLiteral("What you hear: Speakers"));
+    record.SetSourceVolume(65535);
+    PulseAudioPlayer player;
+    player.SetFormat(44100, 2);
+    bool ended = false;
+    QObject::connect(&player, &AudioPlayer::EndPlay, &player, [&] { ended = true; });
+    int requests = 0;
+    QObject::connect(&player, &AudioPlayer::RequestOnLoadArray, &player, [&] { ++requests; });
+    CodecAudioFile file;
+    const Recording made = recordBlocks(record, file, dir.filePath("heard.mp3"), 3, [&] {
+        player.QueueArray(test::sine(1000, 44100, 2, 44100 * 4, 0.5));
+        player.Start();
+        EXPECT_GE(player.LastError(), 0);
+    });
+    EXPECT_TRUE(runUntil([&] { return ended; }));
+    EXPECT_GE(requests, 1);
+    EXPECT_GT(player.SamplesToTime(player.CurrentSamples()), 3500);
+    player.Stop();
+    int rate = 0, channels = 0;
+    const SampleBlock decoded = decodeAll(made.path, &rate, &channels);
+    EXPECT_EQ(static_cast<int>(decoded.size()), 3 * made.rate * made.channels);
+    // The middle second is all tone.
+    const SampleBlock middle(decoded.begin() + rate * channels,
+                             decoded.begin() + 2 * rate * channels);
+    EXPECT_NEAR(test::dominantFrequency(middle, rate, channels), 1000.0, 10.0);
+    EXPECT_GT(test::peakOf(middle), 0.3);
+}
+
+TEST(PulseEngine, SoundActivationHoldsOnSilenceAndResumesOnSound) {
+    PulseAudioRecord record;
+    selectInput(record, QStringLiteral("What you hear: Speakers"));
+    record.SetSourceVolume(65535);
+    record.SetSoundActivation(true);
+    record.SetActivationMode(1);
+    record.SetAttackLevel(-30);
+    record.SetReleaseLevel(-30);
+    record.SetReleaseTime(200);
+    record.SetFormat(44100, 2);
+    record.SetBlockSize(0);
+    PulseAudioPlayer player;
+    player.SetFormat(44100, 2);
+    std::vector<int> counts;
+    QObject::connect(&record, &AudioRecord::Timer, &record,
+                     [&](int samples, int, int) { counts.push_back(samples); });
+    record.Start();
+    ASSERT_GE(record.LastError(), 0);
+    // Silence from the start: after the release time nothing more is counted.
+    ASSERT_TRUE(runUntil([&] { return counts.size() >= 20; }));
+    const int heldAt = record.CurrentSamples();
+    EXPECT_LE(heldAt, 44100 / 2);
+    const size_t before = counts.size();
+    ASSERT_TRUE(runUntil([&] { return counts.size() >= before + 10; }));
+    EXPECT_EQ(record.CurrentSamples(), heldAt);
+    // Sound: capture resumes and counts on.
+    player.QueueArray(test::sine(1000, 44100, 2, 44100, 0.5));
+    player.Start();
+    EXPECT_TRUE(runUntil([&] { return record.CurrentSamples() > heldAt + 44100 / 2; }));
+    record.Stop();
+    player.Stop();
+}
+
+TEST(PulseEngine, LosingTheServerEndsCaptureAndKeepsTheFile) {
+    // A server of this test's own, so stopping it leaves the shared one alone.
+    QTemporaryDir runtime;
+    const QString script = QStringLiteral(SONVALE_PULSE_SCRIPT);
+    ASSERT_EQ(QProcess::execute("sh", {script, "start", runtime.path()}), 0);
+    const QByteArray shared = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:" + runtime.path().toUtf8() + "/pulse/native");
+
+    QTemporaryDir dir;
+    PulseAudioRecord record;
+    selectInput(record, QStringLiteral("Sine source at 440 Hz"));
+    CodecAudioFile file;
+    const QString path = dir.filePath("cut.mp3");
+    file.Create(path, 0);
+    record.SetFormat(file.Format(), file.SubFormat());
+    record.SetBlockSize(record.TimeToSamples(1000));
+    int blocks = 0;
+    int failure = 0;
+    QObject::connect(&record, &AudioRecord::EndArrayRecord, &record, [&](int) {
+        file.WriteArray(record.GetArray());
+        ++blocks;
+    });
+    QObject::connect(&record, &AudioRecord::CaptureFailed, &record,
+                     [&](int error) { failure = error; });
+    record.Start();
+    ASSERT_GE(record.LastError(), 0);
+    ASSERT_TRUE(runUntil([&] { return blocks >= 1; }));
+    QProcess::execute("sh", {script, "stop", runtime.path()});
+    EXPECT_TRUE(runUntil([&] { return failure != 0; }));
+    EXPECT_LT(failure, 0);
+    EXPECT_LT(record.LastError(), 0);
+    file.Close();
+    EXPECT_GE(file.LastError(), 0);
+    const int rate = file.Format();
+    const SampleBlock decoded = decodeAll(path);
+    EXPECT_EQ(static_cast<int>(decoded.size()), blocks * rate * 2);
+
+    // No server at all: no devices, and capture cannot start.
+    PulseAudioRecord orphan;
+    EXPECT_EQ(orphan.DeviceCount(), 0);
+    orphan.Start();
+    EXPECT_LT(orphan.LastError(), 0);
+    qputenv("PULSE_SERVER", shared);
+}
+
+TEST(PulseEngine, ARemovedSourceEndsCapture) {
+    QProcess load;
+    load.start("pactl", {"load-module", "module-null-sink", "sink_name=usbdock",
+                         "sink_properties=device.description=Dock"});
+    ASSERT_TRUE(load.waitForFinished());
+    const QString module = QString::fromUtf8(load.readAllStandardOutput()).trimmed();
+    ASSERT_FALSE(module.isEmpty());
+
+    PulseAudioRecord record;
+    selectInput(record, QStringLiteral("What you hear: Dock")); // appears at the next listing
+    record.SetFormat(44100, 2);
+    record.SetBlockSize(44100);
+    int failure = 0;
+    QObject::connect(&record, &AudioRecord::CaptureFailed, &record,
+                     [&](int error) { failure = error; });
+    record.Start();
+    ASSERT_GE(record.LastError(), 0);
+    QProcess::execute("pactl", {"unload-module", module});
+    EXPECT_TRUE(runUntil([&] { return failure != 0; }));
+    EXPECT_EQ(record.DeviceCount(), 1); // gone from the listing too
+}
