@@ -1,0 +1,168 @@
+#pragma once
+
+// tamlet::mavSlider — a rail with a thumb that stands for a whole number Value between Min
+// and Max.
+//
+// Errors: a property set to an invalid value throws tamlet::PropertyError, whose code() is
+// 380 (kInvalidPropertyValue), and leaves every property as it was. It is the only error the
+// control reports.
+//
+// Events are Qt signals raised synchronously, inside the call or mouse action that causes
+// them: ValueChanged (then ArrivedLast at Max, ArrivedFirst at Min) whenever Value takes a
+// value other than the last one announced; MouseDown / Click / MouseUp for the left button.
+
+#include "PropertyBag.h"
+#include "TamletExport.h"
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QWidget>
+
+#include <stdexcept>
+
+namespace tamlet {
+
+inline constexpr int kInvalidPropertyValue = 380;
+
+// A rectangle as four edges; right and bottom lie just outside it.
+struct Edges {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    bool operator==(const Edges&) const = default;
+};
+
+class TAMLET_EXPORT PropertyError : public std::invalid_argument {
+public:
+    explicit PropertyError(const char* what) : std::invalid_argument(what) {}
+    int code() const { return kInvalidPropertyValue; }
+};
+
+class TAMLET_EXPORT mavSlider : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(int Value READ Value WRITE setValue USER true)
+    Q_PROPERTY(int Min READ Min WRITE setMin)
+    Q_PROPERTY(int Max READ Max WRITE setMax)
+    Q_PROPERTY(int Orientation READ Orientation WRITE setOrientation)
+    Q_PROPERTY(int RailStyle READ RailStyle WRITE setRailStyle)
+    Q_PROPERTY(QColor BackColor READ BackColor WRITE setBackColor)
+    Q_PROPERTY(bool Enabled READ Enabled WRITE setEnabledFlag)
+    Q_PROPERTY(QImage SliderIcon READ SliderIcon WRITE setSliderIcon)
+    Q_PROPERTY(QImage RailPicture READ RailPicture WRITE setRailPicture)
+
+public:
+    enum sOrientationConstants { Horizontal = 0, Vertical = 1 };
+    Q_ENUM(sOrientationConstants)
+    enum sRailStyleConstants {
+        Sunken = 0,
+        Raised = 1,
+        SunkenSoft = 2,
+        RaisedSoft = 3,
+        ByPicture = 99
+    };
+    Q_ENUM(sRailStyleConstants)
+
+    // Left mouse button, and the modifier bits passed with mouse events.
+    static constexpr int kLeftButton = 1;
+    static constexpr int kRightButton = 2;
+    static constexpr int kMiddleButton = 4;
+
+    explicit mavSlider(QWidget* parent = nullptr);
+    ~mavSlider() override;
+
+    int Value() const { return m_value; }
+    void setValue(int value);
+    int Min() const { return m_min; }
+    void setMin(int value);
+    int Max() const { return m_max; }
+    void setMax(int value);
+    int Orientation() const { return m_orientation; }
+    void setOrientation(int orientation);
+    int RailStyle() const { return m_railStyle; }
+    void setRailStyle(int style);
+    QColor BackColor() const { return m_backColor; }
+    void setBackColor(const QColor& colour);
+    bool Enabled() const { return m_enabled; }
+    void setEnabledFlag(bool enabled) { m_enabled = enabled; }
+    QImage SliderIcon() const { return m_thumbPicture; }
+    void setSliderIcon(const QImage& picture);
+    QImage RailPicture() const { return m_railPicture; }
+    void setRailPicture(const QImage& picture);
+
+    // The host's lifecycle entry points.
+    void InitProperties();
+    void ReadProperties(const PropertyBag& bag);
+    void WriteProperties(PropertyBag& bag) const;
+    void Resize();
+    void Show() { Redraw(); }
+
+    // The mouse entry points (button 1 is the left one; shift holds 1 Shift, 2 Ctrl, 4 Alt);
+    // the widget's own mouse events arrive here.
+    void MouseDownAt(int button, qint16 shift, double x, double y);
+    void MouseMoveAt(int button, qint16 shift, double x, double y);
+    void MouseUpAt(int button, qint16 shift, double x, double y);
+
+    // Layout and drawing, open to the host and to tests.
+    void PlaceThumbAtStart();
+    int ValueFromThumb();
+    void Redraw();
+    Edges RailRect() const { return m_railRect; }
+    double ThumbLeft() const { return m_left; }
+    double ThumbTop() const { return m_top; }
+    int ThumbWidth() const { return m_thumbSize.width(); }
+    int ThumbHeight() const { return m_thumbSize.height(); }
+    bool Dragging() const { return m_dragging; }
+    double GrabX() const { return m_grabX; }
+    double GrabY() const { return m_grabY; }
+    // What Redraw painted last.
+    const QImage& surface() const { return m_surface; }
+
+    static QImage builtInThumb();
+
+signals:
+    void Click();
+    void ArrivedFirst();
+    void ArrivedLast();
+    void ValueChanged();
+    void MouseDown(qint16 Shift);
+    void MouseUp(qint16 Shift);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool railIsPicture() const;
+    double travel() const;
+    void placeThumbFor(int value);
+    void applyValue(int value);
+
+    int m_value = 0;
+    int m_min = 0;
+    int m_max = 10;
+    int m_range = 10;
+    int m_lastValue = 0;
+    int m_orientation = Vertical;
+    int m_railStyle = Sunken;
+    QColor m_backColor;
+    bool m_backColorIsSystem = true;
+    bool m_enabled = true;
+    QImage m_thumbPicture;
+    QSize m_thumbSize{16, 16};
+    QImage m_railPicture;
+    float m_left = 0;
+    float m_top = 0;
+    bool m_dragging = false;
+    float m_grabX = 0;
+    float m_grabY = 0;
+    Edges m_railRect;
+    QImage m_surface;
+};
+
+} // namespace tamlet

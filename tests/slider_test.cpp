@@ -1,0 +1,457 @@
+#include <tamlet/mavSlider.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using tamlet::Edges;
+using tamlet::mavSlider;
+using tamlet::MemoryPropertyBag;
+using tamlet::PropertyError;
+
+namespace {
+
+// Records the control's events in the order raised.
+struct EventLog {
+    QStringList events;
+    explicit EventLog(mavSlider& s) {
+        QObject::connect(&s, &mavSlider::Click, [this] { events << "Click"; });
+        QObject::connect(&s, &mavSlider::ArrivedFirst, [this] { events << "ArrivedFirst"; });
+        QObject::connect(&s, &mavSlider::ArrivedLast, [this] { events << "ArrivedLast"; });
+        QObject::connect(&s, &mavSlider::ValueChanged, [this, &s] {
+            events << QStringLiteral("ValueChanged(%1)").arg(s.Value());
+        });
+        QObject::connect(&s, &mavSlider::MouseDown, [this](qint16 shift) {
+            events << QStringLiteral("MouseDown(%1)").arg(shift);
+        });
+        QObject::connect(&s, &mavSlider::MouseUp, [this](qint16 shift) {
+            events << QStringLiteral("MouseUp(%1)").arg(shift);
+        });
+    }
+    QStringList take() {
+        QStringList out = events;
+        events.clear();
+        return out;
+    }
+};
+
+QImage solid(int w, int h, QColor colour) {
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image;
+}
+
+// The play-position slider of the main window: 190 × 10 rail picture, 0 .. 223853.
+void makePositionSlider(mavSlider& s) {
+    s.setOrientation(mavSlider::Horizontal);
+    s.setRailStyle(mavSlider::ByPicture);
+    s.setRailPicture(solid(190, 10, QColor(40, 40, 200)));
+    s.setMax(223853);
+}
+
+// An edge-style vertical slider of the options dialog: 16 × 83, Min .. Max.
+void makeVertical(mavSlider& s, int min, int max) {
+    s.resize(16, 83);
+    s.Resize();
+    s.setMin(min);
+    s.setMax(max);
+}
+
+struct Snapshot {
+    int value, min, max, orientation, railStyle;
+    bool enabled;
+    double left, top;
+    bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot snapshot(const mavSlider& s) {
+    return {s.Value(),     s.Min(),     s.Max(),       s.Orientation(),
+            s.RailStyle(), s.Enabled(), s.ThumbLeft(), s.ThumbTop()};
+}
+
+} // namespace
+
+TEST(Slider, NewInstanceAndBuiltInThumb) {
+    mavSlider s;
+    EXPECT_EQ(s.Value(), 0);
+    EXPECT_EQ(s.Min(), 0);
+    EXPECT_EQ(s.Max(), 10);
+    EXPECT_EQ(s.Orientation(), mavSlider::Vertical);
+    EXPECT_EQ(s.RailStyle(), mavSlider::Sunken);
+    EXPECT_TRUE(s.Enabled());
+    EXPECT_EQ(s.BackColor(), s.palette().color(QPalette::Button));
+    const QImage thumb = s.SliderIcon();
+    ASSERT_EQ(thumb.size(), QSize(16, 16));
+    const char* rows[] = {
+        "KKKKKKKKKKKKKKKK", "KWWWWWWWWWWWWWLK", "KWLLLLLLLLLLLLDK", "KWLDDDDDDDDDLLDK",
+        "KWLDLLLLLLLLWLDK", "KWLDLDLDLDLLWLDK", "KWLDLLDLDLDLWLDK", "KWLDLDLDLDLLWLDK",
+        "KWLDLLDLDLDLWLDK", "KWLDLDLDLDLLWLDK", "KWLDLLDLDLDLWLDK", "KWLDLLLLLLLLWLDK",
+        "KWLLWWWWWWWWWLDK", "KWLLLLLLLLLLLLDK", "KLDDDDDDDDDDDDDK", "KKKKKKKKKKKKKKKK"};
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const char c = rows[y][x];
+            const QRgb expected = c == 'K'   ? qRgb(0, 0, 0)
+                                  : c == 'D' ? qRgb(128, 128, 128)
+                                  : c == 'L' ? qRgb(192, 192, 192)
+                                             : qRgb(255, 255, 255);
+            EXPECT_EQ(thumb.pixel(x, y), expected) << x << "," << y;
+        }
+    }
+}
+
+TEST(Slider, SettingValueMinAndMaxRaisesEventsInOrder) {
+    mavSlider s;
+    EventLog log(s);
+    s.setValue(0); // already the value: nothing
+    EXPECT_TRUE(log.take().isEmpty());
+    s.setValue(10);
+    EXPECT_EQ(log.take(), QStringList({"ValueChanged(10)", "ArrivedLast"}));
+    s.setValue(4);
+    EXPECT_EQ(log.take(), QStringList({"ValueChanged(4)"}));
+    s.setValue(1); // the main window's reset: 1 then 0
+    s.setValue(0);
+    EXPECT_EQ(log.take(), QStringList({"ValueChanged(1)", "ValueChanged(0)", "ArrivedFirst"}));
+    s.setMin(-3);
+    EXPECT_EQ(log.take(), QStringList({"ValueChanged(-3)", "ArrivedFirst"}));
+    EXPECT_EQ(s.Value(), -3);
+    s.setMin(-3); // Value already equals it
+    EXPECT_TRUE(log.take().isEmpty());
+
+    s.setValue(8);
+    log.take();
+    s.setMax(5); // lowered below Value: allowed, Value stays, nothing raised
+    EXPECT_EQ(s.Max(), 5);
+    EXPECT_EQ(s.Value(), 8);
+    EXPECT_TRUE(log.take().isEmpty());
+    try {
+        s.setValue(8);
+        FAIL() << "no error";
+    } catch (const PropertyError& error) {
+        EXPECT_EQ(error.code(), 380);
+    }
+
+    mavSlider negative; // a range below zero is set Min first
+    EXPECT_THROW(negative.setMax(-5), PropertyError);
+    negative.setMin(-91);
+    negative.setMax(0);
+    EXPECT_EQ(negative.Min(), -91);
+    EXPECT_EQ(negative.Max(), 0);
+    EXPECT_EQ(negative.Value(), -91);
+}
+
+TEST(Slider, InvalidValuesFailWith380AndChangeNothing) {
+    mavSlider s;
+    makeVertical(s, 1, 30);
+    s.setValue(12);
+    const Snapshot before = snapshot(s);
+    EventLog log(s);
+    const std::function<void()> invalid[] = {
+        [&] { s.setValue(31); }, [&] { s.setValue(0); }, [&] { s.setMin(30); },
+        [&] { s.setMin(40); },   [&] { s.setMax(1); },   [&] { s.setMax(-4); },
+    };
+    for (const auto& attempt : invalid) {
+        try {
+            attempt();
+            ADD_FAILURE() << "accepted";
+        } catch (const PropertyError& error) {
+            EXPECT_EQ(error.code(), tamlet::kInvalidPropertyValue);
+        }
+        EXPECT_EQ(snapshot(s), before);
+    }
+    EXPECT_TRUE(log.events.isEmpty());
+    // Through Qt's property system the same check applies.
+    EXPECT_THROW(s.setProperty("Value", 99), PropertyError);
+    EXPECT_EQ(s.property("Value").toInt(), 12);
+}
+
+TEST(Slider, LayoutSizesAndRailRectangles) {
+    mavSlider horizontal;
+    horizontal.resize(200, 40);
+    horizontal.setOrientation(mavSlider::Horizontal);
+    EXPECT_EQ(horizontal.size(), QSize(200, 16)); // one thumb thick
+    EXPECT_EQ(horizontal.RailRect(), (Edges{6, 6, 194, 10}));
+
+    mavSlider vertical;
+    vertical.resize(30, 83);
+    vertical.Resize();
+    EXPECT_EQ(vertical.size(), QSize(16, 83));
+    EXPECT_EQ(vertical.RailRect(), (Edges{6, 6, 10, 77}));
+
+    mavSlider empty; // a length of 0 becomes one thumb long
+    empty.resize(0, 0);
+    empty.Resize();
+    EXPECT_EQ(empty.size(), QSize(16, 16));
+
+    mavSlider picture;
+    makePositionSlider(picture);
+    EXPECT_EQ(picture.size(), QSize(194, 16));
+    EXPECT_EQ(picture.ThumbTop(), 0.0);
+    EXPECT_EQ(picture.surface().pixel(100, 3), qRgb(40, 40, 200)); // rail picture at (2, 3)
+    EXPECT_NE(picture.surface().pixel(100, 2), qRgb(40, 40, 200));
+    EXPECT_EQ(picture.surface().pixel(191, 12), qRgb(40, 40, 200));
+    EXPECT_NE(picture.surface().pixel(192, 3), qRgb(40, 40, 200));
+
+    mavSlider level;
+    level.setRailStyle(mavSlider::ByPicture);
+    level.setRailPicture(solid(18, 79, QColor(0, 200, 0)));
+    EXPECT_EQ(level.size(), QSize(18, 83));
+    EXPECT_EQ(level.ThumbLeft(), 1.0);
+    EXPECT_EQ(level.surface().pixel(0, 2), qRgb(0, 200, 0));
+    EXPECT_EQ(level.surface().pixel(17, 80), qRgb(0, 200, 0));
+
+    // Changing orientation re-sizes and re-places from Value, raising nothing.
+    mavSlider turning;
+    turning.resize(16, 83);
+    turning.Resize();
+    turning.setValue(5);
+    EventLog log(turning);
+    turning.setOrientation(mavSlider::Horizontal);
+    EXPECT_EQ(turning.size(), QSize(16, 16));
+    turning.resize(116, 16);
+    turning.Resize(); // the host runs the layout whenever it sets the size
+    EXPECT_DOUBLE_EQ(turning.ThumbLeft(), 50.0);
+    EXPECT_EQ(turning.Value(), 5);
+    EXPECT_TRUE(log.events.isEmpty());
+}
+
+TEST(Slider, ValueAndPositionConvertWithHalvesToEven) {
+    mavSlider position;
+    makePositionSlider(position);
+    position.MouseDownAt(1, 0, position.ThumbLeft() + 8, 8); // on the thumb
+    position.MouseMoveAt(1, 0, 89 + 8, 8);                   // thumb Left 89: half the travel
+    EXPECT_EQ(position.Value(), 111926);                     // 111926.5 goes to the even neighbour
+    EXPECT_LT(position.ThumbLeft(), 89.0);
+    EXPECT_GT(position.ThumbLeft(), 88.999);
+    position.MouseUpAt(1, 0, 97, 8);
+
+    struct Case {
+        double top;
+        int value;
+    };
+    for (const Case c : {Case{67, 1}, Case{0, 30}, Case{33.5, 16}, Case{30, 17}}) {
+        mavSlider s;
+        makeVertical(s, 1, 30);
+        s.MouseDownAt(1, 0, 8, s.ThumbTop() + 8);
+        s.MouseMoveAt(1, 0, 8, c.top + 8);
+        EXPECT_EQ(s.Value(), c.value) << c.top;
+        s.MouseUpAt(1, 0, 8, 8);
+    }
+    mavSlider s; // Min at the bottom of a vertical slider, Max at the top
+    makeVertical(s, 1, 30);
+    EXPECT_DOUBLE_EQ(s.ThumbTop(), 67.0);
+    s.setValue(30);
+    EXPECT_DOUBLE_EQ(s.ThumbTop(), 0.0);
+}
+
+TEST(Slider, MouseSequencesRaiseEventsInOrder) {
+    {
+        SCOPED_TRACE("press on the thumb, drag, release inside");
+        mavSlider s;
+        makeVertical(s, 0, 67); // one value per pixel
+        EventLog log(s);
+        s.MouseDownAt(1, 2, 8, 70); // thumb spans 67..83
+        EXPECT_EQ(s.GrabY(), 3.0);
+        EXPECT_TRUE(s.Dragging());
+        s.MouseMoveAt(1, 0, 8, 69.5); // less than one step: nothing
+        s.MouseMoveAt(1, 0, 8, 60);
+        s.MouseMoveAt(1, 0, 8, -40); // beyond the top: held at Max
+        s.MouseUpAt(1, 2, 8, 10);
+        EXPECT_EQ(log.take(), QStringList({"MouseDown(2)", "ValueChanged(10)", "ValueChanged(67)",
+                                           "ArrivedLast", "Click", "MouseUp(2)"}));
+        EXPECT_FALSE(s.Dragging());
+    }
+    {
+        SCOPED_TRACE("press on the rail away from the thumb");
+        mavSlider s;
+        makeVertical(s, 0, 67);
+        EventLog log(s);
+        s.MouseDownAt(1, 0, 8, 4); // centre jumps to y 4: Top clamps to 0 = Max
+        s.MouseUpAt(1, 0, 8, 4);
+        EXPECT_EQ(log.take(), QStringList({"ValueChanged(67)", "ArrivedLast", "MouseDown(0)",
+                                           "Click", "MouseUp(0)"}));
+        EXPECT_EQ(s.GrabY(), 8.0);
+    }
+    {
+        SCOPED_TRACE("release outside after a drag");
+        mavSlider s;
+        makeVertical(s, 0, 67);
+        EventLog log(s);
+        s.MouseDownAt(1, 0, 8, 75);
+        s.MouseMoveAt(1, 0, 8, 200); // below the bottom: held at Min, unchanged
+        s.MouseUpAt(1, 0, 30, 200);
+        EXPECT_EQ(log.take(), QStringList({"MouseDown(0)", "MouseUp(0)"}));
+    }
+    {
+        SCOPED_TRACE("press on a disabled control, release inside");
+        mavSlider s;
+        makeVertical(s, 0, 67);
+        s.setEnabledFlag(false);
+        const QImage look = s.surface();
+        EventLog log(s);
+        s.MouseDownAt(1, 0, 8, 10);
+        s.MouseMoveAt(1, 0, 8, 20);
+        s.MouseUpAt(1, 0, 8, 10);
+        EXPECT_EQ(log.take(), QStringList({"Click"}));
+        EXPECT_EQ(s.Value(), 0);
+        EXPECT_EQ(s.surface(), look); // disabling changes nothing on screen
+    }
+    {
+        SCOPED_TRACE("another button");
+        mavSlider s;
+        makeVertical(s, 0, 67);
+        EventLog log(s);
+        s.MouseDownAt(2, 0, 8, 10);
+        s.MouseMoveAt(2, 0, 8, 20);
+        s.MouseUpAt(2, 0, 8, 10);
+        EXPECT_TRUE(log.take().isEmpty());
+    }
+}
+
+TEST(Slider, RealMouseEventsReachTheEntryPoints) {
+    mavSlider s;
+    makeVertical(s, 0, 67);
+    EventLog log(s);
+    auto send = [&](QEvent::Type type, Qt::MouseButton button, QPointF at,
+                    Qt::KeyboardModifiers mods) {
+        QMouseEvent event(
+            type, at, s.mapToGlobal(at), button,
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button), mods);
+        QApplication::sendEvent(&s, &event);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton, {8, 4}, Qt::ShiftModifier | Qt::AltModifier);
+    send(QEvent::MouseButtonRelease, Qt::LeftButton, {8, 4}, Qt::NoModifier);
+    EXPECT_EQ(log.take(), QStringList({"ValueChanged(67)", "ArrivedLast", "MouseDown(5)", "Click",
+                                       "MouseUp(0)"}));
+}
+
+TEST(Slider, ZeroTravelNeitherFailsNorTakesAnInvalidValue) {
+    mavSlider s;
+    s.resize(16, 16); // no longer than its thumb
+    s.setMin(5);
+    s.setMax(9);
+    s.setValue(7);
+    EventLog log(s);
+    EXPECT_NO_THROW({
+        s.MouseDownAt(1, 0, 8, 8);
+        s.MouseMoveAt(1, 0, 8, 40);
+        s.MouseUpAt(1, 0, 8, 8);
+    });
+    EXPECT_EQ(s.Value(), 7);
+    EXPECT_EQ(log.take(), QStringList({"MouseDown(0)", "Click", "MouseUp(0)"}));
+}
+
+TEST(Slider, PropertiesRoundTripThroughTheBag) {
+    mavSlider original;
+    original.resize(194, 16);
+    makePositionSlider(original);
+    original.setValue(1234);
+    original.setBackColor(QColor(0, 0, 128));
+    QImage thumb = solid(12, 12, QColor(255, 0, 0, 128)); // with transparency
+    thumb.setPixel(3, 4, qRgba(10, 20, 30, 0));
+    original.setSliderIcon(thumb);
+    original.setEnabledFlag(false);
+
+    MemoryPropertyBag bag;
+    original.WriteProperties(bag);
+    EXPECT_EQ(bag.keys(), QStringList({"BackColor", "Enabled", "SliderIcon", "Orientation",
+                                       "RailPicture", "RailStyle", "Max", "Value"}));
+    // Through the stored text form, with keys in lower case as some hosts keep them.
+    const MemoryPropertyBag stored = MemoryPropertyBag::fromText(bag.toText());
+    MemoryPropertyBag lowered;
+    for (const QString& key : stored.keys())
+        lowered.WriteProperty(key.toLower(), stored.ReadProperty(key, {}), QVariant());
+
+    mavSlider copy;
+    copy.resize(194, 16);
+    copy.ReadProperties(lowered);
+    copy.Resize();
+    EXPECT_EQ(copy.Value(), 1234);
+    EXPECT_EQ(copy.Min(), 0);
+    EXPECT_EQ(copy.Max(), 223853);
+    EXPECT_EQ(copy.Orientation(), mavSlider::Horizontal);
+    EXPECT_EQ(copy.RailStyle(), mavSlider::ByPicture);
+    EXPECT_FALSE(copy.Enabled());
+    EXPECT_EQ(copy.BackColor(), QColor(0, 0, 128));
+    EXPECT_EQ(copy.SliderIcon().convertToFormat(QImage::Format_ARGB32),
+              thumb.convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(copy.RailPicture(), original.RailPicture().convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(copy.size(), original.size());
+    EXPECT_DOUBLE_EQ(copy.ThumbLeft(), original.ThumbLeft());
+    EXPECT_EQ(copy.surface(), original.surface());
+
+    // Defaults are not stored, but the thumb picture always is.
+    mavSlider fresh;
+    MemoryPropertyBag freshBag;
+    fresh.WriteProperties(freshBag);
+    EXPECT_EQ(freshBag.keys(), QStringList({"SliderIcon"}));
+    mavSlider loaded;
+    loaded.setValue(3);
+    loaded.ReadProperties(MemoryPropertyBag{}); // nothing stored: defaults, no thumb picture
+    EXPECT_EQ(loaded.Value(), 0);
+    EXPECT_EQ(loaded.Max(), 10);
+    EXPECT_TRUE(loaded.SliderIcon().isNull());
+}
+
+TEST(Slider, RailStylesDrawTheirBevels) {
+    QPalette palette;
+    palette.setColor(QPalette::Button, QColor(200, 200, 200));
+    palette.setColor(QPalette::Light, QColor(255, 255, 255));    // highlight
+    palette.setColor(QPalette::Midlight, QColor(220, 220, 220)); // light
+    palette.setColor(QPalette::Dark, QColor(128, 128, 128));     // shadow
+    palette.setColor(QPalette::Shadow, QColor(0, 0, 0));         // dark shadow
+    const QRgb highlight = qRgb(255, 255, 255), light = qRgb(220, 220, 220),
+               shadow = qRgb(128, 128, 128), dark = qRgb(0, 0, 0), face = qRgb(200, 200, 200);
+    struct Case {
+        int style;
+        QRgb outerTopLeft, innerTopLeft, innerBottomRight, outerBottomRight;
+    };
+    const Case cases[] = {
+        {mavSlider::Sunken, shadow, dark, light, highlight},
+        {mavSlider::Raised, light, highlight, shadow, dark},
+        {mavSlider::SunkenSoft, shadow, face, face, highlight},
+        {mavSlider::RaisedSoft, highlight, face, face, shadow},
+        {4, face, face, face, face},
+    };
+    QImage gallery(220, 30 * 7, QImage::Format_ARGB32);
+    gallery.fill(Qt::white);
+    QPainter painter(&gallery);
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        mavSlider s;
+        s.setPalette(palette);
+        s.setBackColor(QColor(200, 200, 200));
+        s.resize(200, 16);
+        s.setOrientation(mavSlider::Horizontal);
+        s.setRailStyle(c.style);
+        s.setValue(10); // thumb at the right end, the rail's left part bare
+        const QImage& img = s.surface();
+        EXPECT_EQ(img.pixel(6, 6), c.outerTopLeft); // RailRect (6, 6, 194, 10)
+        EXPECT_EQ(img.pixel(7, 7), c.innerTopLeft);
+        EXPECT_EQ(img.pixel(20, 8), c.innerBottomRight);
+        EXPECT_EQ(img.pixel(20, 9), c.outerBottomRight);
+        EXPECT_EQ(img.pixel(6, 9), c.outerBottomRight); // the far corner belongs to it
+        EXPECT_EQ(img.pixel(20, 5), face);
+        EXPECT_EQ(img.pixel(20, 7), c.innerTopLeft);
+        // The built-in thumb at Left 184.
+        EXPECT_EQ(img.pixel(184, 0), qRgb(0, 0, 0));
+        EXPECT_EQ(img.pixel(185, 1), qRgb(255, 255, 255));
+        EXPECT_EQ(img.pixel(187, 5), qRgb(128, 128, 128));
+        painter.drawImage(10, 10 + row++ * 30, img);
+    }
+    mavSlider picture;
+    makePositionSlider(picture);
+    picture.setValue(100000);
+    painter.drawImage(10, 10 + row++ * 30, picture.surface());
+    mavSlider vertical;
+    vertical.resize(16, 83);
+    vertical.Resize();
+    vertical.setValue(7);
+    painter.end();
+    gallery.save(QStringLiteral("slider-gallery.png"));
+    vertical.surface().save(QStringLiteral("slider-vertical.png"));
+}
