@@ -59,6 +59,29 @@ struct FakeDesktop final : Desktop {
     }
 };
 
+// Timers that fire only when the test says so.
+struct ManualTimer final : WindowTimer {
+    int intervalMs = 0;
+    bool enabled = false;
+    void setEnabled(bool on) override { enabled = on; }
+    bool isEnabled() const override { return enabled; }
+    // Fires once if enabled, as the window timer would after its interval.
+    void fire() {
+        if (enabled && onTimeout)
+            onTimeout();
+    }
+};
+
+struct ManualTimers final : Timers {
+    std::vector<ManualTimer*> made;
+    std::unique_ptr<WindowTimer> create(int intervalMs) override {
+        auto timer = std::make_unique<ManualTimer>();
+        timer->intervalMs = intervalMs;
+        made.push_back(timer.get());
+        return timer;
+    }
+};
+
 // An in-memory store that remembers the order of writes.
 struct MemoryStore final : SettingsBackend {
     QMap<QString, QString> values;
@@ -81,6 +104,7 @@ struct Harness {
     CollectingMessages messages;
     FakeDisk disk;
     FakeDesktop desktop;
+    ManualTimers timers;
     MemoryStore memoryStore;
     SettingsBackend* store = &memoryStore;
     sim::SimEngine sim;
@@ -92,7 +116,7 @@ struct Harness {
 
     void start() {
         app =
-            std::make_unique<RecorderApp>(Platform{clock, messages, disk, desktop}, *store, [this] {
+            std::make_unique<RecorderApp>(Platform{clock, messages, disk, desktop, timers}, *store, [this] {
                 EngineObjects objects = sim.create();
                 sim.record->devices = devices;
                 return objects;
@@ -100,6 +124,9 @@ struct Harness {
         app->start();
     }
     RecorderState& state() { return app->state(); }
+    ManualTimer& lengthCheckTimer() {
+        return static_cast<ManualTimer&>(*app->context().tAutoRecENDchk);
+    }
     FormMain& window() { return app->window(); }
     QString text(const char* control) { return window().text(QString::fromLatin1(control)); }
 };

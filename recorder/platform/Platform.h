@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "WindowTimer.h"
+
 #include <optional>
 
 namespace sonvale {
@@ -55,6 +57,7 @@ struct Platform {
     MessageBoxes& messages;
     Disk& disk;
     Desktop& desktop;
+    Timers& timers;
 };
 
 } // namespace sonvale

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStorageInfo>
+#include <QTimer>
 #include <QUrl>
 
 namespace sonvale {
@@ -66,6 +67,35 @@ bool SessionDesktop::startFirstProgram(const QStringList& programs) {
             return true;
     }
     return false;
+}
+
+namespace {
+
+class QtWindowTimer final : public WindowTimer {
+public:
+    explicit QtWindowTimer(int intervalMs) {
+        m_timer.setInterval(intervalMs);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (onTimeout)
+                onTimeout();
+        });
+    }
+    void setEnabled(bool enabled) override {
+        if (enabled && !m_timer.isActive())
+            m_timer.start();
+        else if (!enabled)
+            m_timer.stop();
+    }
+    bool isEnabled() const override { return m_timer.isActive(); }
+
+private:
+    QTimer m_timer;
+};
+
+} // namespace
+
+std::unique_ptr<WindowTimer> QtTimers::create(int intervalMs) {
+    return std::make_unique<QtWindowTimer>(intervalMs);
 }
 
 } // namespace sonvale

@@ -35,13 +35,19 @@ public:
     bool startFirstProgram(const QStringList& programs) override;
 };
 
+class QtTimers final : public Timers {
+public:
+    std::unique_ptr<WindowTimer> create(int intervalMs) override;
+};
+
 // Owns one of each real seam.
 struct RealPlatform {
     SystemClock clock;
     DialogMessageBoxes messages;
     LocalDisk disk;
     SessionDesktop desktop;
-    Platform platform() { return Platform{clock, messages, disk, desktop}; }
+    QtTimers timers;
+    Platform platform() { return Platform{clock, messages, disk, desktop, timers}; }
 };
 
 } // namespace sonvale

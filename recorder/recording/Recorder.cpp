@@ -1,13 +1,212 @@
 #include "Recorder.h"
 
+#include "RecordNames.h"
+#include "engine/AudioEngine.h"
+#include "options/OptionsView.h"
 #include "schedule/ScheduleText.h"
 #include "shell/MainView.h"
 
+#include <QFile>
+
 namespace sonvale {
+
+namespace {
+
+const QString kErrorTitle = QStringLiteral("Error!");
+const QString kDefaultBaseName = QStringLiteral("FreeTirel");
+const int kMp3Rates[] = {8000, 16000, 24000, 32000, 40000, 48000, 56000, 64000, 80000};
+
+} // namespace
 
 void Recorder::showLamp(bool on) {
     m_ctx.view->setVisible(QStringLiteral("asbRedOn"), on);
     m_ctx.view->setVisible(QStringLiteral("asbRedOff"), !on);
+}
+
+bool Recorder::FileExists(const QString& path) const { return m_ctx.platform.disk.exists(path); }
+
+void Recorder::MakeUniqueName() {
+    RecorderState& s = m_ctx.state;
+    do {
+        ++s.UniqueNameCounter;
+        s.CandidatePath = numberedPath(s.CandidatePath, s.UniqueNameCounter);
+    } while (FileExists(s.CandidatePath));
+}
+
+void Recorder::cmdRecMan_Click() {
+    RecorderState& s = m_ctx.state;
+    if (s.mLenTotSec == 0) {
+        m_ctx.platform.messages.show(kErrorTitle,
+                                     QStringLiteral("Manual recording time length is set to 0.\n"
+                                                    "Click Options to increase the time\n"
+                                                    "or select Unlimited."),
+                                     MessageIcon::None);
+        return;
+    }
+    s.RecordKind = QStringLiteral("man");
+    if (!s.OutFileName.isEmpty()) {
+        RecordNOW();
+        return;
+    }
+    s.OutFileName = kDefaultBaseName;
+    if (m_ctx.options)
+        m_ctx.options->setOutFileText(kDefaultBaseName);
+    RecordNOW();
+    m_ctx.platform.messages.show(
+        kErrorTitle,
+        QStringLiteral("Output filename is blank. 'FreeTirel'  was automatically set as "
+                       "filename.\n\nYou can click Options to enter a different filename for "
+                       "future recordings."),
+        MessageIcon::None);
+}
+
+void Recorder::formRecordName() {
+    RecorderState& s = m_ctx.state;
+    QString folder = s.OutLoc;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    QString base = s.OutFileName;
+    if (s.AddDT) {
+        base += QLatin1Char(' ') +
+                dateTimeSuffix(m_ctx.platform.clock.now(), m_ctx.platform.clock.locale());
+    }
+    s.RecordPath = folder + base + QStringLiteral(".mp3");
+    s.CandidatePath = s.RecordPath;
+    if (FileExists(s.CandidatePath))
+        MakeUniqueName();
+    s.RecordPath = s.CandidatePath;
+
+    s.RecordFileName = fileNamePart(s.RecordPath);
+    m_ctx.view->setText(QStringLiteral("lblFileName"), s.RecordFileName);
+    s.PlayPath = s.RecordPath;
+    s.PlayFileName = s.RecordFileName;
+    m_ctx.view->setText(QStringLiteral("lblPlayFilename"), QString());
+    m_ctx.view->setText(QStringLiteral("lblTotPlayTime"), QString());
+}
+
+void Recorder::prepareEncoder() {
+    const RecorderState& s = m_ctx.state;
+    Mp3LameEncoder& encoder = *m_ctx.engine.encoder;
+    encoder.SetEncoderParamA(2);
+    encoder.SetEncoderParamB(0);
+    encoder.SetChannels(s.MP3chan == 2 ? 2 : 1);
+    if (!s.MP3useVbr) {
+        encoder.SetConstantBitrate(true);
+        if (std::find(std::begin(kMp3Rates), std::end(kMp3Rates), s.MP3rate) !=
+            std::end(kMp3Rates))
+            encoder.SetBitrate(s.MP3rate / 1000);
+        encoder.SetEncoderParamC(2);
+    } else {
+        encoder.SetConstantBitrate(false);
+        encoder.SetVbrQuality(s.MP3vbrQual);
+    }
+    m_ctx.engine.file->SetEncoder(&encoder);
+}
+
+void Recorder::RecordNOW() {
+    RecorderState& s = m_ctx.state;
+    if (s.IsPlaying && m_ctx.stopPlayback)
+        m_ctx.stopPlayback();
+    if (!FileExists(s.OutLoc)) {
+        if (s.OutLoc == s.SystemDriveRoot + QStringLiteral("My Recordings/")) {
+            m_ctx.platform.disk.makePath(s.OutLoc);
+        } else {
+            m_ctx.platform.messages.show(
+                QStringLiteral("Output location not found!"),
+                QStringLiteral("The selected output directory:\n%1\ndoes not exist. It was "
+                               "either moved or removed.\nCan't record, please click Options "
+                               "and select a new location.")
+                    .arg(s.OutLoc.left(s.OutLoc.size() - 1)),
+                MessageIcon::Warning);
+            return;
+        }
+    }
+    s.IsRecording = true;
+    s.IsPaused = false;
+    formRecordName();
+    showLamp(true);
+    s.LengthLimitSec = (s.RecordKind != QLatin1String("auto") ? s.mLenTotSec : s.AutoLenTotSec) + 1;
+    for (const char* name : {"cmdRecMan", "cmdPlay", "cmdPlayOpen"})
+        m_ctx.view->setEnabled(QString::fromLatin1(name), false);
+    if (s.RecMode == QLatin1String("MP3"))
+        prepareEncoder();
+    s.ShownMinutes = s.ShownHours = s.ShownSeconds = 0;
+    s.TotalSeconds = 0;
+    // A recording that could not begin goes back to idle rather than pretending to run.
+    if (!StartRecord()) {
+        RecordSTOP();
+        return;
+    }
+    m_ctx.tAutoRecENDchk->setEnabled(true);
+}
+
+bool Recorder::StartRecord() {
+    RecorderState& s = m_ctx.state;
+    AudioRecord& record = *m_ctx.engine.record;
+    AudioFile& file = *m_ctx.engine.file;
+    if (s.RecorderRunning) {
+        record.Stop();
+        s.RecorderRunning = false;
+    }
+    file.Create(s.RecordPath, 0);
+    if (file.LastError() < 0) {
+        m_ctx.platform.messages.show(
+            QStringLiteral("File creation error"),
+            QStringLiteral("Recording error number: ") + QString::number(file.LastError()),
+            MessageIcon::None);
+        return false;
+    }
+    record.SetFormat(file.Format(), file.SubFormat());
+    record.SetBlockSize(record.TimeToSamples(1000));
+    s.LastSampleCount = -1;
+    s.WrittenSeconds = 0;
+    s.LastWrittenSeconds = 0;
+    record.Start();
+    s.RecorderRunning = true;
+    if (record.LastError() >= 0) {
+        auto probe = std::make_unique<QFile>(s.RecordPath);
+        if (probe->open(QIODevice::ReadOnly))
+            s.SizeProbeFile = std::move(probe);
+        return true;
+    }
+    // The number that explains the failure is the recorder's, not the file's.
+    const int error = record.LastError();
+    file.Close();
+    m_ctx.platform.messages.show(QStringLiteral("Start device error"),
+                                 QStringLiteral("Recording error number: ") +
+                                     QString::number(error),
+                                 MessageIcon::None);
+    return false;
+}
+
+void Recorder::EndArrayRecord(int /*nBlock*/) {
+    const SampleBlock block = m_ctx.engine.record->GetArray();
+    if (!m_ctx.state.IsRecording || m_ctx.state.IsPaused)
+        return;
+    AudioFile& file = *m_ctx.engine.file;
+    file.WriteArray(block);
+    if (file.LastError() == EngineError::kWriteFailed)
+        endWithMessage(QStringLiteral("The recording could not be written to the disk: it may "
+                                      "be full, or the folder was removed."));
+}
+
+void Recorder::CaptureFailed(int /*error*/) {
+    if (m_ctx.state.IsRecording) {
+        endWithMessage(QStringLiteral("The recording device stopped delivering sound: it was "
+                                      "unplugged, or the sound server stopped."));
+    } else {
+        m_ctx.state.RecorderRunning = false;
+    }
+}
+
+void Recorder::endWithMessage(const QString& reason) {
+    const QString path = m_ctx.state.RecordPath;
+    RecordSTOP();
+    m_ctx.platform.messages.show(QStringLiteral("Recording stopped"),
+                                 reason + QStringLiteral("\n\nEverything recorded until then "
+                                                         "is kept in:\n") +
+                                     path,
+                                 MessageIcon::Warning);
 }
 
 void Recorder::cmdStopMan_Click() {
@@ -19,12 +218,27 @@ void Recorder::cmdStopMan_Click() {
         m_ctx.stopPlayback();
 }
 
+void Recorder::cmdPause_Click() {
+    if (m_ctx.state.IsRecording)
+        m_ctx.state.IsPaused = !m_ctx.state.IsPaused;
+}
+
 void Recorder::RecordSTOP() {
     RecorderState& s = m_ctx.state;
+    m_ctx.tAutoRecENDchk->setEnabled(false);
     ReadClock(s, m_ctx.platform.clock.now().time());
+    if (s.FiredMinute == s.ClockMinute && m_ctx.tAutoRecSTARTchk)
+        m_ctx.tAutoRecSTARTchk->setEnabled(false);
     s.IsRecording = false;
     s.IsPaused = false;
     showLamp(false);
+    if (m_ctx.options)
+        m_ctx.options->setLevelMeter(0);
+    if (s.ScheduledOnce) {
+        if (m_ctx.cancelSchedule)
+            m_ctx.cancelSchedule();
+        s.ScheduledOnce = false;
+    }
     for (const char* name : {"cmdRecMan", "cmdPlay", "cmdPlayOpen"})
         m_ctx.view->setEnabled(QString::fromLatin1(name), true);
     if (m_ctx.engine.record)

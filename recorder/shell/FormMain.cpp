@@ -2,13 +2,16 @@
 
 #include "Shell.h"
 #include "engine/display/AudioDisplayWidget.h"
+#include "Artwork.h"
+#include "recording/RecordMonitor.h"
 #include "recording/Recorder.h"
+
+#include <tamlet/mavSlider.h>
 
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSlider>
 #include <QToolButton>
 
 #include <cmath>
@@ -103,8 +106,9 @@ void FormMain::buildControls() {
 
     pictureButton(info, "cmdPreview", {6, 82, 44, 16}, QStringLiteral("Level"));
     QWidget* elapsedPanel = panel(info, "picEltime", {110, 80, 118, 26}, QColor(0, 0, 64));
-    QLabel* elapsed = infoLabel(elapsedPanel, "lblElapsedTime", {0, 0, 114, 26},
-                                QStringLiteral("0:00:00"), Qt::AlignRight | Qt::AlignVCenter);
+    // Centred in its panel however many hour digits it shows.
+    QLabel* elapsed = infoLabel(elapsedPanel, "lblElapsedTime", {0, 0, 118, 26},
+                                QStringLiteral("0:00:00"), Qt::AlignCenter);
     QFont big = elapsed->font();
     big.setPointSize(big.pointSize() + 6);
     big.setBold(true);
@@ -141,9 +145,11 @@ void FormMain::buildControls() {
     playIcon->setEnabled(false);
     nameBox(info, "lblPlayFilename", {24, 214, 204, 14});
 
-    auto* slider = named<QSlider>(this, "mavSlider1", {26, 268, 198, 16});
-    slider->setOrientation(Qt::Horizontal);
-    slider->setRange(0, 223853);
+    auto* slider = named<tamlet::mavSlider>(this, "mavSlider1", {28, 268, 194, 16});
+    slider->setOrientation(tamlet::mavSlider::Horizontal);
+    slider->setRailStyle(tamlet::mavSlider::ByPicture);
+    slider->setRailPicture(artwork::positionRail());
+    slider->setMax(223853);
 
     QWidget* surround = panel(this, "picButtonSurround", {8, 292, 234, 44}, QColor(40, 40, 56));
     const char* names[] = {"cmdRecMan", "cmdStopMan", "cmdPause", "cmdPlay", "cmdPlayOpen"};
@@ -184,13 +190,23 @@ void FormMain::addAccelerator(const char* name, const char* caption, QAbstractBu
     }
 }
 
-void FormMain::connectLogic(Shell& shell, Recorder& recorder) {
+void FormMain::connectLogic(Shell& shell, Recorder& recorder, RecordMonitor& monitor) {
     m_shell = &shell;
     auto button = [this](const char* name) {
         return findChild<QAbstractButton*>(QString::fromLatin1(name));
     };
+    connect(button("cmdRecMan"), &QAbstractButton::clicked, this,
+            [&recorder] { recorder.cmdRecMan_Click(); });
     connect(button("cmdStopMan"), &QAbstractButton::clicked, this,
             [&recorder] { recorder.cmdStopMan_Click(); });
+    connect(button("cmdPause"), &QAbstractButton::clicked, this,
+            [&recorder] { recorder.cmdPause_Click(); });
+    connect(button("cmdPreview"), &QAbstractButton::clicked, this,
+            [&monitor] { monitor.cmdPreview_Click(); });
+    connect(button("cmdOptions"), &QAbstractButton::clicked, this, [this] {
+        if (showOptions)
+            showOptions();
+    });
     connect(button("imgCloseX"), &QAbstractButton::clicked, this,
             [&shell] { shell.imgCloseX_Click(); });
     connect(button("imgMin"), &QAbstractButton::clicked, this, [this] { showMinimized(); });
@@ -252,7 +268,7 @@ AudioDisplay2& FormMain::display() {
 }
 
 void FormMain::setPlayPosition(int value) {
-    findChild<QSlider*>(QStringLiteral("mavSlider1"))->setValue(value);
+    findChild<tamlet::mavSlider*>(QStringLiteral("mavSlider1"))->setValue(value);
 }
 
 void FormMain::setToolTipsShown(bool /*shown*/) {}

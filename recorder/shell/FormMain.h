@@ -11,6 +11,7 @@ namespace sonvale {
 class AudioDisplayWidget;
 class Shell;
 class Recorder;
+class RecordMonitor;
 
 // The main window: every control named as the logic addresses it. It holds no behaviour of
 // its own beyond forwarding clicks and close requests to the logic.
@@ -20,7 +21,9 @@ public:
     explicit FormMain(QWidget* parent = nullptr);
 
     // Connects the controls to the logic; call once before Load.
-    void connectLogic(Shell& shell, Recorder& recorder);
+    void connectLogic(Shell& shell, Recorder& recorder, RecordMonitor& monitor);
+    // What the Options button does.
+    std::function<void()> showOptions;
 
     void setText(const QString& control, const QString& text) override;
     QString text(const QString& control) const override;

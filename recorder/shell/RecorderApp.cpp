@@ -3,10 +3,49 @@
 namespace sonvale {
 
 RecorderApp::RecorderApp(Platform platform, SettingsBackend& store, EngineFactory engineFactory)
-    : m_ctx(platform, store), m_recorder(m_ctx),
-      m_shell(m_ctx, m_recorder, std::move(engineFactory)), m_window(std::make_unique<FormMain>()) {
+    : m_ctx(platform, store), m_recorder(m_ctx), m_lengthCheck(m_ctx, m_recorder),
+      m_monitor(m_ctx, m_lengthCheck), m_settings(m_ctx),
+      m_shell(m_ctx, m_recorder, std::move(engineFactory)),
+      m_window(std::make_unique<FormMain>()),
+      m_options(std::make_unique<FormRecordSettings>(m_settings)) {
     m_ctx.view = m_window.get();
-    m_window->connectLogic(m_shell, m_recorder);
+    m_ctx.options = m_options.get();
+    m_ctx.tAutoRecENDchk = platform.timers.create(LengthCheck::kIntervalMs);
+    m_ctx.tAutoRecENDchk->onTimeout = [this] { m_lengthCheck.Timer(); };
+    m_ctx.tAutoRecSTARTchk = platform.timers.create(1000);
+    m_window->connectLogic(m_shell, m_recorder, m_monitor);
+    m_window->showOptions = [this] {
+        m_options->show();
+        m_options->setWindowState(Qt::WindowNoState);
+    };
+    m_shell.engineCreated = [this] { connectEngine(); };
+    m_shell.loadOptionsDialog = [this] { loadOptionsDialog(); };
+    m_shell.unloadOtherWindows = [this] { m_options->hide(); };
+}
+
+RecorderApp::~RecorderApp() {
+    // The windows go before the logic they call into.
+    m_window.reset();
+    m_options.reset();
+}
+
+void RecorderApp::connectEngine() {
+    AudioRecord* record = m_ctx.engine.record.get();
+    QObject::connect(record, &AudioRecord::Timer, record,
+                     [this](int samples, int left, int right) { m_monitor.Timer(samples, left, right); });
+    QObject::connect(record, &AudioRecord::EndArrayRecord, record,
+                     [this](int block) { m_recorder.EndArrayRecord(block); });
+    QObject::connect(record, &AudioRecord::CaptureFailed, record,
+                     [this](int error) { m_recorder.CaptureFailed(error); });
+}
+
+void RecorderApp::loadOptionsDialog() {
+    // Loaded by showing it and hiding it at once, so its controls exist from now on.
+    m_options->show();
+    m_options->hide();
+    m_settings.loadManualLength();
+    m_options->setOutFileText(m_ctx.state.OutFileName);
+    m_options->setRecordVolume(m_ctx.state.RecVol);
 }
 
 void RecorderApp::start() {

@@ -3,16 +3,21 @@
 #include "FormMain.h"
 #include "RecorderContext.h"
 #include "Shell.h"
+#include "options/FormRecordSettings.h"
+#include "options/RecordSettings.h"
+#include "recording/LengthCheck.h"
+#include "recording/RecordMonitor.h"
 #include "recording/Recorder.h"
 
 #include <memory>
 
 namespace sonvale {
 
-// The composition root: the state, the logic and the main window, wired together.
+// The composition root: the state, the logic and the windows, wired together.
 class RecorderApp {
 public:
     RecorderApp(Platform platform, SettingsBackend& store, EngineFactory engineFactory);
+    ~RecorderApp();
 
     // Start-up: connects the window, runs the load and shows the window.
     void start();
@@ -21,13 +26,23 @@ public:
     RecorderState& state() { return m_ctx.state; }
     Shell& shell() { return m_shell; }
     Recorder& recorder() { return m_recorder; }
+    RecordMonitor& monitor() { return m_monitor; }
+    LengthCheck& lengthCheck() { return m_lengthCheck; }
     FormMain& window() { return *m_window; }
+    FormRecordSettings& options() { return *m_options; }
 
 private:
+    void connectEngine();
+    void loadOptionsDialog();
+
     RecorderContext m_ctx;
     Recorder m_recorder;
+    LengthCheck m_lengthCheck;
+    RecordMonitor m_monitor;
+    RecordSettings m_settings;
     Shell m_shell;
     std::unique_ptr<FormMain> m_window;
+    std::unique_ptr<FormRecordSettings> m_options;
 };
 
 } // namespace sonvale

@@ -10,6 +10,7 @@
 namespace sonvale {
 
 class MainView;
+class OptionsView;
 
 // Everything the recorder's logic shares: the program-wide state, the settings store, the
 // platform seams, the engine objects and the main window's view.
@@ -22,8 +23,14 @@ struct RecorderContext {
     SettingsBackend& store;
     EngineObjects engine;
     MainView* view = nullptr;
+    OptionsView* options = nullptr;
+    // The main window's timers: the 200 ms length check and the schedule's start check.
+    std::unique_ptr<WindowTimer> tAutoRecENDchk;
+    std::unique_ptr<WindowTimer> tAutoRecSTARTchk;
     // StopPlayback, provided by the player.
     std::function<void()> stopPlayback;
+    // The schedule's cancel action (the options dialog's cmdAutoRecCancel).
+    std::function<void()> cancelSchedule;
 };
 
 using EngineFactory = std::function<EngineObjects()>;

@@ -127,6 +127,8 @@ void Shell::Load() {
     MainView& view = *m_ctx.view;
 
     m_ctx.engine = m_engineFactory();
+    if (engineCreated)
+        engineCreated();
     view.display().SetPointCount(256);
     s.SystemDriveRoot = m_ctx.platform.disk.systemDriveRoot();
     const QDateTime now = m_ctx.platform.clock.now();

@@ -25,6 +25,7 @@ public:
     void FindMixSource();
 
     // Parts of start-up and shutdown that belong to windows and features built elsewhere.
+    std::function<void()> engineCreated;
     std::function<void()> loadOptionsDialog;
     std::function<void()> updateSettingsCaption;
     std::function<void()> unloadOtherWindows;

@@ -184,7 +184,7 @@ void SimAudioRecord::advance(int ms) {
 void SimAudioFile::Create(const QString& path, int /*kind*/) {
     ++createCount;
     Close();
-    m_format = AudioFormat{44100, m_encoder ? m_encoder->channels() : 2};
+    m_format = AudioFormat{rate, m_encoder ? m_encoder->channels() : 2};
     m_framesWritten = 0;
     m_file.setFileName(path);
     if (failCreate || !m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {

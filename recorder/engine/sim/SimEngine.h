@@ -112,6 +112,7 @@ class SimAudioFile final : public AudioFile {
     Q_OBJECT
 public:
     bool failCreate = false;
+    int rate = 44100; // the rate files are created at (a low one keeps long tests small)
     bool failWrites = false;
     int createCount = 0;
     Mp3LameEncoder* encoder() const { return m_encoder; }

@@ -1,0 +1,67 @@
+#include "FormRecordSettings.h"
+
+#include "RecordSettings.h"
+#include "shell/Artwork.h"
+
+#include <tamlet/mavSlider.h>
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace sonvale {
+
+FormRecordSettings::FormRecordSettings(RecordSettings& logic, QWidget* parent)
+    : QDialog(parent), m_logic(logic) {
+    setObjectName(QStringLiteral("FormRecordSettings"));
+    setWindowTitle(QStringLiteral("Recording Options"));
+    setFixedSize(360, 200);
+
+    auto* frame = new QLabel(QStringLiteral("Record Volume"), this); // owned by the dialog
+    frame->setGeometry(12, 8, 100, 16);
+    m_recVol = new tamlet::mavSlider(this);
+    m_recVol->setObjectName(QStringLiteral("slRecVol"));
+    m_recVol->setGeometry(20, 30, 16, 92);
+    m_recVol->setMax(65535);
+    m_recVol->Resize();
+    m_percent = new QLabel(QStringLiteral("0"), this);
+    m_percent->setObjectName(QStringLiteral("lblVolPerc"));
+    m_percent->setGeometry(44, 70, 40, 16);
+
+    m_level = new tamlet::mavSlider(this);
+    m_level->setObjectName(QStringLiteral("slProgRecLvl"));
+    m_level->move(100, 30);
+    m_level->setRailStyle(tamlet::mavSlider::ByPicture);
+    m_level->setRailPicture(artwork::levelRail());
+    m_level->setMax(91);
+    m_level->setEnabledFlag(false);
+
+    auto* nameLabel = new QLabel(QStringLiteral("Output File Name"), this);
+    nameLabel->setGeometry(150, 8, 200, 16);
+    m_outFile = new QLineEdit(this);
+    m_outFile->setObjectName(QStringLiteral("txtOutFile"));
+    m_outFile->setGeometry(150, 30, 190, 22);
+
+    connect(m_recVol, &tamlet::mavSlider::ValueChanged, this, [this] { volumeAction(); });
+    connect(m_recVol, &tamlet::mavSlider::MouseDown, this, [this](qint16) {
+        m_logic.setRecVolDragging(true);
+        volumeAction();
+    });
+    connect(m_recVol, &tamlet::mavSlider::MouseUp, this, [this](qint16) {
+        m_logic.setRecVolDragging(false);
+        volumeAction();
+    });
+}
+
+void FormRecordSettings::volumeAction() {
+    m_percent->setText(m_logic.SetRecVolPercentNcaption(m_recVol->Value()));
+}
+
+int FormRecordSettings::recordVolume() const { return m_recVol->Value(); }
+
+void FormRecordSettings::setRecordVolume(int volume) { m_recVol->setValue(volume); }
+
+void FormRecordSettings::setLevelMeter(int level) { m_level->setValue(std::clamp(level, 0, 91)); }
+
+void FormRecordSettings::setOutFileText(const QString& text) { m_outFile->setText(text); }
+
+} // namespace sonvale

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "OptionsView.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+
+namespace tamlet {
+class mavSlider;
+}
+
+namespace sonvale {
+
+class RecordSettings;
+
+// The options dialog. It lives hidden or shown for the whole run.
+class FormRecordSettings final : public QDialog, public OptionsView {
+    Q_OBJECT
+public:
+    FormRecordSettings(RecordSettings& logic, QWidget* parent = nullptr);
+
+    int recordVolume() const override;
+    void setRecordVolume(int volume) override;
+    void setLevelMeter(int level) override;
+    void setOutFileText(const QString& text) override;
+
+    tamlet::mavSlider& recordVolumeSlider() { return *m_recVol; }
+    tamlet::mavSlider& levelMeter() { return *m_level; }
+
+private:
+    void volumeAction();
+
+    RecordSettings& m_logic;
+    tamlet::mavSlider* m_recVol = nullptr;
+    tamlet::mavSlider* m_level = nullptr;
+    QLabel* m_percent = nullptr;
+    QLineEdit* m_outFile = nullptr;
+};
+
+} // namespace sonvale

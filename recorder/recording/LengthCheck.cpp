@@ -1,0 +1,112 @@
+#include "LengthCheck.h"
+
+#include "Recorder.h"
+#include "platform/TextForms.h"
+#include "shell/MainView.h"
+
+#include <cmath>
+
+namespace sonvale {
+
+namespace {
+
+const QString kMbPicture = QStringLiteral("###,###,###,##0.00");
+
+int secondsFromMilliseconds(int ms) { return static_cast<int>(std::nearbyint(ms / 1000.0)); }
+
+} // namespace
+
+void LengthCheck::countSecond() {
+    RecorderState& s = m_ctx.state;
+    ++s.TotalSeconds;
+    if (++s.ShownSeconds == 60) {
+        s.ShownSeconds = 0;
+        if (++s.ShownMinutes == 60) {
+            s.ShownMinutes = 0;
+            ++s.ShownHours;
+        }
+    }
+    m_ctx.view->setText(QStringLiteral("lblElapsedTime"),
+                        hoursMinutesSeconds(s.ShownHours, s.ShownMinutes, s.ShownSeconds,
+                                            QStringLiteral("#,###,##0")));
+}
+
+void LengthCheck::showDiskStatus() {
+    RecorderState& s = m_ctx.state;
+    if (s.SizeProbeFile && s.SizeProbeFile->isOpen()) {
+        const double mb = static_cast<double>(s.SizeProbeFile->size()) / 1024.0 / 1024.0;
+        s.RecordedMB = std::round(mb * 10000.0) / 10000.0;
+    }
+    if (const auto free = m_ctx.platform.disk.freeBytes(s.OutputDriveRoot))
+        s.FreeBytes = *free;
+    m_ctx.view->setText(QStringLiteral("lblRecStatus"),
+                        formatNumber(s.RecordedMB, kMbPicture) + QLatin1Char('\n') +
+                            formatNumber(static_cast<double>(s.FreeBytes) / 1024.0 / 1024.0,
+                                         kMbPicture));
+}
+
+void LengthCheck::Timer() {
+    RecorderState& s = m_ctx.state;
+    if (s.IsPaused)
+        return;
+    s.WrittenSeconds = secondsFromMilliseconds(m_ctx.engine.file->Duration());
+    if (s.WrittenSeconds != s.LastWrittenSeconds)
+        countSecond();
+    s.LastWrittenSeconds = s.WrittenSeconds;
+    showDiskStatus();
+    if (s.TotalSeconds >= s.LengthLimitSec) {
+        s.FiredMinute = -1;
+        m_recorder.RecordSTOP();
+        return;
+    }
+    if (s.LimitLenSize == 1) {
+        s.WrittenSeconds = secondsFromMilliseconds(m_ctx.engine.file->Duration());
+        if (splitLimitReached())
+            RecordSTOPautoSplit();
+    }
+}
+
+bool LengthCheck::splitLimitReached() const {
+    const RecorderState& s = m_ctx.state;
+    const auto wholeMB = static_cast<qint64>(s.RecordedMB);
+    switch (s.OptLimitIndex) {
+    case 0:
+        return s.WrittenSeconds >= 4440;
+    case 1:
+        return s.WrittenSeconds >= 4800;
+    case 2:
+        return wholeMB >= 650;
+    case 3:
+        return wholeMB >= 700;
+    case 4: // a stored limit below 1 would split every new file at once: it means "no split"
+        return s.CustMin >= 1 && s.WrittenSeconds >= static_cast<qint64>(s.CustMin) * 60;
+    case 5:
+        return s.CustMB >= 1 && wholeMB >= s.CustMB;
+    default:
+        return false;
+    }
+}
+
+void LengthCheck::RecordSTOPautoSplit() {
+    RecorderState& s = m_ctx.state;
+    m_recorder.showLamp(false);
+    m_ctx.engine.record->Stop();
+    s.RecorderRunning = false;
+    m_ctx.engine.file->Close();
+    s.SizeProbeFile.reset();
+    m_ctx.view->display().DrawArray({});
+    RecordNOWautoSplit();
+}
+
+void LengthCheck::RecordNOWautoSplit() {
+    m_recorder.formRecordName();
+    m_recorder.showLamp(true);
+    if (m_ctx.state.RecMode == QLatin1String("MP3"))
+        m_recorder.prepareEncoder();
+    m_ctx.state.RecordedMB = 0;
+    // A next file that cannot begin ends the recording instead of running on without one.
+    if (!m_recorder.StartRecord())
+        m_recorder.RecordSTOP();
+}
+
+} // namespace sonvale

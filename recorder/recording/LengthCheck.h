@@ -1,0 +1,33 @@
+#pragma once
+
+#include "shell/RecorderContext.h"
+
+namespace sonvale {
+
+class Recorder;
+
+// The 200 ms check of a running recording: elapsed time, megabytes recorded and free, the
+// length limit, and splitting into the next file by length or size.
+class LengthCheck {
+public:
+    static constexpr int kIntervalMs = 200;
+
+    LengthCheck(RecorderContext& context, Recorder& recorder)
+        : m_ctx(context), m_recorder(recorder) {}
+
+    void Timer();
+    void RecordSTOPautoSplit();
+    void RecordNOWautoSplit();
+
+    // Whether the current file has reached the split limit chosen by OptLimitIndex.
+    bool splitLimitReached() const;
+    void showDiskStatus();
+
+private:
+    void countSecond();
+
+    RecorderContext& m_ctx;
+    Recorder& m_recorder;
+};
+
+} // namespace sonvale

@@ -1,0 +1,81 @@
+#include "RecordMonitor.h"
+
+#include "LengthCheck.h"
+#include "options/OptionsView.h"
+#include "shell/MainView.h"
+
+#include <cmath>
+
+namespace sonvale {
+
+int RecordMonitor::meanLevel(int left, int right) {
+    return static_cast<int>(std::nearbyint((left + right) / 2.0));
+}
+
+void RecordMonitor::Timer(int /*currentSamples*/, int levelLeft, int levelRight) {
+    RecorderState& s = m_ctx.state;
+    AudioRecord& record = *m_ctx.engine.record;
+    AudioDisplay2& display = m_ctx.view->display();
+    const DisplayData points = record.GetDisplayArray(display.PointCount());
+    if (!s.IsPaused)
+        display.DrawArray(points);
+
+    const int level = meanLevel(levelLeft, levelRight);
+    if (m_ctx.options)
+        m_ctx.options->setLevelMeter(level);
+    if (!s.PreviewLvl && !s.LevelSetDone)
+        stepRecordLevel(level);
+
+    if (!s.IsRecording)
+        return;
+    if (!s.IsPaused && s.UseSoundActiv == 1 && s.CrNewFile) {
+        if (s.LastSampleCount == record.CurrentSamples()) {
+            ++s.StallTicks;
+            if (s.StallTicks > kStallLimit && !s.SilenceSplitDone) {
+                s.SilenceSplitDone = true;
+                m_lengthCheck.RecordSTOPautoSplit();
+            }
+        } else {
+            s.StallTicks = 0;
+            s.SilenceSplitDone = false;
+        }
+    }
+    if (m_ctx.engine.record && m_ctx.engine.record->CurrentSamples() > 0)
+        s.LastSampleCount = m_ctx.engine.record->CurrentSamples();
+}
+
+void RecordMonitor::stepRecordLevel(int level) {
+    if (!m_ctx.options)
+        return;
+    OptionsView& options = *m_ctx.options;
+    const int volume = options.recordVolume();
+    if (level == kTargetLevel) {
+        m_ctx.state.LevelSetDone = true;
+    } else if (level < kTargetLevel) {
+        if (volume < 65536 - kVolumeStep)
+            options.setRecordVolume(volume + kVolumeStep);
+    } else if (volume >= kVolumeStep) {
+        options.setRecordVolume(volume - kVolumeStep);
+    }
+}
+
+namespace {
+
+void startMonitoring(RecorderContext& ctx, bool levelSetDone) {
+    RecorderState& s = ctx.state;
+    if (s.IsPlaying)
+        return;
+    s.LevelSetDone = levelSetDone;
+    if (s.RecorderRunning)
+        return;
+    ctx.engine.record->Start(); // a failure leaves it marked running; StartRecord stops it
+    s.RecorderRunning = true;
+}
+
+} // namespace
+
+void RecordMonitor::cmdPreview_Click() { startMonitoring(m_ctx, true); }
+
+void RecordMonitor::cmdGo_Click() { startMonitoring(m_ctx, false); }
+
+} // namespace sonvale
