@@ -115,12 +115,12 @@ struct Harness {
     Harness() { disk.home = folder.path() + QLatin1Char('/'); }
 
     void start() {
-        app =
-            std::make_unique<RecorderApp>(Platform{clock, messages, disk, desktop, timers}, *store, [this] {
-                EngineObjects objects = sim.create();
-                sim.record->devices = devices;
-                return objects;
-            });
+        app = std::make_unique<RecorderApp>(Platform{clock, messages, disk, desktop, timers},
+                                            *store, [this] {
+                                                EngineObjects objects = sim.create();
+                                                sim.record->devices = devices;
+                                                return objects;
+                                            });
         app->start();
     }
     RecorderState& state() { return app->state(); }

@@ -56,12 +56,20 @@ void FormRecordSettings::volumeAction() {
     m_percent->setText(m_logic.SetRecVolPercentNcaption(m_recVol->Value()));
 }
 
-int FormRecordSettings::recordVolume() const { return m_recVol->Value(); }
+int FormRecordSettings::recordVolume() const {
+    return m_recVol->Value();
+}
 
-void FormRecordSettings::setRecordVolume(int volume) { m_recVol->setValue(volume); }
+void FormRecordSettings::setRecordVolume(int volume) {
+    m_recVol->setValue(volume);
+}
 
-void FormRecordSettings::setLevelMeter(int level) { m_level->setValue(std::clamp(level, 0, 91)); }
+void FormRecordSettings::setLevelMeter(int level) {
+    m_level->setValue(std::clamp(level, 0, 91));
+}
 
-void FormRecordSettings::setOutFileText(const QString& text) { m_outFile->setText(text); }
+void FormRecordSettings::setOutFileText(const QString& text) {
+    m_outFile->setText(text);
+}
 
 } // namespace sonvale

@@ -74,8 +74,12 @@ void startMonitoring(RecorderContext& ctx, bool levelSetDone) {
 
 } // namespace
 
-void RecordMonitor::cmdPreview_Click() { startMonitoring(m_ctx, true); }
+void RecordMonitor::cmdPreview_Click() {
+    startMonitoring(m_ctx, true);
+}
 
-void RecordMonitor::cmdGo_Click() { startMonitoring(m_ctx, false); }
+void RecordMonitor::cmdGo_Click() {
+    startMonitoring(m_ctx, false);
+}
 
 } // namespace sonvale

@@ -23,7 +23,9 @@ void Recorder::showLamp(bool on) {
     m_ctx.view->setVisible(QStringLiteral("asbRedOff"), !on);
 }
 
-bool Recorder::FileExists(const QString& path) const { return m_ctx.platform.disk.exists(path); }
+bool Recorder::FileExists(const QString& path) const {
+    return m_ctx.platform.disk.exists(path);
+}
 
 void Recorder::MakeUniqueName() {
     RecorderState& s = m_ctx.state;
@@ -92,8 +94,7 @@ void Recorder::prepareEncoder() {
     encoder.SetChannels(s.MP3chan == 2 ? 2 : 1);
     if (!s.MP3useVbr) {
         encoder.SetConstantBitrate(true);
-        if (std::find(std::begin(kMp3Rates), std::end(kMp3Rates), s.MP3rate) !=
-            std::end(kMp3Rates))
+        if (std::find(std::begin(kMp3Rates), std::end(kMp3Rates), s.MP3rate) != std::end(kMp3Rates))
             encoder.SetBitrate(s.MP3rate / 1000);
         encoder.SetEncoderParamC(2);
     } else {
@@ -150,10 +151,10 @@ bool Recorder::StartRecord() {
     }
     file.Create(s.RecordPath, 0);
     if (file.LastError() < 0) {
-        m_ctx.platform.messages.show(
-            QStringLiteral("File creation error"),
-            QStringLiteral("Recording error number: ") + QString::number(file.LastError()),
-            MessageIcon::None);
+        m_ctx.platform.messages.show(QStringLiteral("File creation error"),
+                                     QStringLiteral("Recording error number: ") +
+                                         QString::number(file.LastError()),
+                                     MessageIcon::None);
         return false;
     }
     record.SetFormat(file.Format(), file.SubFormat());
@@ -172,10 +173,9 @@ bool Recorder::StartRecord() {
     // The number that explains the failure is the recorder's, not the file's.
     const int error = record.LastError();
     file.Close();
-    m_ctx.platform.messages.show(QStringLiteral("Start device error"),
-                                 QStringLiteral("Recording error number: ") +
-                                     QString::number(error),
-                                 MessageIcon::None);
+    m_ctx.platform.messages.show(
+        QStringLiteral("Start device error"),
+        QStringLiteral("Recording error number: ") + QString::number(error), MessageIcon::None);
     return false;
 }
 
@@ -203,8 +203,9 @@ void Recorder::endWithMessage(const QString& reason) {
     const QString path = m_ctx.state.RecordPath;
     RecordSTOP();
     m_ctx.platform.messages.show(QStringLiteral("Recording stopped"),
-                                 reason + QStringLiteral("\n\nEverything recorded until then "
-                                                         "is kept in:\n") +
+                                 reason +
+                                     QStringLiteral("\n\nEverything recorded until then "
+                                                    "is kept in:\n") +
                                      path,
                                  MessageIcon::Warning);
 }

@@ -1,8 +1,8 @@
 #include "FormMain.h"
 
+#include "Artwork.h"
 #include "Shell.h"
 #include "engine/display/AudioDisplayWidget.h"
-#include "Artwork.h"
 #include "recording/RecordMonitor.h"
 #include "recording/Recorder.h"
 

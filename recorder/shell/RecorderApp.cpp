@@ -5,8 +5,7 @@ namespace sonvale {
 RecorderApp::RecorderApp(Platform platform, SettingsBackend& store, EngineFactory engineFactory)
     : m_ctx(platform, store), m_recorder(m_ctx), m_lengthCheck(m_ctx, m_recorder),
       m_monitor(m_ctx, m_lengthCheck), m_settings(m_ctx),
-      m_shell(m_ctx, m_recorder, std::move(engineFactory)),
-      m_window(std::make_unique<FormMain>()),
+      m_shell(m_ctx, m_recorder, std::move(engineFactory)), m_window(std::make_unique<FormMain>()),
       m_options(std::make_unique<FormRecordSettings>(m_settings)) {
     m_ctx.view = m_window.get();
     m_ctx.options = m_options.get();
@@ -31,8 +30,9 @@ RecorderApp::~RecorderApp() {
 
 void RecorderApp::connectEngine() {
     AudioRecord* record = m_ctx.engine.record.get();
-    QObject::connect(record, &AudioRecord::Timer, record,
-                     [this](int samples, int left, int right) { m_monitor.Timer(samples, left, right); });
+    QObject::connect(record, &AudioRecord::Timer, record, [this](int samples, int left, int right) {
+        m_monitor.Timer(samples, left, right);
+    });
     QObject::connect(record, &AudioRecord::EndArrayRecord, record,
                      [this](int block) { m_recorder.EndArrayRecord(block); });
     QObject::connect(record, &AudioRecord::CaptureFailed, record,

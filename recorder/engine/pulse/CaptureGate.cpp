@@ -11,7 +11,9 @@ void CaptureGate::prepare(int rate, int channels, int prerollMs) {
     m_prerollStart = 0;
     m_prerollFill = 0;
     m_quietFrames = 0;
-    m_held.store(false);
+    // With sound activation on, capture begins with the first sound, not with the silence
+    // before it (a restarted recording after a silence split waits for the next sound).
+    m_held.store(m_enabled.load());
     m_peak[0].store(0);
     m_peak[1].store(0);
 }

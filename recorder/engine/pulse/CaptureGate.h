@@ -15,7 +15,8 @@ namespace sonvale::pulse {
 
 class CaptureGate {
 public:
-    // UI thread, before capture starts: sizes the pre-roll kept while held.
+    // UI thread, before capture starts: sizes the pre-roll kept while held. Capture starts
+    // held when sound activation is on.
     void prepare(int rate, int channels, int prerollMs);
     void setActivation(bool on) { m_enabled.store(on); }
     void setAttackDb(double dB) { m_attackDb.store(dB); }

@@ -114,7 +114,7 @@ void SimAudioRecord::Start() {
     m_currentSamples = 0;
     m_blockCount = 0;
     m_quietMs = 0;
-    m_held = false;
+    m_held = m_activation; // with sound activation, capture begins at the first sound
     m_pending.clear();
 }
 

@@ -1,0 +1,526 @@
+#include "TestHarness.h"
+#include "engine/display/AudioDisplayWidget.h"
+#include "options/RecordSettings.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+
+#include <tamlet/mavSlider.h>
+
+#include <gtest/gtest.h>
+
+using namespace sonvale;
+
+namespace {
+
+// A recorder on the simulated card whose clock, sound card and timers all move together.
+struct Rig : test::Harness {
+    int elapsedMs = 0;
+
+    QString out() const { return folder.path() + QStringLiteral("/My Recordings/"); }
+
+    // Moves time forward in the sound card's 50 ms ticks; the length check fires every 200 ms.
+    void run(int ms) {
+        for (int t = 0; t < ms; t += 50) {
+            clock.current = clock.current.addMSecs(50);
+            sim.record->advance(50);
+            elapsedMs += 50;
+            if (elapsedMs % 200 == 0)
+                lengthCheckTimer().fire();
+        }
+    }
+    void record() { app->recorder().cmdRecMan_Click(); }
+    void stop() { app->recorder().cmdStopMan_Click(); }
+    QStringList files() const { return QDir(out()).entryList(QDir::Files, QDir::Name); }
+    qint64 sizeOf(const QString& name) const { return QFileInfo(out() + name).size(); }
+    // Seconds of sound in a file written by the simulated card (raw stereo 16-bit).
+    double secondsIn(const QString& name) const {
+        return static_cast<double>(sizeOf(name)) / 4.0 / sim.file->rate;
+    }
+    QByteArray bytesOf(const QString& name) const {
+        QFile file(out() + name);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }
+    bool enabled(const char* control) {
+        return window().findChild<QWidget*>(QString::fromLatin1(control))->isEnabled();
+    }
+    bool visible(const char* control) {
+        return window().findChild<QWidget*>(QString::fromLatin1(control))->isVisibleTo(&window());
+    }
+};
+
+// The loudest sample of a raw file, as a meter level.
+int loudestLevel(const QByteArray& raw) {
+    int peak = 0;
+    const auto* samples = reinterpret_cast<const std::int16_t*>(raw.constData());
+    for (qsizetype i = 0; i < raw.size() / 2; ++i)
+        peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+    return peak == 0 ? 0 : static_cast<int>(std::lround(20 * std::log10(peak / 32767.0) + 91));
+}
+
+} // namespace
+
+TEST(Recording, ARecordingRunsFromRecordToStop) {
+    Rig r;
+    r.start();
+    EXPECT_EQ(r.state().mLenTotSec,
+              RecordSettings::kUnlimitedSeconds); // "Unlimited" on a first run
+    r.sim.record->setInputLevel(70, 70);
+    r.record();
+    EXPECT_TRUE(r.state().IsRecording);
+    EXPECT_EQ(r.state().RecordKind, QStringLiteral("man"));
+    EXPECT_TRUE(r.visible("asbRedOn"));
+    EXPECT_FALSE(r.visible("asbRedOff"));
+    EXPECT_FALSE(r.enabled("cmdRecMan"));
+    EXPECT_FALSE(r.enabled("cmdPlay"));
+    EXPECT_FALSE(r.enabled("cmdPlayOpen"));
+    EXPECT_TRUE(r.lengthCheckTimer().isEnabled());
+    EXPECT_EQ(r.text("lblFileName"), QStringLiteral("FreeTirel 12-13-2023_2;44;13_PM.mp3"));
+    EXPECT_EQ(r.state().PlayPath, r.out() + QStringLiteral("FreeTirel 12-13-2023_2;44;13_PM.mp3"));
+    EXPECT_EQ(r.sim.encoder->bitrateKbps(), 80);
+    EXPECT_EQ(r.sim.encoder->channels(), 2);
+    EXPECT_EQ(r.sim.file->encoder(), r.sim.encoder);
+    EXPECT_EQ(r.sim.record->blockSize(), 44100);
+
+    r.run(3000);
+    EXPECT_EQ(r.text("lblElapsedTime"), QStringLiteral("0:00:03"));
+    EXPECT_TRUE(r.text("lblRecStatus").startsWith(QStringLiteral("0.50\n")));
+    EXPECT_GT(dynamic_cast<const AudioDisplayWidget&>(r.window().display()).shownData().size(), 0u);
+    r.stop();
+    EXPECT_FALSE(r.state().IsRecording);
+    EXPECT_FALSE(r.state().RecorderRunning);
+    EXPECT_FALSE(r.sim.record->running());
+    EXPECT_FALSE(r.lengthCheckTimer().isEnabled());
+    EXPECT_TRUE(r.visible("asbRedOff"));
+    EXPECT_TRUE(r.enabled("cmdRecMan"));
+    EXPECT_TRUE(r.enabled("cmdPlay"));
+    EXPECT_TRUE(dynamic_cast<const AudioDisplayWidget&>(r.window().display()).shownData().empty());
+    ASSERT_EQ(r.files().size(), 1);
+    EXPECT_DOUBLE_EQ(r.secondsIn(r.files()[0]), 3.0);
+    EXPECT_FALSE(r.sim.file->isOpen());
+}
+
+TEST(Recording, NamesAreNumberedWhenTaken) {
+    struct Case {
+        const char* label;
+        QStringList present;
+        QStringList expected; // three recordings in one run
+    };
+    const Case cases[] = {
+        {"base name taken",
+         {"FreeTirel.mp3"},
+         {"FreeTirel-1.mp3", "FreeTirel-2.mp3", "FreeTirel-3.mp3"}},
+        {"numbered name taken too",
+         {"FreeTirel.mp3", "FreeTirel-1.mp3"},
+         {"FreeTirel-1-2.mp3", "FreeTirel-3.mp3", "FreeTirel-4.mp3"}},
+        {"nothing taken", {}, {"FreeTirel.mp3", "FreeTirel-1.mp3", "FreeTirel-2.mp3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Rig r;
+        r.memoryStore.values = {{"AddDT", "False"}};
+        r.start();
+        QDir().mkpath(r.out());
+        for (const QString& name : c.present)
+            QFile(r.out() + name).open(QIODevice::WriteOnly);
+        QStringList made;
+        for (int i = 0; i < 3; ++i) {
+            r.record();
+            made << r.state().RecordFileName;
+            r.run(1000);
+            r.stop();
+        }
+        EXPECT_EQ(made, c.expected);
+    }
+
+    // A folder whose name has a dot keeps the number in the file name.
+    Rig dotted;
+    dotted.memoryStore.values = {{"AddDT", "False"},
+                                 {"OutLoc", dotted.folder.path() + "/radio.shows/"}};
+    dotted.start();
+    QDir().mkpath(dotted.folder.path() + "/radio.shows");
+    QFile(dotted.folder.path() + "/radio.shows/FreeTirel.mp3").open(QIODevice::WriteOnly);
+    dotted.record();
+    EXPECT_EQ(dotted.state().RecordPath, dotted.folder.path() + "/radio.shows/FreeTirel-1.mp3");
+    dotted.stop();
+    EXPECT_TRUE(QFileInfo::exists(dotted.folder.path() + "/radio.shows/FreeTirel-1.mp3"));
+}
+
+TEST(Recording, RecordRefusesOrFixesWhatIsMissing) {
+    {
+        SCOPED_TRACE("manual length 0");
+        Rig r;
+        r.memoryStore.values = {{"mUnlimited", "False"}, {"mSpecify", "True"}};
+        r.start();
+        r.record();
+        ASSERT_EQ(r.messages.shown.size(), 1u);
+        EXPECT_EQ(r.messages.shown[0].title, QStringLiteral("Error!"));
+        EXPECT_EQ(r.messages.shown[0].text,
+                  QStringLiteral("Manual recording time length is set to 0.\nClick Options to "
+                                 "increase the time\nor select Unlimited."));
+        EXPECT_FALSE(r.state().IsRecording);
+    }
+    {
+        SCOPED_TRACE("blank base name");
+        Rig r;
+        r.memoryStore.values = {{"OutFileName", ""}, {"AddDT", "False"}};
+        r.start();
+        r.record();
+        EXPECT_TRUE(r.state().IsRecording);
+        EXPECT_EQ(r.state().RecordFileName, QStringLiteral("FreeTirel.mp3"));
+        EXPECT_EQ(r.app->options().findChild<QLineEdit*>("txtOutFile")->text(), "FreeTirel");
+        ASSERT_EQ(r.messages.shown.size(), 1u);
+        EXPECT_EQ(r.messages.shown[0].text,
+                  QStringLiteral("Output filename is blank. 'FreeTirel'  was automatically set "
+                                 "as filename.\n\nYou can click Options to enter a different "
+                                 "filename for future recordings."));
+    }
+    {
+        SCOPED_TRACE("chosen folder gone");
+        Rig r;
+        r.memoryStore.values = {{"OutLoc", "/nonexistent/shows/"}};
+        r.start();
+        r.record();
+        ASSERT_EQ(r.messages.shown.size(), 1u);
+        EXPECT_EQ(r.messages.shown[0].title, QStringLiteral("Output location not found!"));
+        EXPECT_EQ(r.messages.shown[0].text.split('\n')[1], QStringLiteral("/nonexistent/shows"));
+        EXPECT_FALSE(r.state().IsRecording);
+        EXPECT_TRUE(r.enabled("cmdRecMan"));
+    }
+    {
+        SCOPED_TRACE("default folder deleted while running: made again");
+        Rig r;
+        r.start();
+        QDir(r.out()).removeRecursively();
+        r.record();
+        EXPECT_TRUE(QFileInfo(r.out()).isDir());
+        EXPECT_TRUE(r.messages.shown.empty());
+    }
+}
+
+TEST(Recording, EncoderFollowsTheQualitySettings) {
+    struct Case {
+        const char* rate;
+        const char* channels;
+        const char* vbr;
+        bool constant;
+        int kbps;
+        int expectedChannels;
+    };
+    const Case cases[] = {
+        {"32000", "1", "False", true, 32, 1},
+        {"8000", "2", "False", true, 8, 2},
+        {"44100", "2", "False", true, 128, 2}, // not one of the nine: no bitrate call
+        {"80000", "2", "True", false, 128, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        Rig r;
+        r.memoryStore.values = {{"MP3rate", c.rate},
+                                {"MP3chan", c.channels},
+                                {"MP3useVbr", c.vbr},
+                                {"MP3vbrQual", "2"}};
+        r.start();
+        r.record();
+        EXPECT_EQ(r.sim.encoder->constantBitrate(), c.constant);
+        EXPECT_EQ(r.sim.encoder->bitrateKbps(), c.kbps);
+        EXPECT_EQ(r.sim.encoder->channels(), c.expectedChannels);
+        EXPECT_EQ(r.sim.encoder->paramA(), 2);
+        EXPECT_EQ(r.sim.encoder->paramB(), 0);
+        if (!c.constant)
+            EXPECT_EQ(r.sim.encoder->vbrQuality(), 2);
+        EXPECT_EQ(r.sim.record->format().channels, c.expectedChannels);
+    }
+}
+
+TEST(Recording, PauseDropsBlocksAndStopsTheCount) {
+    Rig r;
+    r.start();
+    r.record();
+    r.run(5000);
+    r.app->recorder().cmdPause_Click();
+    EXPECT_TRUE(r.state().IsPaused);
+    const QString shown = r.text("lblElapsedTime");
+    const QString status = r.text("lblRecStatus");
+    r.run(10000);
+    EXPECT_EQ(r.text("lblElapsedTime"), shown);
+    EXPECT_EQ(r.text("lblRecStatus"), status);
+    r.window().findChild<QAbstractButton*>("cmdPauseInvis")->click(); // Alt+P
+    EXPECT_FALSE(r.state().IsPaused);
+    r.run(5000);
+    r.stop();
+    // 20 s of wall-clock time, 10 s of them paused.
+    EXPECT_NEAR(r.secondsIn(r.files()[0]), 10.0, 1.0);
+    EXPECT_EQ(r.state().TotalSeconds, 10);
+}
+
+TEST(Recording, ManualLengthStopsOneCountedSecondAfterTheSetLength) {
+    Rig r;
+    r.memoryStore.values = {{"mUnlimited", "False"}, {"mSpecify", "True"}, {"mRecordHrs", "1"}};
+    r.start();
+    r.sim.file->rate = 1000; // small files for a long recording
+    EXPECT_EQ(r.text("lblMlength"), QStringLiteral("1:00:00"));
+    r.record();
+    EXPECT_EQ(r.state().LengthLimitSec, 3601);
+    r.run(3600 * 1000);
+    EXPECT_TRUE(r.state().IsRecording);
+    EXPECT_EQ(r.state().TotalSeconds, 3600);
+    EXPECT_EQ(r.text("lblElapsedTime"), QStringLiteral("1:00:00"));
+    r.run(1000);
+    EXPECT_FALSE(r.state().IsRecording);
+    EXPECT_EQ(r.state().TotalSeconds, 3601);
+    EXPECT_EQ(r.state().FiredMinute, -1);
+    EXPECT_EQ(r.files().size(), 1);
+}
+
+TEST(Recording, ElapsedHoursAreNotLimitedToTwoDigits) {
+    Rig r;
+    r.start();
+    r.sim.file->rate = 1000;
+    r.record();
+    r.state().ShownHours = 99;
+    r.state().ShownMinutes = 59;
+    r.state().ShownSeconds = 58;
+    r.run(1000);
+    EXPECT_EQ(r.text("lblElapsedTime"), QStringLiteral("99:59:59"));
+    r.run(1000);
+    EXPECT_EQ(r.text("lblElapsedTime"), QStringLiteral("100:00:00"));
+    r.state().ShownHours = 1233;
+    r.state().ShownMinutes = 59;
+    r.state().ShownSeconds = 59;
+    r.run(1000);
+    EXPECT_EQ(r.text("lblElapsedTime"), QStringLiteral("1,234:00:00"));
+}
+
+TEST(Recording, SplitsByLengthAndSize) {
+    {
+        SCOPED_TRACE("custom length of 1 minute, named by each file's start");
+        Rig r;
+        r.memoryStore.values = {{"LimitLenSize", "1"}, {"OptLimitIndex", "4"}, {"CustMin", "1"}};
+        r.start();
+        r.sim.file->rate = 1000;
+        r.record();
+        r.run(3 * 60 * 1000 + 30 * 1000);
+        r.stop();
+        const QStringList files = r.files();
+        ASSERT_EQ(files.size(), 4);
+        EXPECT_EQ(files[0], QStringLiteral("FreeTirel 12-13-2023_2;44;13_PM.mp3"));
+        EXPECT_EQ(files[1], QStringLiteral("FreeTirel 12-13-2023_2;45;13_PM.mp3"));
+        EXPECT_EQ(files[2], QStringLiteral("FreeTirel 12-13-2023_2;46;13_PM.mp3"));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(r.secondsIn(files[i]), 60.0, 1.0) << qPrintable(files[i]);
+        EXPECT_EQ(r.state().TotalSeconds, 210); // counted across all files
+    }
+    {
+        SCOPED_TRACE("custom size of 2 MB");
+        Rig r;
+        r.memoryStore.values = {
+            {"LimitLenSize", "1"}, {"OptLimitIndex", "5"}, {"CustMB", "2"}, {"AddDT", "False"}};
+        r.start();
+        r.record();
+        r.run(40 * 1000);
+        r.stop();
+        const QStringList files = r.files();
+        EXPECT_EQ(files, QStringList({"FreeTirel-1.mp3", "FreeTirel-2.mp3", "FreeTirel-3.mp3",
+                                      "FreeTirel.mp3"}));
+        for (const QString& name :
+             {QStringLiteral("FreeTirel.mp3"), QStringLiteral("FreeTirel-1.mp3"),
+              QStringLiteral("FreeTirel-2.mp3")}) {
+            EXPECT_GE(r.sizeOf(name), 2 * 1024 * 1024) << qPrintable(name);
+            EXPECT_LT(r.sizeOf(name), 2 * 1024 * 1024 + 2 * 176400) << qPrintable(name);
+        }
+    }
+    {
+        SCOPED_TRACE("manual 0:00:10 with a 1-minute split: stops, no split");
+        Rig r;
+        r.memoryStore.values = {{"LimitLenSize", "1"}, {"OptLimitIndex", "4"},
+                                {"CustMin", "1"},      {"mUnlimited", "False"},
+                                {"mSpecify", "True"},  {"mRecordSec", "10"}};
+        r.start();
+        r.record();
+        r.run(15 * 1000);
+        EXPECT_FALSE(r.state().IsRecording);
+        EXPECT_EQ(r.files().size(), 1);
+        EXPECT_NEAR(r.secondsIn(r.files()[0]), 11.0, 1.0);
+    }
+    for (const auto& [label, values] : std::vector<std::pair<const char*, QMap<QString, QString>>>{
+             {"split switched off",
+              {{"LimitLenSize", "0"}, {"OptLimitIndex", "4"}, {"CustMin", "1"}}},
+             {"custom minutes 0 means no split",
+              {{"LimitLenSize", "1"}, {"OptLimitIndex", "4"}, {"CustMin", "0"}}},
+             {"custom MB 0 means no split",
+              {{"LimitLenSize", "1"}, {"OptLimitIndex", "5"}, {"CustMB", "0"}}},
+         }) {
+        SCOPED_TRACE(label);
+        Rig r;
+        r.memoryStore.values = values;
+        r.start();
+        r.sim.file->rate = 1000;
+        r.record();
+        r.run(150 * 1000);
+        r.stop();
+        EXPECT_EQ(r.files().size(), 1);
+    }
+}
+
+TEST(Monitor, AutoLevelStepsTheRecordVolumeTowardsTarget) {
+    struct Case {
+        const char* label;
+        int inputLevel;
+        bool preview;
+        int expectedVolume;
+        bool expectedDone;
+    };
+    const Case cases[] = {
+        {"quiet input climbs and stays", 20, false, 32768 + 65 * 500, false},
+        {"loud input falls", 91, false, 268, false},
+        {"level 80 at once: no step", 80, false, 32768, true},
+        {"preview never changes it", 20, true, 32768, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Rig r;
+        r.memoryStore.values = {{"PreviewLvl", c.preview ? "True" : "False"}};
+        r.start();
+        r.sim.record->setInputLevel(c.inputLevel, c.inputLevel);
+        r.app->monitor().cmdGo_Click();
+        r.run(100 * 50);
+        EXPECT_EQ(r.app->options().recordVolume(), c.expectedVolume);
+        EXPECT_EQ(r.state().RecVol, c.expectedVolume);
+        EXPECT_EQ(r.sim.record->SourceVolume(), c.expectedVolume); // reached the engine
+        EXPECT_EQ(r.state().LevelSetDone, c.expectedDone);
+        EXPECT_EQ(r.app->options().levelMeter().Value(), c.inputLevel);
+    }
+    EXPECT_EQ(RecordMonitor::meanLevel(80, 81), 80); // 80.5 to the even neighbour
+    EXPECT_EQ(RecordMonitor::meanLevel(81, 82), 82);
+}
+
+TEST(Monitor, PreviewStartsTheRecorderOnceAndNotDuringPlayback) {
+    Rig r;
+    r.start();
+    r.app->monitor().cmdPreview_Click();
+    r.app->monitor().cmdPreview_Click();
+    EXPECT_EQ(r.sim.record->startCount(), 1);
+    EXPECT_TRUE(r.state().LevelSetDone);
+    EXPECT_TRUE(r.state().RecorderRunning);
+
+    Rig playing;
+    playing.start();
+    playing.state().IsPlaying = true;
+    playing.app->monitor().cmdPreview_Click();
+    EXPECT_EQ(playing.sim.record->startCount(), 0);
+    EXPECT_FALSE(playing.state().RecorderRunning);
+}
+
+TEST(Monitor, SoundActivatedSplitMakesANewFileForTheNextSound) {
+    for (const bool newFile : {true, false}) {
+        SCOPED_TRACE(newFile ? "Create new file" : "Remove silence");
+        Rig r;
+        r.memoryStore.values = {{"UseSoundActiv", "1"}, {"CrNewFile", newFile ? "True" : "False"},
+                                {"AttackDB", "-40"},    {"ReleaseDB", "-40"},
+                                {"ReleaseMS", "1"},     {"AddDT", "False"}};
+        r.start();
+        r.sim.record->setInputLevel(60, 60);
+        r.record();
+        r.run(2000); // sound
+        r.sim.record->setInputLevel(0, 0);
+        r.run(100);                          // the release time: capture holds after it
+        r.run(36 * 50);                      // 36 silent ticks
+        r.run(5000);                         // a long silence makes no further file
+        r.sim.record->setInputLevel(85, 85); // the second sound
+        r.run(2000);
+        r.stop();
+        const QStringList files = r.files();
+        if (newFile) {
+            ASSERT_EQ(files.size(), 2);
+            EXPECT_EQ(loudestLevel(r.bytesOf("FreeTirel.mp3")), 60);
+            EXPECT_EQ(loudestLevel(r.bytesOf("FreeTirel-1.mp3")), 85);
+        } else {
+            ASSERT_EQ(files.size(), 1);
+            EXPECT_EQ(loudestLevel(r.bytesOf("FreeTirel.mp3")), 85);
+        }
+    }
+}
+
+TEST(Recording, FailuresEndTheRecordingCleanly) {
+    {
+        SCOPED_TRACE("file cannot be created");
+        Rig r;
+        r.start();
+        r.sim.file->failCreate = true;
+        r.record();
+        ASSERT_EQ(r.messages.shown.size(), 1u);
+        EXPECT_EQ(r.messages.shown[0].title, QStringLiteral("File creation error"));
+        EXPECT_EQ(r.messages.shown[0].text, QStringLiteral("Recording error number: -1"));
+        EXPECT_FALSE(r.state().IsRecording);
+        EXPECT_FALSE(r.lengthCheckTimer().isEnabled());
+        EXPECT_TRUE(r.enabled("cmdRecMan"));
+        EXPECT_TRUE(r.visible("asbRedOff"));
+    }
+    {
+        SCOPED_TRACE("recorder cannot start");
+        Rig r;
+        r.start();
+        r.sim.record->startError = EngineError::kDeviceFailed;
+        r.record();
+        ASSERT_EQ(r.messages.shown.size(), 1u);
+        EXPECT_EQ(r.messages.shown[0].title, QStringLiteral("Start device error"));
+        EXPECT_EQ(r.messages.shown[0].text, QStringLiteral("Recording error number: -11"));
+        EXPECT_FALSE(r.state().IsRecording);
+        EXPECT_FALSE(r.state().RecorderRunning);
+        EXPECT_FALSE(r.sim.file->isOpen());
+    }
+    {
+        SCOPED_TRACE("disk full while recording");
+        Rig r;
+        r.start();
+        r.record();
+        r.run(3000);
+        r.sim.file->failWrites = true;
+        r.run(2000);
+        EXPECT_FALSE(r.state().IsRecording);
+        ASSERT_EQ(r.messages.shown.size(), 1u);
+        EXPECT_EQ(r.messages.shown[0].title, QStringLiteral("Recording stopped"));
+        EXPECT_TRUE(r.messages.shown[0].text.contains(r.state().RecordPath));
+        EXPECT_DOUBLE_EQ(r.secondsIn(r.files()[0]), 3.0); // what was written stays
+    }
+    {
+        SCOPED_TRACE("device unplugged while recording");
+        Rig r;
+        r.start();
+        r.record();
+        r.run(2000);
+        r.sim.record->failCapture(EngineError::kServerGone);
+        EXPECT_FALSE(r.state().IsRecording);
+        ASSERT_EQ(r.messages.shown.size(), 1u);
+        EXPECT_EQ(r.messages.shown[0].title, QStringLiteral("Recording stopped"));
+        EXPECT_DOUBLE_EQ(r.secondsIn(r.files()[0]), 2.0);
+    }
+}
+
+TEST(Recording, AcceleratorsFollowTheButtonStates) {
+    Rig r;
+    r.start();
+    auto press = [&](const char* name) {
+        r.window().findChild<QAbstractButton*>(QString::fromLatin1(name))->click();
+    };
+    press("cmdRecInvis"); // Alt+R
+    EXPECT_TRUE(r.state().IsRecording);
+    const QString first = r.state().RecordPath;
+    r.run(1000);
+    press("cmdRecInvis"); // disabled while recording: nothing
+    EXPECT_EQ(r.state().RecordPath, first);
+    EXPECT_EQ(r.sim.file->createCount, 1);
+    press("cmdStopInvis"); // Alt+S
+    EXPECT_FALSE(r.state().IsRecording);
+    // Stop while idle only resets the position slider, announcing it.
+    auto* slider = r.window().findChild<tamlet::mavSlider*>("mavSlider1");
+    int changes = 0;
+    QObject::connect(slider, &tamlet::mavSlider::ValueChanged, [&] { ++changes; });
+    press("cmdStopInvis");
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(slider->Value(), 0);
+}
