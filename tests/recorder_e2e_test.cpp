@@ -1,0 +1,82 @@
+// The whole recorder on the real engine and a private sound server: Record, a tone played
+// into the output, Stop.
+
+#include "AudioCheck.h"
+#include "TestHarness.h"
+#include "engine/RealEngine.h"
+#include "engine/codec/CodecAudioFile.h"
+#include "engine/pulse/PulseAudioPlayer.h"
+#include "platform/RealPlatform.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+using namespace sonvale;
+
+namespace {
+
+bool runUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(RecorderEndToEnd, RecordsWhatIsPlayedIntoAnMp3OfTheElapsedLength) {
+    QTemporaryDir home;
+    test::FakeClock clock;
+    test::CollectingMessages messages;
+    test::FakeDisk disk;
+    disk.home = home.path() + QLatin1Char('/');
+    test::FakeDesktop desktop;
+    QtTimers timers;
+    test::MemoryStore store;
+    RecorderApp app(Platform{clock, messages, disk, desktop, timers}, store, createRealEngine);
+    app.start();
+    ASSERT_TRUE(messages.shown.empty());
+    // A first run picks the "what you hear" input by itself.
+    EXPECT_EQ(app.state().RecSourceIndex, 1);
+
+    pulse::PulseAudioPlayer player;
+    player.SetFormat(44100, 2);
+    player.QueueArray(test::sine(1000, 44100, 2, 44100 * 10, 0.5));
+    player.Start();
+    ASSERT_GE(player.LastError(), 0);
+
+    app.recorder().cmdRecMan_Click();
+    ASSERT_TRUE(app.state().IsRecording);
+    ASSERT_TRUE(runUntil([&] { return app.state().TotalSeconds >= 4; }));
+    EXPECT_EQ(app.window().text("lblElapsedTime"), QStringLiteral("0:00:04"));
+    app.recorder().cmdStopMan_Click();
+    player.Stop();
+    EXPECT_FALSE(app.state().IsRecording);
+    EXPECT_TRUE(messages.shown.empty());
+
+    const QString folder = disk.home + QStringLiteral("My Recordings/");
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(files[0], QStringLiteral("FreeTirel 12-13-2023_2;44;13_PM.mp3"));
+    CodecAudioFile file;
+    file.Open(folder + files[0], 0, 1);
+    ASSERT_GE(file.LastError(), 0);
+    const int rate = file.Format();
+    const int channels = file.SubFormat();
+    SampleBlock all;
+    for (SampleBlock b = file.ReadArray(8192); !b.empty(); b = file.ReadArray(8192))
+        all.insert(all.end(), b.begin(), b.end());
+    const double seconds = static_cast<double>(all.size()) / channels / rate;
+    EXPECT_NEAR(seconds, app.state().TotalSeconds, 1.0);
+    const SampleBlock middle(all.begin() + rate * channels, all.begin() + 3 * rate * channels);
+    EXPECT_NEAR(test::dominantFrequency(middle, rate, channels), 1000.0, 10.0);
+    // Half the record volume is the server's cubic volume curve at 0.5: about -18 dB.
+    EXPECT_NEAR(test::peakOf(middle), 0.5 * 0.125, 0.02);
+}
