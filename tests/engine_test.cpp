@@ -1,6 +1,7 @@
 // The real engine against a private sound server (started by the CTest fixture).
 
 #include "AudioCheck.h"
+#include "EventWait.h"
 #include "engine/codec/CodecAudioFile.h"
 #include "engine/pulse/PulseAudioPlayer.h"
 #include "engine/pulse/PulseAudioRecord.h"
@@ -13,21 +14,10 @@
 #include <gtest/gtest.h>
 
 using namespace sonvale;
+using test::runUntil;
 using namespace sonvale::pulse;
 
 namespace {
-
-// Lets the engine's events run until the condition holds; false after the time-out.
-bool runUntil(const std::function<bool()>& done, int timeoutMs = 15000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
 
 int indexOfInput(PulseAudioRecord& record, const QString& name) {
     for (int j = 1; j <= record.SourceCount(); ++j) {

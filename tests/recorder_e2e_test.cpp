@@ -2,6 +2,7 @@
 // into the output, Stop.
 
 #include "AudioCheck.h"
+#include "EventWait.h"
 #include "TestHarness.h"
 #include "engine/RealEngine.h"
 #include "engine/codec/CodecAudioFile.h"
@@ -15,21 +16,7 @@
 #include <gtest/gtest.h>
 
 using namespace sonvale;
-
-namespace {
-
-bool runUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
-
-} // namespace
+using test::runUntil;
 
 TEST(RecorderEndToEnd, RecordsWhatIsPlayedIntoAnMp3OfTheElapsedLength) {
     QTemporaryDir home;

@@ -26,6 +26,20 @@ using DisplayData = std::vector<std::int16_t>;
 struct AudioFormat {
     int rate = 44100;
     int channels = 2;
+
+    // Takes a format pair from a file; values no sound card can use are ignored.
+    void accept(int format, int subFormat) {
+        if (format >= 1000 && format <= 384000)
+            rate = format;
+        if (subFormat == 1 || subFormat == 2)
+            channels = subFormat;
+    }
+    int samplesFor(int ms) const {
+        return static_cast<int>(static_cast<long long>(rate) * ms / 1000);
+    }
+    int millisecondsFor(int samples) const {
+        return static_cast<int>(static_cast<long long>(samples) * 1000 / rate);
+    }
 };
 
 // Settings for the MP3 writer, set before each file is created.

@@ -117,8 +117,8 @@ void FormMain::buildControls() {
     infoLabel(totalPanel, "lblTotPlayTime", {0, 0, 74, 16}, QStringLiteral("0:00:00"),
               Qt::AlignRight | Qt::AlignVCenter);
 
-    infoLabel(info, "Label1", {6, 104, 100, 14}, QStringLiteral("Recording Length:"));
-    infoLabel(info, "lblMlength", {6, 118, 100, 14}, QStringLiteral("0:00:00"));
+    infoLabel(info, "Label1", {6, 108, 140, 14}, QStringLiteral("Recording Length:"));
+    infoLabel(info, "lblMlength", {6, 122, 140, 14}, QStringLiteral("0:00:00"));
     infoLabel(info, "lblSettings", {6, 136, 222, 14},
               QStringLiteral("WAV - 44100 Hz - 16 Bit - Stereo"));
     auto* clock = pictureButton(info, "asbClockOn", {6, 152, 14, 14}, QStringLiteral("◷"));
@@ -139,6 +139,13 @@ void FormMain::buildControls() {
     auto* lampOff = pictureButton(info, "asbRedOff", {6, 198, 14, 14}, QStringLiteral("○"));
     lampOn->setEnabled(false);
     lampOff->setEnabled(false);
+    // Indicators are disabled buttons: their colour is the disabled one.
+    QPalette red = lampOn->palette();
+    red.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(255, 40, 40));
+    lampOn->setPalette(red);
+    QPalette dim = lampOff->palette();
+    dim.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(110, 110, 170));
+    lampOff->setPalette(dim);
     lampOn->hide();
     nameBox(info, "lblFileName", {24, 198, 204, 14});
     auto* playIcon = pictureButton(info, "PlayIcon", {6, 214, 14, 14}, QStringLiteral("▶"));

@@ -38,21 +38,6 @@ bool PulseAudioPlayer::ensureConnection() {
     return m_connection != nullptr;
 }
 
-void PulseAudioPlayer::SetFormat(int format, int subFormat) {
-    if (format >= 1000 && format <= 384000)
-        m_format.rate = format;
-    if (subFormat == 1 || subFormat == 2)
-        m_format.channels = subFormat;
-}
-
-int PulseAudioPlayer::TimeToSamples(int ms) {
-    return static_cast<int>(static_cast<qint64>(m_format.rate) * ms / 1000);
-}
-
-int PulseAudioPlayer::SamplesToTime(int samples) {
-    return static_cast<int>(static_cast<qint64>(samples) * 1000 / m_format.rate);
-}
-
 void PulseAudioPlayer::QueueArray(const SampleBlock& block) {
     if (block.size() < 2)
         return;
@@ -75,10 +60,10 @@ void PulseAudioPlayer::Start() {
         m_lastError = EngineError::kNoDevice;
         return;
     }
-    pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(m_format.rate),
-                        static_cast<std::uint8_t>(m_format.channels)};
+    pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(m_format.rate),
+                                static_cast<std::uint8_t>(m_format.channels)};
     PulseConnection::Lock lock(*m_connection);
-    m_stream = pa_stream_new(m_connection->context(), "Playback", &spec, nullptr);
+    m_stream = pa_stream_new(m_connection->context(), "Playback", &sampleFormat, nullptr);
     if (!m_stream) {
         m_lastError = EngineError::kDeviceFailed;
         return;
@@ -86,8 +71,8 @@ void PulseAudioPlayer::Start() {
     pa_stream_set_state_callback(m_stream, &PulseAudioPlayer::onState, this);
     pa_buffer_attr attributes{};
     attributes.maxlength = static_cast<std::uint32_t>(-1);
-    attributes.tlength =
-        static_cast<std::uint32_t>(pa_usec_to_bytes(kTargetLatencyMs * PA_USEC_PER_MSEC, &spec));
+    attributes.tlength = static_cast<std::uint32_t>(
+        pa_usec_to_bytes(kTargetLatencyMs * PA_USEC_PER_MSEC, &sampleFormat));
     attributes.prebuf = static_cast<std::uint32_t>(-1);
     attributes.minreq = static_cast<std::uint32_t>(-1);
     const auto flags = static_cast<pa_stream_flags_t>(
@@ -96,17 +81,11 @@ void PulseAudioPlayer::Start() {
         m_lastError = EngineError::kDeviceFailed;
         return;
     }
-    while (true) {
-        const pa_stream_state_t state = pa_stream_get_state(m_stream);
-        if (state == PA_STREAM_READY)
-            break;
-        if (!PA_STREAM_IS_GOOD(state)) {
-            m_lastError = EngineError::kDeviceFailed;
-            pa_stream_unref(m_stream);
-            m_stream = nullptr;
-            return;
-        }
-        m_connection->wait();
+    if (!m_connection->waitUntilReady(m_stream)) {
+        m_lastError = EngineError::kDeviceFailed;
+        pa_stream_unref(m_stream);
+        m_stream = nullptr;
+        return;
     }
     m_baseFrames = 0;
     m_endSent = false;

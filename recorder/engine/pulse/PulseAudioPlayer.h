@@ -20,9 +20,9 @@ public:
     explicit PulseAudioPlayer(QObject* parent = nullptr);
     ~PulseAudioPlayer() override;
 
-    void SetFormat(int format, int subFormat) override;
-    int TimeToSamples(int ms) override;
-    int SamplesToTime(int samples) override;
+    void SetFormat(int format, int subFormat) override { m_format.accept(format, subFormat); }
+    int TimeToSamples(int ms) override { return m_format.samplesFor(ms); }
+    int SamplesToTime(int samples) override { return m_format.millisecondsFor(samples); }
     void QueueArray(const SampleBlock& block) override;
     void Start() override;
     void Stop() override;

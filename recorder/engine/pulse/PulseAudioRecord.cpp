@@ -108,17 +108,6 @@ void PulseAudioRecord::SetSourceVolume(int volume) {
     m_connection->setSourceVolume(input->source, static_cast<pa_volume_t>(std::lround(scaled)));
 }
 
-void PulseAudioRecord::SetFormat(int format, int subFormat) {
-    if (format >= 8000 && format <= 192000)
-        m_format.rate = format;
-    if (subFormat == 1 || subFormat == 2)
-        m_format.channels = subFormat;
-}
-
-int PulseAudioRecord::TimeToSamples(int ms) {
-    return static_cast<int>(static_cast<qint64>(m_format.rate) * ms / 1000);
-}
-
 void PulseAudioRecord::Start() {
     closeStream();
     m_lastError = EngineError::kNone;
@@ -139,11 +128,11 @@ void PulseAudioRecord::Start() {
     m_drain.resize(ringSamples);
     m_recent.assign(kRecentFrames * m_format.channels, 0);
 
-    pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(m_format.rate),
-                        static_cast<std::uint8_t>(m_format.channels)};
+    pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(m_format.rate),
+                                static_cast<std::uint8_t>(m_format.channels)};
     const std::string device = m_recorded ? m_recorded->source : std::string();
     PulseConnection::Lock lock(*m_connection);
-    m_stream = pa_stream_new(m_connection->context(), "Recording", &spec, nullptr);
+    m_stream = pa_stream_new(m_connection->context(), "Recording", &sampleFormat, nullptr);
     if (!m_stream) {
         m_lastError = EngineError::kDeviceFailed;
         return;
@@ -153,7 +142,7 @@ void PulseAudioRecord::Start() {
     pa_buffer_attr attributes{};
     attributes.maxlength = static_cast<std::uint32_t>(-1);
     attributes.fragsize =
-        static_cast<std::uint32_t>(pa_usec_to_bytes(kFragmentMs * PA_USEC_PER_MSEC, &spec));
+        static_cast<std::uint32_t>(pa_usec_to_bytes(kFragmentMs * PA_USEC_PER_MSEC, &sampleFormat));
     // A recording stays on the source the user chose: if that source goes away the stream
     // ends (and the recorder is told) instead of quietly moving to another input.
     const auto flags =
@@ -163,15 +152,9 @@ void PulseAudioRecord::Start() {
         m_lastError = EngineError::kDeviceFailed;
         return;
     }
-    while (true) {
-        const pa_stream_state_t state = pa_stream_get_state(m_stream);
-        if (state == PA_STREAM_READY)
-            break;
-        if (!PA_STREAM_IS_GOOD(state)) {
-            m_lastError = EngineError::kDeviceFailed;
-            return;
-        }
-        m_connection->wait();
+    if (!m_connection->waitUntilReady(m_stream)) {
+        m_lastError = EngineError::kDeviceFailed;
+        return;
     }
     m_timer.start();
 }

@@ -39,8 +39,8 @@ public:
     void SetAttackLevel(int dB) override { m_gate.setAttackDb(dB); }
     void SetReleaseLevel(int dB) override { m_gate.setReleaseDb(dB); }
     void SetReleaseTime(int ms) override { m_gate.setReleaseMs(ms); }
-    void SetFormat(int format, int subFormat) override;
-    int TimeToSamples(int ms) override;
+    void SetFormat(int format, int subFormat) override { m_format.accept(format, subFormat); }
+    int TimeToSamples(int ms) override { return m_format.samplesFor(ms); }
     void SetBlockSize(int samples) override { m_blockFrames = samples; }
     void Start() override;
     void Stop() override;

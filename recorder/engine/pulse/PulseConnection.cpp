@@ -97,6 +97,17 @@ bool PulseConnection::finish(pa_operation* operation) {
     return done;
 }
 
+bool PulseConnection::waitUntilReady(pa_stream* stream) {
+    while (true) {
+        const pa_stream_state_t state = pa_stream_get_state(stream);
+        if (state == PA_STREAM_READY)
+            return true;
+        if (!PA_STREAM_IS_GOOD(state))
+            return false;
+        wait();
+    }
+}
+
 std::optional<ServerSnapshot> PulseConnection::snapshot() {
     ServerSnapshot result;
     SnapshotRequest request{this, &result};

@@ -43,6 +43,8 @@ public:
 
     // With the lock held: waits for the operation to finish (or the server to go away).
     bool finish(pa_operation* operation);
+    // With the lock held: waits until a stream being connected is ready; false if it failed.
+    bool waitUntilReady(pa_stream* stream);
 
     std::optional<ServerSnapshot> snapshot();
     bool setSourcePort(const std::string& source, const std::string& port);

@@ -94,17 +94,6 @@ void SimAudioRecord::SetSourceVolume(int volume) {
         source()->volume = std::clamp(volume, 0, 65535);
 }
 
-void SimAudioRecord::SetFormat(int format, int subFormat) {
-    if (format > 0)
-        m_format.rate = format;
-    if (subFormat == 1 || subFormat == 2)
-        m_format.channels = subFormat;
-}
-
-int SimAudioRecord::TimeToSamples(int ms) {
-    return static_cast<int>(static_cast<qint64>(m_format.rate) * ms / 1000);
-}
-
 void SimAudioRecord::Start() {
     ++m_startCount;
     m_lastError = startError;
@@ -250,21 +239,6 @@ void SimAudioFile::Close() {
 }
 
 // ---------------- SimAudioPlayer ----------------
-
-void SimAudioPlayer::SetFormat(int format, int subFormat) {
-    if (format > 0)
-        m_format.rate = format;
-    if (subFormat == 1 || subFormat == 2)
-        m_format.channels = subFormat;
-}
-
-int SimAudioPlayer::TimeToSamples(int ms) {
-    return static_cast<int>(static_cast<qint64>(m_format.rate) * ms / 1000);
-}
-
-int SimAudioPlayer::SamplesToTime(int samples) {
-    return static_cast<int>(static_cast<qint64>(samples) * 1000 / m_format.rate);
-}
 
 void SimAudioPlayer::QueueArray(const SampleBlock& block) {
     m_queue.push_back(block);

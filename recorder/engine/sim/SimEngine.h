@@ -67,8 +67,8 @@ public:
     void SetAttackLevel(int dB) override { m_attackDb = dB; }
     void SetReleaseLevel(int dB) override { m_releaseDb = dB; }
     void SetReleaseTime(int ms) override { m_releaseMs = ms; }
-    void SetFormat(int format, int subFormat) override;
-    int TimeToSamples(int ms) override;
+    void SetFormat(int format, int subFormat) override { m_format.accept(format, subFormat); }
+    int TimeToSamples(int ms) override { return m_format.samplesFor(ms); }
     void SetBlockSize(int samples) override { m_blockSize = samples; }
     void Start() override;
     void Stop() override;
@@ -150,9 +150,9 @@ public:
 
     void advance(int ms);
 
-    void SetFormat(int format, int subFormat) override;
-    int TimeToSamples(int ms) override;
-    int SamplesToTime(int samples) override;
+    void SetFormat(int format, int subFormat) override { m_format.accept(format, subFormat); }
+    int TimeToSamples(int ms) override { return m_format.samplesFor(ms); }
+    int SamplesToTime(int samples) override { return m_format.millisecondsFor(samples); }
     void QueueArray(const SampleBlock& block) override;
     void Start() override;
     void Stop() override;
