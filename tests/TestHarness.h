@@ -6,6 +6,7 @@
 #include "state/SettingsBackend.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
@@ -43,6 +44,7 @@ struct FakeDisk final : Disk {
     bool exists(const QString& path) const override { return QFileInfo::exists(path); }
     std::optional<qint64> freeBytes(const QString&) const override { return free; }
     bool makePath(const QString& path) override { return QDir().mkpath(path); }
+    bool removeFile(const QString& path) override { return QFile::remove(path); }
     QString systemDriveRoot() const override { return home; }
 };
 

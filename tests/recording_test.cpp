@@ -472,6 +472,7 @@ TEST(Recording, FailuresEndTheRecordingCleanly) {
         EXPECT_FALSE(r.state().IsRecording);
         EXPECT_FALSE(r.state().RecorderRunning);
         EXPECT_FALSE(r.sim.file->isOpen());
+        EXPECT_TRUE(r.files().isEmpty()); // no empty recording left behind
     }
     {
         SCOPED_TRACE("disk full while recording");

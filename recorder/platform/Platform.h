@@ -40,6 +40,7 @@ public:
     // for a folder not yet made); nullopt when that cannot be found out.
     virtual std::optional<qint64> freeBytes(const QString& path) const = 0;
     virtual bool makePath(const QString& path) = 0;
+    virtual bool removeFile(const QString& path) = 0;
     // The user's home folder, ending in "/": the root under which default folders live.
     virtual QString systemDriveRoot() const = 0;
 };

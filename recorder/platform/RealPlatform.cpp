@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
@@ -48,6 +49,8 @@ std::optional<qint64> LocalDisk::freeBytes(const QString& path) const {
 bool LocalDisk::makePath(const QString& path) {
     return QDir().mkpath(path);
 }
+
+bool LocalDisk::removeFile(const QString& path) { return QFile::remove(path); }
 
 QString LocalDisk::systemDriveRoot() const {
     QString home = QDir::homePath();

@@ -26,6 +26,7 @@ public:
     bool exists(const QString& path) const override;
     std::optional<qint64> freeBytes(const QString& path) const override;
     bool makePath(const QString& path) override;
+    bool removeFile(const QString& path) override;
     QString systemDriveRoot() const override;
 };
 

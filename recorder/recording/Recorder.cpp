@@ -170,9 +170,11 @@ bool Recorder::StartRecord() {
             s.SizeProbeFile = std::move(probe);
         return true;
     }
-    // The number that explains the failure is the recorder's, not the file's.
+    // The number that explains the failure is the recorder's, not the file's. The file was
+    // just made and holds no sound: it goes, so no empty recording is left behind.
     const int error = record.LastError();
     file.Close();
+    m_ctx.platform.disk.removeFile(s.RecordPath);
     m_ctx.platform.messages.show(
         QStringLiteral("Start device error"),
         QStringLiteral("Recording error number: ") + QString::number(error), MessageIcon::None);

@@ -40,9 +40,8 @@ void RecorderApp::connectEngine() {
 }
 
 void RecorderApp::loadOptionsDialog() {
-    // Loaded by showing it and hiding it at once, so its controls exist from now on.
-    m_options->show();
-    m_options->hide();
+    // The dialog's controls exist from its construction; it stays hidden (no flash on the
+    // screen) until the Options button shows it.
     m_settings.loadManualLength();
     m_options->setOutFileText(m_ctx.state.OutFileName);
     m_options->setRecordVolume(m_ctx.state.RecVol);
