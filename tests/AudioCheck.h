@@ -4,8 +4,10 @@
 
 #include "engine/AudioEngine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <numbers>
 
 namespace sonvale::test {
@@ -24,16 +26,25 @@ inline SampleBlock sine(double frequency, int rate, int channels, std::int64_t f
     return block;
 }
 
-// The frequency of a steady tone, from the rising zero crossings of the first channel.
+// The frequency of a steady tone, from the rising crossings of the first channel. A
+// crossing counts only once the signal has swung past a tenth of its peak each way, so
+// codec noise around silence does not count as sound.
 inline double dominantFrequency(const SampleBlock& samples, int rate, int channels) {
     const std::size_t frames = samples.size() / channels;
+    int peak = 0;
+    for (std::size_t i = 0; i < frames; ++i)
+        peak = std::max(peak, std::abs(static_cast<int>(samples[i * channels])));
+    const int threshold = std::max(peak / 10, 1);
     std::int64_t firstCrossing = -1;
     std::int64_t lastCrossing = -1;
     int crossings = 0;
-    for (std::size_t i = 1; i < frames; ++i) {
-        const int before = samples[(i - 1) * channels];
-        const int now = samples[i * channels];
-        if (before < 0 && now >= 0) {
+    bool low = false;
+    for (std::size_t i = 0; i < frames; ++i) {
+        const int value = samples[i * channels];
+        if (value < -threshold) {
+            low = true;
+        } else if (value > threshold && low) {
+            low = false;
             if (firstCrossing < 0)
                 firstCrossing = static_cast<std::int64_t>(i);
             lastCrossing = static_cast<std::int64_t>(i);

@@ -258,3 +258,43 @@ TEST(AudioReading, DamagedAndForeignFilesFailCleanly) {
     EXPECT_GE(file.LastError(), 0);
     EXPECT_EQ(file.SampleCount(), 32000);
 }
+
+TEST(AudioReading, OpensEveryTypeThePlayerOffers) {
+    QTemporaryDir dir;
+    const QString source = dir.filePath("source.wav");
+    ASSERT_TRUE(runTool(
+        "sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", source, "synth", "2", "sine", "440"}));
+    struct Case {
+        const char* name;
+        QStringList ffmpegOptions;
+        int rate;
+        int channels;
+    };
+    const Case cases[] = {
+        {"tone.ogg", {"-c:a", "libvorbis"}, 44100, 2},
+        {"tone.wma", {"-c:a", "wmav2"}, 44100, 2},
+        {"tone.au", {"-c:a", "pcm_s16be"}, 44100, 2},
+        {"tone.aiff", {}, 44100, 2},
+        {"tone.avi", {"-c:a", "pcm_s16le"}, 44100, 2},
+        {"tone.mp2", {"-c:a", "mp2"}, 44100, 2},
+        {"tone.mpeg", {"-c:a", "mp2", "-f", "mpeg"}, 44100, 2},
+        {"tone.gsm", {"-ar", "8000", "-ac", "1", "-c:a", "libgsm"}, 8000, 1},
+        {"adpcm.wav", {"-c:a", "adpcm_ima_wav"}, 44100, 2},
+        {"tone.raw", {"-f", "s16le"}, 44100, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(c.name);
+        ASSERT_TRUE(runTool("ffmpeg", QStringList{"-v", "error", "-y", "-i", source} +
+                                          c.ffmpegOptions + QStringList{path}));
+        CodecAudioFile file;
+        file.Open(path, 0, 1);
+        ASSERT_GE(file.LastError(), 0);
+        EXPECT_EQ(file.Format(), c.rate);
+        EXPECT_EQ(file.SubFormat(), c.channels);
+        EXPECT_NEAR(file.SampleCount(), 2 * c.rate, c.rate / 10);
+        const SampleBlock decoded = readAll(file);
+        EXPECT_NEAR(static_cast<double>(decoded.size()) / c.channels, 2.0 * c.rate, c.rate / 10.0);
+        EXPECT_NEAR(dominantFrequency(decoded, c.rate, c.channels), 440.0, 8.0);
+    }
+}
