@@ -266,3 +266,44 @@ TEST(PulseEngine, ARemovedSourceEndsCapture) {
     EXPECT_TRUE(runUntil([&] { return failure != 0; }));
     EXPECT_EQ(record.DeviceCount(), 1); // gone from the listing too
 }
+
+TEST(PulseEngine, PlayerAsksForBlocksResetsAndEndsAfterTheLastIsHeard) {
+    PulseAudioPlayer player;
+    player.SetFormat(44100, 2);
+    const int block = player.TimeToSamples(300);
+    EXPECT_EQ(block, 13230);
+    EXPECT_EQ(player.SamplesToTime(44100), 1000);
+    int blocksDone = 0;
+    int requests = 0;
+    int ends = 0;
+    int timerEvents = 0;
+    QObject::connect(&player, &AudioPlayer::EndArrayPlay, &player, [&] { ++blocksDone; });
+    QObject::connect(&player, &AudioPlayer::RequestOnLoadArray, &player, [&] { ++requests; });
+    QObject::connect(&player, &AudioPlayer::EndPlay, &player, [&] { ++ends; });
+    QObject::connect(&player, &AudioPlayer::Timer, &player, [&](int, int, int) { ++timerEvents; });
+
+    // Three 300 ms blocks: each is taken, the player asks for more, and ends once all is heard.
+    for (int i = 0; i < 3; ++i)
+        player.QueueArray(test::sine(440, 44100, 2, block, 0.3, i * block));
+    player.QueueArray(SampleBlock{7}); // a block of one element is no sound: ignored
+    player.Start();
+    ASSERT_GE(player.LastError(), 0);
+    ASSERT_TRUE(runUntil([&] { return ends > 0; }));
+    EXPECT_EQ(blocksDone, 3);
+    EXPECT_GE(requests, 1);
+    EXPECT_EQ(ends, 1);
+    EXPECT_GT(timerEvents, 5);
+    EXPECT_NEAR(player.CurrentSamples(), 3 * block, 44100 / 10); // all of it was heard
+
+    // Reset drops what is queued and counts from 0 again while playback goes on.
+    player.QueueArray(test::sine(440, 44100, 2, 44100 * 3, 0.3));
+    ends = 0;
+    ASSERT_TRUE(runUntil([&] { return player.CurrentSamples() > 3 * block + 44100 / 2; }));
+    player.Reset();
+    EXPECT_LT(player.CurrentSamples(), 44100 / 10);
+    player.QueueArray(test::sine(440, 44100, 2, block, 0.3));
+    ASSERT_TRUE(runUntil([&] { return ends > 0; }));
+    EXPECT_NEAR(player.CurrentSamples(), block, 44100 / 10);
+    player.Stop();
+    EXPECT_FALSE(player.playing());
+}

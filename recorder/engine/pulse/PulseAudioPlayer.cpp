@@ -73,10 +73,15 @@ void PulseAudioPlayer::Start() {
     attributes.maxlength = static_cast<std::uint32_t>(-1);
     attributes.tlength = static_cast<std::uint32_t>(
         pa_usec_to_bytes(kTargetLatencyMs * PA_USEC_PER_MSEC, &sampleFormat));
-    attributes.prebuf = static_cast<std::uint32_t>(-1);
+    // Start as soon as one tick's worth is there; the default (all of tlength) can wait for
+    // more than the server first asks for.
+    attributes.prebuf = static_cast<std::uint32_t>(
+        pa_usec_to_bytes(kTimerPeriodMs * PA_USEC_PER_MSEC, &sampleFormat));
     attributes.minreq = static_cast<std::uint32_t>(-1);
-    const auto flags = static_cast<pa_stream_flags_t>(
-        PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+    // No interpolated clock: it runs on past the end of the sound until the next timing update
+    // and, being monotonic, then stands still too long. Each tick asks for fresh timing instead.
+    const auto flags =
+        static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE);
     if (pa_stream_connect_playback(m_stream, nullptr, &attributes, flags, nullptr, nullptr) < 0) {
         m_lastError = EngineError::kDeviceFailed;
         return;
@@ -133,7 +138,13 @@ void PulseAudioPlayer::Reset() {
         return;
     {
         PulseConnection::Lock lock(*m_connection);
-        m_connection->finish(pa_stream_flush(m_stream, nullptr, nullptr));
+        // The callback wakes the wait in finish(); without one it would wait for ever.
+        m_connection->finish(pa_stream_flush(
+            m_stream,
+            [](pa_stream*, int, void* connection) {
+                static_cast<PulseConnection*>(connection)->signal();
+            },
+            m_connection.get()));
     }
     m_baseFrames = playedFrames();
     m_draining = false;
@@ -155,6 +166,8 @@ void PulseAudioPlayer::tick() {
         if (pa_stream_get_state(m_stream) != PA_STREAM_READY) {
             failed = true;
         } else {
+            if (pa_operation* update = pa_stream_update_timing_info(m_stream, nullptr, nullptr))
+                pa_operation_unref(update);
             std::size_t writable = pa_stream_writable_size(m_stream);
             while (writable >= sizeof(std::int16_t) && !m_queue.empty()) {
                 const SampleBlock& front = m_queue.front();
