@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -242,6 +243,29 @@ TEST(PulseEngine, LosingTheServerEndsCaptureAndKeepsTheFile) {
     EXPECT_EQ(orphan.DeviceCount(), 0);
     orphan.Start();
     EXPECT_LT(orphan.LastError(), 0);
+    qputenv("PULSE_SERVER", shared);
+}
+
+TEST(PulseEngine, AServerThatStopsAnsweringDoesNotFreezeTheProgram) {
+    QTemporaryDir runtime;
+    const QString script = QStringLiteral(SONVALE_PULSE_SCRIPT);
+    ASSERT_EQ(QProcess::execute("sh", {script, "start", runtime.path()}), 0);
+    QFile pidFile(runtime.path() + "/pulse/pid");
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const QString pid = QString::fromLatin1(pidFile.readAll()).trimmed();
+    const QByteArray shared = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:" + runtime.path().toUtf8() + "/pulse/native");
+    pulse::PulseConnection::setAnswerTimeout(300 * PA_USEC_PER_MSEC);
+
+    QProcess::execute("kill", {"-STOP", pid}); // alive, listening, silent
+    PulseAudioRecord record;
+    EXPECT_EQ(record.DeviceCount(), 0);
+    record.Start();
+    EXPECT_LT(record.LastError(), 0);
+
+    QProcess::execute("kill", {"-CONT", pid});
+    QProcess::execute("sh", {script, "stop", runtime.path()});
+    pulse::PulseConnection::setAnswerTimeout(5 * PA_USEC_PER_SEC);
     qputenv("PULSE_SERVER", shared);
 }
 

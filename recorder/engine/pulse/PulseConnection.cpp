@@ -1,10 +1,49 @@
 #include "PulseConnection.h"
 
+#include <pulse/rtclock.h>
+
 #include <cstring>
 
 namespace sonvale::pulse {
 
 namespace {
+
+// A server that accepts the connection but stops answering must not freeze the program:
+// every wait for the server gives up after this long.
+pa_usec_t g_answerTimeout = 5 * PA_USEC_PER_SEC;
+
+// Wakes the waiting thread once the time is up. Made and released with the loop's lock held.
+class Deadline {
+public:
+    explicit Deadline(PulseConnection& connection)
+        : m_state{&connection}, m_api(pa_threaded_mainloop_get_api(connection.loop())) {
+        m_event = pa_context_rttime_new(connection.context(), pa_rtclock_now() + g_answerTimeout,
+                                        &Deadline::fire, &m_state);
+    }
+    ~Deadline() {
+        if (m_event)
+            m_api->time_free(m_event);
+    }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+    bool expired() const { return m_state.expired; }
+
+private:
+    struct State {
+        PulseConnection* connection;
+        bool expired = false;
+    };
+    static void fire(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* userdata) {
+        auto* state = static_cast<State*>(userdata);
+        state->expired = true;
+        state->connection->signal();
+    }
+
+    State m_state;
+    pa_mainloop_api* m_api;
+    pa_time_event* m_event = nullptr;
+};
 
 struct SnapshotRequest {
     PulseConnection* connection;
@@ -30,6 +69,10 @@ void onSuccess(pa_context*, int success, void* userdata) {
 
 } // namespace
 
+void PulseConnection::setAnswerTimeout(pa_usec_t timeout) {
+    g_answerTimeout = timeout;
+}
+
 std::unique_ptr<PulseConnection> PulseConnection::connect() {
     std::unique_ptr<PulseConnection> connection(new PulseConnection()); // private constructor
     connection->m_loop = pa_threaded_mainloop_new();
@@ -50,11 +93,12 @@ std::unique_ptr<PulseConnection> PulseConnection::connect() {
     if (pa_threaded_mainloop_start(connection->m_loop) < 0)
         return nullptr;
     Lock lock(*connection);
+    const Deadline deadline(*connection);
     while (true) {
         const pa_context_state_t state = pa_context_get_state(connection->m_context);
         if (state == PA_CONTEXT_READY)
             break;
-        if (!PA_CONTEXT_IS_GOOD(state))
+        if (!PA_CONTEXT_IS_GOOD(state) || deadline.expired())
             return nullptr;
         connection->wait();
     }
@@ -85,8 +129,9 @@ bool PulseConnection::alive() {
 bool PulseConnection::finish(pa_operation* operation) {
     if (!operation)
         return false;
+    const Deadline deadline(*this);
     while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) {
-        if (pa_context_get_state(m_context) != PA_CONTEXT_READY) {
+        if (pa_context_get_state(m_context) != PA_CONTEXT_READY || deadline.expired()) {
             pa_operation_cancel(operation);
             break;
         }
@@ -98,11 +143,12 @@ bool PulseConnection::finish(pa_operation* operation) {
 }
 
 bool PulseConnection::waitUntilReady(pa_stream* stream) {
+    const Deadline deadline(*this);
     while (true) {
         const pa_stream_state_t state = pa_stream_get_state(stream);
         if (state == PA_STREAM_READY)
             return true;
-        if (!PA_STREAM_IS_GOOD(state))
+        if (!PA_STREAM_IS_GOOD(state) || deadline.expired())
             return false;
         wait();
     }
@@ -170,7 +216,7 @@ bool PulseConnection::setSourcePort(const std::string& source, const std::string
 }
 
 std::optional<pa_volume_t> PulseConnection::sourceVolume(const std::string& source) {
-    VolumeRequest request{this};
+    VolumeRequest request{this, std::nullopt, 0};
     Lock lock(*this);
     finish(pa_context_get_source_info_by_name(
         m_context, source.c_str(),
@@ -187,7 +233,7 @@ std::optional<pa_volume_t> PulseConnection::sourceVolume(const std::string& sour
 }
 
 bool PulseConnection::setSourceVolume(const std::string& source, pa_volume_t volume) {
-    VolumeRequest current{this};
+    VolumeRequest current{this, std::nullopt, 0};
     SuccessRequest request{this};
     Lock lock(*this);
     finish(pa_context_get_source_info_by_name(

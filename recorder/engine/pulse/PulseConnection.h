@@ -17,6 +17,8 @@ class PulseConnection {
 public:
     // nullptr when no sound server answers.
     static std::unique_ptr<PulseConnection> connect();
+    // How long any wait for the server lasts before giving up (5 s; tests shorten it).
+    static void setAnswerTimeout(pa_usec_t timeout);
     ~PulseConnection();
     PulseConnection(const PulseConnection&) = delete;
     PulseConnection& operator=(const PulseConnection&) = delete;
