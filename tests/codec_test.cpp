@@ -251,7 +251,8 @@ TEST(AudioReading, DamagedAndForeignFilesFailCleanly) {
     writeBytes(truncated, goodBytes.left(goodBytes.size() / 2));
     file.Open(truncated, 0, 1);
     EXPECT_GE(file.LastError(), 0);
-    EXPECT_GT(readAll(file).size(), 0u);
+    EXPECT_NEAR(file.SampleCount(), 16000, 1500); // what the remaining half holds
+    EXPECT_NEAR(static_cast<double>(readAll(file).size()) / 2, file.SampleCount(), 1500);
     const QString renamed = dir.filePath("really-mp3.wav");
     writeBytes(renamed, goodBytes);
     file.Open(renamed, 0, 1);

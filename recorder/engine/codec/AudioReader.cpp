@@ -164,6 +164,19 @@ bool AudioReader::openStream(const QString& path, int& error) {
     if (m_mp3 && m_mp3->exactSampleCount()) {
         m_sampleCount = *m_mp3->exactSampleCount();
         m_countExact = true;
+        // A file cut short (a crash, a full disk, a copy broken off) holds less than its Info
+        // frame says: its length is then what its bytes hold, estimated, and reading simply
+        // ends where the sound ends.
+        const std::int64_t present = m_file.size() - m_mp3->infoFrameStart;
+        if (m_mp3->infoBytes > 0 && present < m_mp3->infoBytes) {
+            const std::int64_t audioBytes =
+                m_mp3->infoBytes - (m_mp3->audioStart - m_mp3->infoFrameStart);
+            const std::int64_t presentAudio = m_file.size() - m_mp3->audioStart;
+            if (audioBytes > 0)
+                m_sampleCount =
+                    m_sampleCount * std::max<std::int64_t>(presentAudio, 0) / audioBytes;
+            m_countExact = false;
+        }
     } else if (stream->duration > 0) {
         m_sampleCount = av_rescale_q(stream->duration, stream->time_base, AVRational{1, m_rate});
         m_countExact =

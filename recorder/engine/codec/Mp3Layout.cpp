@@ -108,8 +108,11 @@ std::optional<Mp3Layout> readMp3Layout(QIODevice& file) {
             layout.infoFrames = bigEndian32(bytes + field);
             field += 4;
         }
-        if (flags & 2)
+        if (flags & 2) {
+            if (field + 4 <= size)
+                layout.infoBytes = bigEndian32(bytes + field);
             field += 4;
+        }
         if (flags & 4)
             field += 100;
         if (flags & 8)
@@ -121,6 +124,7 @@ std::optional<Mp3Layout> readMp3Layout(QIODevice& file) {
             layout.encoderPadding = ((lame[22] & 0x0F) << 8) | lame[23];
         }
         layout.hasInfoFrame = true;
+        layout.infoFrameStart = start + at;
         layout.audioStart = start + at + header->bytes;
         return layout;
     }

@@ -31,6 +31,8 @@ struct Mp3Layout {
     int rate = 44100;
     bool hasInfoFrame = false;
     std::int64_t infoFrames = 0;
+    std::int64_t infoFrameStart = 0; // byte offset of the Info frame
+    std::int64_t infoBytes = 0;      // the stream's length in bytes as the Info frame states it
     int encoderDelay = 0;
     int encoderPadding = 0;
 
