@@ -230,8 +230,9 @@ TEST(Recording, EncoderFollowsTheQualitySettings) {
         EXPECT_EQ(r.sim.encoder->channels(), c.expectedChannels);
         EXPECT_EQ(r.sim.encoder->paramA(), 2);
         EXPECT_EQ(r.sim.encoder->paramB(), 0);
-        if (!c.constant)
+        if (!c.constant) {
             EXPECT_EQ(r.sim.encoder->vbrQuality(), 2);
+        }
         EXPECT_EQ(r.sim.record->format().channels, c.expectedChannels);
     }
 }

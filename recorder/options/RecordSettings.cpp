@@ -1,8 +1,18 @@
 #include "RecordSettings.h"
 
+#include "OptionsView.h"
+
 #include <cmath>
 
 namespace sonvale {
+
+void RecordSettings::Load() {
+    loadManualLength();
+    if (m_ctx.options) {
+        m_ctx.options->setOutFileText(m_ctx.state.OutFileName);
+        m_ctx.options->setRecordVolume(m_ctx.state.RecVol);
+    }
+}
 
 void RecordSettings::loadManualLength() {
     RecorderState& s = m_ctx.state;

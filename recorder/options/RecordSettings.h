@@ -12,8 +12,9 @@ public:
 
     explicit RecordSettings(RecorderContext& context) : m_ctx(context) {}
 
-    // The manual-length part of the dialog's load: the three lists, then Unlimited.
-    void loadManualLength();
+    // The dialog's load as far as recording needs it: the manual length (the three lists,
+    // then Unlimited), the file name box and the record volume slider.
+    void Load();
     // slRecVol's value changed (or the mouse took or released it): RecVol follows, and the
     // engine too unless the mouse still holds the slider. Returns the percent caption.
     QString SetRecVolPercentNcaption(int sliderValue);
@@ -22,6 +23,8 @@ public:
     static QString percentText(int sliderValue);
 
 private:
+    void loadManualLength();
+
     RecorderContext& m_ctx;
     bool m_recVolDragging = false;
 };

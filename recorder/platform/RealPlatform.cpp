@@ -50,7 +50,9 @@ bool LocalDisk::makePath(const QString& path) {
     return QDir().mkpath(path);
 }
 
-bool LocalDisk::removeFile(const QString& path) { return QFile::remove(path); }
+bool LocalDisk::removeFile(const QString& path) {
+    return QFile::remove(path);
+}
 
 QString LocalDisk::systemDriveRoot() const {
     QString home = QDir::homePath();

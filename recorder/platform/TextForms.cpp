@@ -51,6 +51,12 @@ QString generalDateTimeText(const QDateTime& moment, const QLocale& locale) {
            twelveHourTimeText(moment.time());
 }
 
+QString diskStatusText(double recordedMB, qint64 freeBytes) {
+    const QString picture = QStringLiteral("###,###,###,##0.00");
+    return formatNumber(recordedMB, picture) + QLatin1Char('\n') +
+           formatNumber(static_cast<double>(freeBytes) / 1024.0 / 1024.0, picture);
+}
+
 QString hoursMinutesSeconds(int hours, int minutes, int seconds, const QString& hoursPicture) {
     return formatNumber(hours, hoursPicture) + QLatin1Char(':') +
            formatNumber(minutes, QStringLiteral("00")) + QLatin1Char(':') +

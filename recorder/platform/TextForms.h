@@ -21,6 +21,9 @@ QString twelveHourTimeText(const QTime& time);
 // Short date, a blank, and the 12-hour time.
 QString generalDateTimeText(const QDateTime& moment, const QLocale& locale);
 
+// The two lines of the disk status: megabytes recorded above megabytes free.
+QString diskStatusText(double recordedMB, qint64 freeBytes);
+
 // Elapsed or set lengths: hours with the given picture, then ":mm:ss".
 QString hoursMinutesSeconds(int hours, int minutes, int seconds,
                             const QString& hoursPicture = QStringLiteral("###,###,##0"));

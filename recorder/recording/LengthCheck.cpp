@@ -10,8 +10,6 @@ namespace sonvale {
 
 namespace {
 
-const QString kMbPicture = QStringLiteral("###,###,###,##0.00");
-
 int secondsFromMilliseconds(int ms) {
     return static_cast<int>(std::nearbyint(ms / 1000.0));
 }
@@ -41,10 +39,7 @@ void LengthCheck::showDiskStatus() {
     }
     if (const auto free = m_ctx.platform.disk.freeBytes(s.OutputDriveRoot))
         s.FreeBytes = *free;
-    m_ctx.view->setText(
-        QStringLiteral("lblRecStatus"),
-        formatNumber(s.RecordedMB, kMbPicture) + QLatin1Char('\n') +
-            formatNumber(static_cast<double>(s.FreeBytes) / 1024.0 / 1024.0, kMbPicture));
+    m_ctx.view->setText(QStringLiteral("lblRecStatus"), diskStatusText(s.RecordedMB, s.FreeBytes));
 }
 
 void LengthCheck::Timer() {

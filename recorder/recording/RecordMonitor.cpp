@@ -40,8 +40,8 @@ void RecordMonitor::Timer(int /*currentSamples*/, int levelLeft, int levelRight)
             s.SilenceSplitDone = false;
         }
     }
-    if (m_ctx.engine.record && m_ctx.engine.record->CurrentSamples() > 0)
-        s.LastSampleCount = m_ctx.engine.record->CurrentSamples();
+    if (record.CurrentSamples() > 0)
+        s.LastSampleCount = record.CurrentSamples();
 }
 
 void RecordMonitor::stepRecordLevel(int level) {

@@ -23,6 +23,11 @@ void Recorder::showLamp(bool on) {
     m_ctx.view->setVisible(QStringLiteral("asbRedOff"), !on);
 }
 
+void Recorder::enableIdleButtons(bool enabled) {
+    for (const char* name : {"cmdRecMan", "cmdPlay", "cmdPlayOpen"})
+        m_ctx.view->setEnabled(QString::fromLatin1(name), enabled);
+}
+
 bool Recorder::FileExists(const QString& path) const {
     return m_ctx.platform.disk.exists(path);
 }
@@ -127,8 +132,7 @@ void Recorder::RecordNOW() {
     formRecordName();
     showLamp(true);
     s.LengthLimitSec = (s.RecordKind != QLatin1String("auto") ? s.mLenTotSec : s.AutoLenTotSec) + 1;
-    for (const char* name : {"cmdRecMan", "cmdPlay", "cmdPlayOpen"})
-        m_ctx.view->setEnabled(QString::fromLatin1(name), false);
+    enableIdleButtons(false);
     if (s.RecMode == QLatin1String("MP3"))
         prepareEncoder();
     s.ShownMinutes = s.ShownHours = s.ShownSeconds = 0;
@@ -242,8 +246,7 @@ void Recorder::RecordSTOP() {
             m_ctx.cancelSchedule();
         s.ScheduledOnce = false;
     }
-    for (const char* name : {"cmdRecMan", "cmdPlay", "cmdPlayOpen"})
-        m_ctx.view->setEnabled(QString::fromLatin1(name), true);
+    enableIdleButtons(true);
     if (m_ctx.engine.record)
         m_ctx.engine.record->Stop();
     s.RecorderRunning = false;

@@ -30,6 +30,8 @@ public:
 
 private:
     void endWithMessage(const QString& reason);
+    // Record, Play and Open: off while a recording runs.
+    void enableIdleButtons(bool enabled);
 
     RecorderContext& m_ctx;
 };

@@ -90,11 +90,10 @@ void FormMain::buildControls() {
     auto* title = infoLabel(this, "lblTitle", {8, 3, 120, 16}, QStringLiteral("sonvale"));
     title->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    pictureButton(this, "cmdOptions", {160, 3, 53, 16}, QStringLiteral("Options"));
+    pictureButton(this, "cmdOptions", {140, 3, 53, 16}, QStringLiteral("Options"));
     pictureButton(this, "cmdHelp", {196, 3, 16, 16}, QStringLiteral("?"));
     pictureButton(this, "imgMin", {214, 3, 16, 16}, QStringLiteral("_"));
     pictureButton(this, "imgCloseX", {232, 3, 16, 16}, QStringLiteral("x"));
-    findChild<QWidget*>(QStringLiteral("cmdOptions"))->move(140, 3);
 
     QWidget* info = panel(this, "picInfoScreen", {8, 28, 234, 232}, kInfoScreenBlue);
     m_display = named<AudioDisplayWidget>(info, "NCTAudioDisplay1", {6, 6, 222, 70});

@@ -18,7 +18,9 @@ RecorderApp::RecorderApp(Platform platform, SettingsBackend& store, EngineFactor
         m_options->setWindowState(Qt::WindowNoState);
     };
     m_shell.engineCreated = [this] { connectEngine(); };
-    m_shell.loadOptionsDialog = [this] { loadOptionsDialog(); };
+    // The dialog's controls exist from its construction; it stays hidden (no flash on the
+    // screen) until the Options button shows it.
+    m_shell.loadOptionsDialog = [this] { m_settings.Load(); };
     m_shell.unloadOtherWindows = [this] { m_options->hide(); };
 }
 
@@ -37,14 +39,6 @@ void RecorderApp::connectEngine() {
                      [this](int block) { m_recorder.EndArrayRecord(block); });
     QObject::connect(record, &AudioRecord::CaptureFailed, record,
                      [this](int error) { m_recorder.CaptureFailed(error); });
-}
-
-void RecorderApp::loadOptionsDialog() {
-    // The dialog's controls exist from its construction; it stays hidden (no flash on the
-    // screen) until the Options button shows it.
-    m_settings.loadManualLength();
-    m_options->setOutFileText(m_ctx.state.OutFileName);
-    m_options->setRecordVolume(m_ctx.state.RecVol);
 }
 
 void RecorderApp::start() {

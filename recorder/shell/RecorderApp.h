@@ -33,7 +33,6 @@ public:
 
 private:
     void connectEngine();
-    void loadOptionsDialog();
 
     RecorderContext m_ctx;
     Recorder m_recorder;

@@ -39,8 +39,6 @@ const QString kStoppingText = QStringLiteral(
     "A recording is still in progress.\n\nPlease wait a few seconds for it to stop before "
     "exiting.");
 
-const QString kMbPicture = QStringLiteral("###,###,###,##0.00");
-
 } // namespace
 
 Shell::Shell(RecorderContext& context, Recorder& recorder, EngineFactory engineFactory)
@@ -164,9 +162,7 @@ void Shell::Load() {
     s.RecordedMB = 0;
     if (const auto free = m_ctx.platform.disk.freeBytes(s.OutputDriveRoot))
         s.FreeBytes = *free;
-    view.setText(QStringLiteral("lblRecStatus"),
-                 formatNumber(s.RecordedMB, kMbPicture) + QLatin1Char('\n') +
-                     formatNumber(static_cast<double>(s.FreeBytes) / 1024.0 / 1024.0, kMbPicture));
+    view.setText(QStringLiteral("lblRecStatus"), diskStatusText(s.RecordedMB, s.FreeBytes));
 
     view.setToolTipsShown(s.ShowToolTips);
     ReadClock(s, now.time());
