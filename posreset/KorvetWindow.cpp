@@ -1,6 +1,6 @@
 #include "KorvetWindow.h"
 
-#include "state/SettingsPath.h"
+#include "SettingsPath.h"
 
 #include <QDir>
 #include <QFileInfo>

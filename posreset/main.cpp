@@ -1,5 +1,5 @@
 #include "KorvetWindow.h"
-#include "state/SettingsPath.h"
+#include "SettingsPath.h"
 
 #include <QApplication>
 

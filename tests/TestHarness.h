@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/sim/SimEngine.h"
-#include "platform/Platform.h"
+#include "ports/Platform.h"
 #include "shell/RecorderApp.h"
 #include "state/SettingsBackend.h"
 

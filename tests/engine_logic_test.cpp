@@ -1,14 +1,15 @@
 // The engine's pure parts: how the server's lists become devices, and the capture gate.
 
 #include "AudioCheck.h"
-#include "engine/pulse/CaptureGate.h"
+#include "engine/capture/CaptureGate.h"
+#include "engine/capture/SampleRing.h"
 #include "engine/pulse/DeviceMap.h"
-#include "engine/pulse/SampleRing.h"
 
 #include <gtest/gtest.h>
 
 using namespace sonvale;
 using namespace sonvale::pulse;
+using namespace sonvale::capture;
 
 namespace {
 

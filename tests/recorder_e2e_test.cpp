@@ -7,7 +7,7 @@
 #include "engine/RealEngine.h"
 #include "engine/codec/CodecAudioFile.h"
 #include "engine/pulse/PulseAudioPlayer.h"
-#include "platform/RealPlatform.h"
+#include "ui/RealPlatform.h"
 
 #include <QCoreApplication>
 #include <QDir>

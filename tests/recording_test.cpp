@@ -1,6 +1,6 @@
 #include "TestHarness.h"
-#include "engine/display/AudioDisplayWidget.h"
 #include "options/RecordSettings.h"
+#include "ui/AudioDisplayWidget.h"
 
 #include <QAbstractButton>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "RealEngine.h"
+#include "engine/RealEngine.h"
 
-#include "codec/CodecAudioFile.h"
-#include "pulse/PulseAudioPlayer.h"
-#include "pulse/PulseAudioRecord.h"
+#include "engine/codec/CodecAudioFile.h"
+#include "engine/pulse/PulseAudioPlayer.h"
+#include "engine/pulse/PulseAudioRecord.h"
 
 namespace sonvale {
 

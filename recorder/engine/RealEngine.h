@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AudioEngine.h"
+#include "engine/AudioEngine.h"
 
 namespace sonvale {
 

@@ -1,6 +1,6 @@
 #include "RecordSettings.h"
 
-#include "OptionsView.h"
+#include "ports/OptionsView.h"
 
 #include <cmath>
 

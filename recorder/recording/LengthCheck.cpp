@@ -1,8 +1,8 @@
 #include "LengthCheck.h"
 
 #include "Recorder.h"
-#include "platform/TextForms.h"
-#include "shell/MainView.h"
+#include "ports/MainView.h"
+#include "state/TextForms.h"
 
 #include <cmath>
 

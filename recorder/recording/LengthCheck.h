@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/RecorderContext.h"
+#include "ports/RecorderContext.h"
 
 namespace sonvale {
 

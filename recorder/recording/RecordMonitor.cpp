@@ -1,8 +1,8 @@
 #include "RecordMonitor.h"
 
 #include "LengthCheck.h"
-#include "options/OptionsView.h"
-#include "shell/MainView.h"
+#include "ports/MainView.h"
+#include "ports/OptionsView.h"
 
 #include <cmath>
 

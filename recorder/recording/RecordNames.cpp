@@ -1,6 +1,6 @@
 #include "RecordNames.h"
 
-#include "platform/TextForms.h"
+#include "state/TextForms.h"
 
 namespace sonvale {
 

@@ -2,9 +2,9 @@
 
 #include "RecordNames.h"
 #include "engine/AudioEngine.h"
-#include "options/OptionsView.h"
+#include "ports/MainView.h"
+#include "ports/OptionsView.h"
 #include "schedule/ScheduleText.h"
-#include "shell/MainView.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #include "ScheduleText.h"
 
-#include "platform/TextForms.h"
+#include "state/TextForms.h"
 
 namespace sonvale {
 

@@ -1,5 +1,7 @@
 #include "RecorderApp.h"
 
+#include <QAbstractButton>
+
 namespace sonvale {
 
 RecorderApp::RecorderApp(Platform platform, SettingsBackend& store, EngineFactory engineFactory)
@@ -12,11 +14,7 @@ RecorderApp::RecorderApp(Platform platform, SettingsBackend& store, EngineFactor
     m_ctx.tAutoRecENDchk = platform.timers.create(LengthCheck::kIntervalMs);
     m_ctx.tAutoRecENDchk->onTimeout = [this] { m_lengthCheck.Timer(); };
     m_ctx.tAutoRecSTARTchk = platform.timers.create(1000);
-    m_window->connectLogic(m_shell, m_recorder, m_monitor);
-    m_window->showOptions = [this] {
-        m_options->show();
-        m_options->setWindowState(Qt::WindowNoState);
-    };
+    connectWindow();
     m_shell.engineCreated = [this] { connectEngine(); };
     // The dialog's controls exist from its construction; it stays hidden (no flash on the
     // screen) until the Options button shows it.
@@ -28,6 +26,25 @@ RecorderApp::~RecorderApp() {
     // The windows go before the logic they call into.
     m_window.reset();
     m_options.reset();
+}
+
+void RecorderApp::connectWindow() {
+    FormMain& window = *m_window;
+    auto onClick = [&window](const char* name, auto action) {
+        QObject::connect(window.button(name), &QAbstractButton::clicked, &window, action);
+    };
+    onClick("cmdRecMan", [this] { m_recorder.cmdRecMan_Click(); });
+    onClick("cmdStopMan", [this] { m_recorder.cmdStopMan_Click(); });
+    onClick("cmdPause", [this] { m_recorder.cmdPause_Click(); });
+    onClick("cmdPreview", [this] { m_monitor.cmdPreview_Click(); });
+    onClick("cmdOptions", [this] {
+        m_options->show();
+        m_options->setWindowState(Qt::WindowNoState);
+    });
+    onClick("imgCloseX", [this] { m_shell.imgCloseX_Click(); });
+    onClick("imgMin", [this] { m_window->showMinimized(); });
+    window.queryUnload = [this] { return m_shell.QueryUnload(); };
+    window.unload = [this] { m_shell.Unload(); };
 }
 
 void RecorderApp::connectEngine() {

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "FormMain.h"
-#include "RecorderContext.h"
 #include "Shell.h"
-#include "options/FormRecordSettings.h"
 #include "options/RecordSettings.h"
+#include "ports/RecorderContext.h"
 #include "recording/LengthCheck.h"
 #include "recording/RecordMonitor.h"
 #include "recording/Recorder.h"
+#include "ui/FormMain.h"
+#include "ui/FormRecordSettings.h"
 
 #include <memory>
 
@@ -32,6 +32,7 @@ public:
     FormRecordSettings& options() { return *m_options; }
 
 private:
+    void connectWindow();
     void connectEngine();
 
     RecorderContext m_ctx;

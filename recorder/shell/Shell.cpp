@@ -1,10 +1,10 @@
 #include "Shell.h"
 
-#include "MainView.h"
-#include "platform/TextForms.h"
+#include "ports/MainView.h"
 #include "recording/Recorder.h"
 #include "schedule/ScheduleText.h"
 #include "state/SettingsStore.h"
+#include "state/TextForms.h"
 
 #include <QStringList>
 

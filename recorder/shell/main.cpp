@@ -1,7 +1,7 @@
 #include "RecorderApp.h"
 #include "engine/RealEngine.h"
-#include "platform/RealPlatform.h"
 #include "state/SettingsPath.h"
+#include "ui/RealPlatform.h"
 
 #include <QApplication>
 

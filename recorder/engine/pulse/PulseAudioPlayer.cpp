@@ -1,6 +1,6 @@
 #include "PulseAudioPlayer.h"
 
-#include "CaptureGate.h"
+#include "engine/capture/CaptureGate.h"
 
 #include <algorithm>
 
@@ -15,7 +15,7 @@ int peakLevel(const SampleBlock& samples) {
     int peak = 0;
     for (std::int16_t s : samples)
         peak = std::max(peak, std::abs(static_cast<int>(s)));
-    return CaptureGate::levelFromPeak(peak);
+    return capture::CaptureGate::levelFromPeak(peak);
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CaptureGate.h"
 #include "DeviceMap.h"
 #include "PulseConnection.h"
-#include "SampleRing.h"
 #include "engine/AudioEngine.h"
+#include "engine/capture/CaptureGate.h"
+#include "engine/capture/SampleRing.h"
 
 #include <QTimer>
 
@@ -75,8 +75,8 @@ private:
     AudioFormat m_format;
     int m_blockFrames = 0;
     pa_stream* m_stream = nullptr;
-    CaptureGate m_gate;
-    SampleRing m_ring;
+    capture::CaptureGate m_gate;
+    capture::SampleRing m_ring;
     std::atomic<std::int64_t> m_delivered{0};
     std::atomic<std::size_t> m_dropped{0};
     std::atomic<bool> m_streamFailed{false};

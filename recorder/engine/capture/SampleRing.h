@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace sonvale::pulse {
+namespace sonvale::capture {
 
 // A lock-free ring of samples for exactly one writer thread and one reader thread. The
 // storage is made once, before the threads use it; push and pop never allocate.
@@ -62,4 +62,4 @@ private:
     std::atomic<std::size_t> m_tail{0};
 };
 
-} // namespace sonvale::pulse
+} // namespace sonvale::capture

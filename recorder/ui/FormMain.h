@@ -1,29 +1,31 @@
 #pragma once
 
-#include "MainView.h"
+#include "ports/MainView.h"
 
 #include <QWidget>
+
+#include <functional>
 
 class QAbstractButton;
 
 namespace sonvale {
 
 class AudioDisplayWidget;
-class Shell;
-class Recorder;
-class RecordMonitor;
 
 // The main window: every control named as the logic addresses it. It holds no behaviour of
-// its own beyond forwarding clicks and close requests to the logic.
+// its own; whoever composes the program connects its buttons and answers its close requests.
 class FormMain final : public QWidget, public MainView {
     Q_OBJECT
 public:
     explicit FormMain(QWidget* parent = nullptr);
 
-    // Connects the controls to the logic; call once before Load.
-    void connectLogic(Shell& shell, Recorder& recorder, RecordMonitor& monitor);
-    // What the Options button does.
-    std::function<void()> showOptions;
+    // The picture button of that name; a missing name stops the program (a wiring fault).
+    QAbstractButton* button(const char* name) const;
+
+    // Asked on every close request; false refuses it.
+    std::function<bool()> queryUnload;
+    // Runs once a close request has been granted, before the window goes.
+    std::function<void()> unload;
 
     void setText(const QString& control, const QString& text) override;
     QString text(const QString& control) const override;
@@ -49,7 +51,6 @@ private:
     // that button is enabled.
     void addAccelerator(const char* name, const char* caption, QAbstractButton* target, int index);
 
-    Shell* m_shell = nullptr;
     AudioDisplayWidget* m_display = nullptr;
 };
 

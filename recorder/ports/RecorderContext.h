@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/AudioEngine.h"
-#include "platform/Platform.h"
+#include "ports/Platform.h"
 #include "state/RecorderState.h"
 #include "state/SettingsBackend.h"
 

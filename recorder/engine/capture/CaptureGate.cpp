@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace sonvale::pulse {
+namespace sonvale::capture {
 
 void CaptureGate::prepare(int rate, int channels, int prerollMs) {
     m_rate = rate;
@@ -48,4 +48,4 @@ int CaptureGate::takeLevel(int channel) {
     return levelFromPeak(m_peak[channel == 0 ? 0 : 1].exchange(0));
 }
 
-} // namespace sonvale::pulse
+} // namespace sonvale::capture

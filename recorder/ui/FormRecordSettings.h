@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OptionsView.h"
+#include "ports/OptionsView.h"
 
 #include <QDialog>
 

@@ -1,10 +1,8 @@
 #include "FormMain.h"
 
 #include "Artwork.h"
-#include "Shell.h"
-#include "engine/display/AudioDisplayWidget.h"
-#include "recording/RecordMonitor.h"
-#include "recording/Recorder.h"
+#include "Controls.h"
+#include "ui/AudioDisplayWidget.h"
 
 #include <tamlet/mavSlider.h>
 
@@ -166,9 +164,6 @@ void FormMain::buildControls() {
     auto* tray = named<QLabel>(this, "TrayIcon", {0, 367 + 1100 / 15, 16, 16});
     tray->hide();
 
-    auto button = [this](const char* name) {
-        return findChild<QAbstractButton*>(QString::fromLatin1(name));
-    };
     int index = 0;
     addAccelerator("cmdRecInvis", "&r", button("cmdRecMan"), index++);
     addAccelerator("cmdStopInvis", "&s", button("cmdStopMan"), index++);
@@ -196,32 +191,12 @@ void FormMain::addAccelerator(const char* name, const char* caption, QAbstractBu
     }
 }
 
-void FormMain::connectLogic(Shell& shell, Recorder& recorder, RecordMonitor& monitor) {
-    m_shell = &shell;
-    auto button = [this](const char* name) {
-        return findChild<QAbstractButton*>(QString::fromLatin1(name));
-    };
-    connect(button("cmdRecMan"), &QAbstractButton::clicked, this,
-            [&recorder] { recorder.cmdRecMan_Click(); });
-    connect(button("cmdStopMan"), &QAbstractButton::clicked, this,
-            [&recorder] { recorder.cmdStopMan_Click(); });
-    connect(button("cmdPause"), &QAbstractButton::clicked, this,
-            [&recorder] { recorder.cmdPause_Click(); });
-    connect(button("cmdPreview"), &QAbstractButton::clicked, this,
-            [&monitor] { monitor.cmdPreview_Click(); });
-    connect(button("cmdOptions"), &QAbstractButton::clicked, this, [this] {
-        if (showOptions)
-            showOptions();
-    });
-    connect(button("imgCloseX"), &QAbstractButton::clicked, this,
-            [&shell] { shell.imgCloseX_Click(); });
-    connect(button("imgMin"), &QAbstractButton::clicked, this, [this] { showMinimized(); });
+QAbstractButton* FormMain::button(const char* name) const {
+    return requireChild<QAbstractButton>(this, QString::fromLatin1(name));
 }
 
 QWidget* FormMain::control(const QString& name) const {
-    auto* widget = findChild<QWidget*>(name);
-    Q_ASSERT_X(widget, "FormMain::control", qPrintable(name));
-    return widget;
+    return requireChild<QWidget>(this, name);
 }
 
 void FormMain::setText(const QString& name, const QString& text) {
@@ -274,7 +249,7 @@ AudioDisplay2& FormMain::display() {
 }
 
 void FormMain::setPlayPosition(int value) {
-    findChild<tamlet::mavSlider*>(QStringLiteral("mavSlider1"))->setValue(value);
+    requireChild<tamlet::mavSlider>(this, QStringLiteral("mavSlider1"))->setValue(value);
 }
 
 void FormMain::setToolTipsShown(bool /*shown*/) {}
@@ -284,12 +259,12 @@ void FormMain::requestClose() {
 }
 
 void FormMain::closeEvent(QCloseEvent* event) {
-    if (m_shell && !m_shell->QueryUnload()) {
+    if (queryUnload && !queryUnload()) {
         event->ignore();
         return;
     }
-    if (m_shell)
-        m_shell->Unload();
+    if (unload)
+        unload();
     event->accept();
 }
 

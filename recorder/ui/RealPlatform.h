@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform.h"
+#include "ports/Platform.h"
 
 class QWidget;
 

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace sonvale::pulse {
+namespace sonvale::capture {
 
 class CaptureGate {
 public:
@@ -112,4 +112,4 @@ template <typename Deliver> void CaptureGate::releasePreroll(Deliver& deliver) {
     m_prerollFill = 0;
 }
 
-} // namespace sonvale::pulse
+} // namespace sonvale::capture

@@ -1,7 +1,7 @@
 #include "FormRecordSettings.h"
 
-#include "RecordSettings.h"
-#include "shell/Artwork.h"
+#include "options/RecordSettings.h"
+#include "ui/Artwork.h"
 
 #include <tamlet/mavSlider.h>
 
