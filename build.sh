@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev libgl-dev
   libpulse-dev libmp3lame-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libgtest-dev
@@ -31,7 +31,8 @@ install_missing() {
 
 configure_and_build() {
   local dir=$1
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  shift
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   cmake --build "$dir" --parallel "$(nproc)"
 }
 
@@ -49,7 +50,7 @@ case "${1:-}" in
   test)
     install_missing
     rm -rf build-test
-    configure_and_build build-test
+    configure_and_build build-test -DSONVALE_WERROR=ON
     cd build-test
     ctest --output-on-failure --timeout 600
     ;;

@@ -1,21 +1,17 @@
 #include "RecordSettings.h"
 
-#include "ports/OptionsView.h"
-
 #include <cmath>
 
 namespace sonvale {
 
-void RecordSettings::Load() {
+void RecordSettings::Load(OptionsView& dialog) {
     loadManualLength();
-    if (m_ctx.options) {
-        m_ctx.options->setOutFileText(m_ctx.state.OutFileName);
-        m_ctx.options->setRecordVolume(m_ctx.state.RecVol);
-    }
+    dialog.setOutFileText(m_state.OutFileName);
+    dialog.setRecordVolume(m_state.RecVol);
 }
 
 void RecordSettings::loadManualLength() {
-    RecorderState& s = m_ctx.state;
+    RecorderState& s = m_state;
     s.mLenTotSec = s.mRecordHrs * 3600 + s.mRecordMin * 60 + s.mRecordSec;
     if (s.mUnlimited) {
         s.mSpecify = false;
@@ -29,9 +25,9 @@ QString RecordSettings::percentText(int sliderValue) {
 }
 
 QString RecordSettings::SetRecVolPercentNcaption(int sliderValue) {
-    m_ctx.state.RecVol = sliderValue;
-    if (!m_recVolDragging && m_ctx.engine.record)
-        m_ctx.engine.record->SetSourceVolume(sliderValue);
+    m_state.RecVol = sliderValue;
+    if (!m_recVolDragging && m_engine.record)
+        m_engine.record->SetSourceVolume(sliderValue);
     return percentText(sliderValue);
 }
 

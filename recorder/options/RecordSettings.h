@@ -1,6 +1,8 @@
 #pragma once
 
-#include "ports/RecorderContext.h"
+#include "engine/AudioEngine.h"
+#include "ports/OptionsView.h"
+#include "state/RecorderState.h"
 
 namespace sonvale {
 
@@ -10,11 +12,12 @@ class RecordSettings {
 public:
     static constexpr int kUnlimitedSeconds = 77223853;
 
-    explicit RecordSettings(RecorderContext& context) : m_ctx(context) {}
+    // The engine's objects are made at start-up, after this; they are read when used.
+    RecordSettings(RecorderState& state, EngineObjects& engine) : m_state(state), m_engine(engine) {}
 
     // The dialog's load as far as recording needs it: the manual length (the three lists,
     // then Unlimited), the file name box and the record volume slider.
-    void Load();
+    void Load(OptionsView& dialog);
     // slRecVol's value changed (or the mouse took or released it): RecVol follows, and the
     // engine too unless the mouse still holds the slider. Returns the percent caption.
     QString SetRecVolPercentNcaption(int sliderValue);
@@ -25,7 +28,8 @@ public:
 private:
     void loadManualLength();
 
-    RecorderContext& m_ctx;
+    RecorderState& m_state;
+    EngineObjects& m_engine;
     bool m_recVolDragging = false;
 };
 

@@ -6,7 +6,7 @@ namespace sonvale {
 
 RecorderApp::RecorderApp(Platform platform, SettingsBackend& store, EngineFactory engineFactory)
     : m_ctx(platform, store), m_recorder(m_ctx), m_lengthCheck(m_ctx, m_recorder),
-      m_monitor(m_ctx, m_lengthCheck), m_settings(m_ctx),
+      m_monitor(m_ctx, m_lengthCheck), m_settings(m_ctx.state, m_ctx.engine),
       m_shell(m_ctx, m_recorder, std::move(engineFactory)), m_window(std::make_unique<FormMain>()),
       m_options(std::make_unique<FormRecordSettings>(m_settings)) {
     m_ctx.view = m_window.get();
@@ -18,7 +18,7 @@ RecorderApp::RecorderApp(Platform platform, SettingsBackend& store, EngineFactor
     m_shell.engineCreated = [this] { connectEngine(); };
     // The dialog's controls exist from its construction; it stays hidden (no flash on the
     // screen) until the Options button shows it.
-    m_shell.loadOptionsDialog = [this] { m_settings.Load(); };
+    m_shell.loadOptionsDialog = [this] { m_settings.Load(*m_options); };
     m_shell.unloadOtherWindows = [this] { m_options->hide(); };
 }
 

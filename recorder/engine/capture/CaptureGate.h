@@ -15,6 +15,9 @@ namespace sonvale::capture {
 
 class CaptureGate {
 public:
+    // How much sound before the first loud chunk is kept, so words are not cut at the start.
+    static constexpr int kPrerollMs = 300;
+
     // UI thread, before capture starts: sizes the pre-roll kept while held. Capture starts
     // held when sound activation is on.
     void prepare(int rate, int channels, int prerollMs);

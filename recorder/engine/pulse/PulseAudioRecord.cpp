@@ -7,7 +7,6 @@ namespace sonvale::pulse {
 namespace {
 
 constexpr int kRingSeconds = 30;
-constexpr int kPrerollMs = 300;
 constexpr int kFragmentMs = 20;
 constexpr std::size_t kRecentFrames = 4096;
 
@@ -118,7 +117,7 @@ void PulseAudioRecord::Start() {
     const std::size_t ringSamples =
         static_cast<std::size_t>(m_format.rate) * m_format.channels * kRingSeconds;
     m_ring.reset(ringSamples);
-    m_gate.prepare(m_format.rate, m_format.channels, kPrerollMs);
+    m_gate.prepare(m_format.rate, m_format.channels, capture::CaptureGate::kPrerollMs);
     m_delivered.store(0);
     m_dropped.store(0);
     m_streamFailed.store(false);

@@ -94,6 +94,26 @@ void SimAudioRecord::SetSourceVolume(int volume) {
         source()->volume = std::clamp(volume, 0, 65535);
 }
 
+void SimAudioRecord::SetSoundActivation(bool on) {
+    m_activation = on;
+    m_gate.setActivation(on);
+}
+
+void SimAudioRecord::SetAttackLevel(int dB) {
+    m_attackDb = dB;
+    m_gate.setAttackDb(dB);
+}
+
+void SimAudioRecord::SetReleaseLevel(int dB) {
+    m_releaseDb = dB;
+    m_gate.setReleaseDb(dB);
+}
+
+void SimAudioRecord::SetReleaseTime(int ms) {
+    m_releaseMs = ms;
+    m_gate.setReleaseMs(ms);
+}
+
 void SimAudioRecord::Start() {
     ++m_startCount;
     m_lastError = startError;
@@ -102,8 +122,7 @@ void SimAudioRecord::Start() {
     m_running = true;
     m_currentSamples = 0;
     m_blockCount = 0;
-    m_quietMs = 0;
-    m_held = m_activation; // with sound activation, capture begins at the first sound
+    m_gate.prepare(m_format.rate, m_format.channels, capture::CaptureGate::kPrerollMs);
     m_pending.clear();
 }
 
@@ -123,40 +142,30 @@ DisplayData SimAudioRecord::GetDisplayArray(int points) {
 }
 
 void SimAudioRecord::tick() {
-    const int louder = std::max(m_levelLeft, m_levelRight);
-    if (m_activation) {
-        const int dB = louder - 91;
-        if (m_held) {
-            m_held = dB <= m_attackDb;
-        } else if (dB < m_releaseDb) {
-            m_quietMs += timerPeriodMs;
-            m_held = m_quietMs >= m_releaseMs;
-        } else {
-            m_quietMs = 0;
-        }
-        if (!m_held && dB > m_attackDb)
-            m_quietMs = 0;
+    // One tick of a 441 Hz square wave at the input level, through the gate as on a real card.
+    const int frames = TimeToSamples(timerPeriodMs);
+    const std::int16_t left = amplitudeForLevel(m_levelLeft);
+    const std::int16_t right = amplitudeForLevel(m_levelRight);
+    m_chunk.clear();
+    for (int i = 0; i < frames; ++i) {
+        const int sign = (i / 50) % 2 == 0 ? 1 : -1;
+        m_chunk.push_back(static_cast<std::int16_t>(sign * left));
+        if (m_format.channels == 2)
+            m_chunk.push_back(static_cast<std::int16_t>(sign * right));
     }
-    if (!m_held) {
-        const int frames = TimeToSamples(timerPeriodMs);
-        const std::int16_t left = amplitudeForLevel(m_levelLeft);
-        const std::int16_t right = amplitudeForLevel(m_levelRight);
-        for (int i = 0; i < frames; ++i) {
-            const int sign = (i / 50) % 2 == 0 ? 1 : -1; // a 441 Hz square wave
-            m_pending.push_back(static_cast<std::int16_t>(sign * left));
-            if (m_format.channels == 2)
-                m_pending.push_back(static_cast<std::int16_t>(sign * right));
-        }
-        m_currentSamples += frames;
-        const size_t blockValues = static_cast<size_t>(m_blockSize) * m_format.channels;
-        while (m_running && blockValues > 0 && m_pending.size() >= blockValues) {
-            m_lastBlock.assign(m_pending.begin(), m_pending.begin() + blockValues);
-            m_pending.erase(m_pending.begin(), m_pending.begin() + blockValues);
-            emit EndArrayRecord(++m_blockCount);
-        }
+    m_gate.process(m_chunk.data(), m_chunk.size(),
+                   [this](const std::int16_t* samples, std::size_t count) {
+                       m_pending.insert(m_pending.end(), samples, samples + count);
+                       m_currentSamples += static_cast<int>(count) / m_format.channels;
+                   });
+    const size_t blockValues = static_cast<size_t>(m_blockSize) * m_format.channels;
+    while (m_running && blockValues > 0 && m_pending.size() >= blockValues) {
+        m_lastBlock.assign(m_pending.begin(), m_pending.begin() + blockValues);
+        m_pending.erase(m_pending.begin(), m_pending.begin() + blockValues);
+        emit EndArrayRecord(++m_blockCount);
     }
     if (m_running)
-        emit Timer(m_currentSamples, m_levelLeft, m_levelRight);
+        emit Timer(m_currentSamples, m_gate.takeLevel(0), m_gate.takeLevel(1));
 }
 
 void SimAudioRecord::advance(int ms) {

@@ -4,6 +4,7 @@
 // level, and events fired only when the test advances its clock.
 
 #include "engine/AudioEngine.h"
+#include "engine/capture/CaptureGate.h"
 
 #include <QFile>
 
@@ -62,11 +63,11 @@ public:
     void SetSourceSelected(bool selected) override;
     int SourceVolume() override;
     void SetSourceVolume(int volume) override;
-    void SetSoundActivation(bool on) override { m_activation = on; }
+    void SetSoundActivation(bool on) override;
     void SetActivationMode(int mode) override { m_activationMode = mode; }
-    void SetAttackLevel(int dB) override { m_attackDb = dB; }
-    void SetReleaseLevel(int dB) override { m_releaseDb = dB; }
-    void SetReleaseTime(int ms) override { m_releaseMs = ms; }
+    void SetAttackLevel(int dB) override;
+    void SetReleaseLevel(int dB) override;
+    void SetReleaseTime(int ms) override;
     void SetFormat(int format, int subFormat) override { m_format.accept(format, subFormat); }
     int TimeToSamples(int ms) override { return m_format.samplesFor(ms); }
     void SetBlockSize(int samples) override { m_blockSize = samples; }
@@ -98,8 +99,9 @@ private:
     int m_currentSamples = 0;
     int m_levelLeft = 0;
     int m_levelRight = 0;
-    int m_quietMs = 0;
-    bool m_held = false;
+    // The real card's gate: levels and sound activation follow the rules that ship.
+    capture::CaptureGate m_gate;
+    SampleBlock m_chunk;
     int m_clockRemainderMs = 0;
     int m_blockCount = 0;
     SampleBlock m_pending;
