@@ -3,11 +3,15 @@
 #include "engine/codec/Mp3Layout.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace sonvale;
 using test::dominantFrequency;
@@ -143,13 +147,39 @@ TEST(Mp3Writing, FailuresAreReportedNotSwallowed) {
     file.Create("/nonexistent-folder/x.mp3", 0);
     EXPECT_EQ(file.LastError(), EngineError::kCannotCreate);
 
-    file.Create("/dev/full", 0); // every write fails as on a full disk
+    QTemporaryDir dir;
+    const QString taken = dir.filePath("taken.mp3");
+    {
+        QFile other(taken);
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("another program's file");
+    }
+    file.Create(taken, 0); // never written over
+    EXPECT_EQ(file.LastError(), EngineError::kAlreadyExists);
+    QFile other(taken);
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    EXPECT_EQ(other.readAll(), QByteArray("another program's file"));
+
+    // A file limit of 0 bytes fails every write, as a full disk does.
+    file.Create(dir.filePath("full.mp3"), 0);
     ASSERT_EQ(file.LastError(), 0);
     const int rate = file.Format();
+    rlimit original{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &original), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit full = original;
+    full.rlim_cur = 0;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
     for (int i = 0; i < 3; ++i)
         file.WriteArray(sine(440, rate, 2, rate));
-    EXPECT_EQ(file.LastError(), EngineError::kWriteFailed);
+    const int writeError = file.LastError();
     file.Close();
+    const int closeError = file.LastError();
+    setrlimit(RLIMIT_FSIZE, &original);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(writeError, EngineError::kWriteFailed);
+    EXPECT_EQ(closeError, EngineError::kWriteFailed); // its end could not be written either
+    EXPECT_EQ(QFileInfo(dir.filePath("full.mp3")).size(), 0);
 }
 
 TEST(AudioReading, SampleCountAndSeekAreExactOnOurAndOtherFiles) {

@@ -219,8 +219,11 @@ TEST(PulseEngine, LosingTheServerEndsCaptureAndKeepsTheFile) {
     record.SetBlockSize(record.TimeToSamples(1000));
     int blocks = 0;
     int failure = 0;
+    std::size_t written = 0;
     QObject::connect(&record, &AudioRecord::EndArrayRecord, &record, [&](int) {
-        file.WriteArray(record.GetArray());
+        const SampleBlock block = record.GetArray();
+        file.WriteArray(block);
+        written += block.size();
         ++blocks;
     });
     QObject::connect(&record, &AudioRecord::CaptureFailed, &record,
@@ -234,9 +237,10 @@ TEST(PulseEngine, LosingTheServerEndsCaptureAndKeepsTheFile) {
     EXPECT_LT(record.LastError(), 0);
     file.Close();
     EXPECT_GE(file.LastError(), 0);
-    const int rate = file.Format();
+    // Every sample that arrived before the server went, the unfinished block too.
     const SampleBlock decoded = decodeAll(path);
-    EXPECT_EQ(static_cast<int>(decoded.size()), blocks * rate * 2);
+    EXPECT_EQ(decoded.size(), written);
+    EXPECT_GE(written, static_cast<std::size_t>(file.Format()) * 2);
 
     // No server at all: no devices, and capture cannot start.
     PulseAudioRecord orphan;

@@ -1,4 +1,4 @@
-#include "TestHarness.h"
+#include "RecordingRig.h"
 #include "options/RecordSettings.h"
 #include "ui/AudioDisplayWidget.h"
 
@@ -12,56 +12,8 @@
 #include <gtest/gtest.h>
 
 using namespace sonvale;
-
-namespace {
-
-// A recorder on the simulated card whose clock, sound card and timers all move together.
-struct Rig : test::Harness {
-    int elapsedMs = 0;
-
-    QString out() const { return folder.path() + QStringLiteral("/My Recordings/"); }
-
-    // Moves time forward in the sound card's 50 ms ticks; the length check fires every 200 ms.
-    void run(int ms) {
-        for (int t = 0; t < ms; t += 50) {
-            clock.current = clock.current.addMSecs(50);
-            sim.record->advance(50);
-            elapsedMs += 50;
-            if (elapsedMs % 200 == 0)
-                lengthCheckTimer().fire();
-        }
-    }
-    void record() { app->recorder().cmdRecMan_Click(); }
-    void stop() { app->recorder().cmdStopMan_Click(); }
-    QStringList files() const { return QDir(out()).entryList(QDir::Files, QDir::Name); }
-    qint64 sizeOf(const QString& name) const { return QFileInfo(out() + name).size(); }
-    // Seconds of sound in a file written by the simulated card (raw stereo 16-bit).
-    double secondsIn(const QString& name) const {
-        return static_cast<double>(sizeOf(name)) / 4.0 / sim.file->rate;
-    }
-    QByteArray bytesOf(const QString& name) const {
-        QFile file(out() + name);
-        file.open(QIODevice::ReadOnly);
-        return file.readAll();
-    }
-    bool enabled(const char* control) {
-        return window().findChild<QWidget*>(QString::fromLatin1(control))->isEnabled();
-    }
-    bool visible(const char* control) {
-        return window().findChild<QWidget*>(QString::fromLatin1(control))->isVisibleTo(&window());
-    }
-};
-
-// The loudest sample of a raw file, as a meter level.
-int loudestLevel(const QByteArray& raw) {
-    int peak = 0;
-    const auto* samples = reinterpret_cast<const std::int16_t*>(raw.constData());
-    for (qsizetype i = 0; i < raw.size() / 2; ++i)
-        peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
-    return peak == 0 ? 0 : static_cast<int>(std::lround(20 * std::log10(peak / 32767.0) + 91));
-}
-
-} // namespace
+using test::loudestLevel;
+using test::Rig;
 
 TEST(Recording, ARecordingRunsFromRecordToStop) {
     Rig r;
@@ -83,7 +35,8 @@ TEST(Recording, ARecordingRunsFromRecordToStop) {
     EXPECT_EQ(r.sim.encoder->bitrateKbps(), 80);
     EXPECT_EQ(r.sim.encoder->channels(), 2);
     EXPECT_EQ(r.sim.file->encoder(), r.sim.encoder);
-    EXPECT_EQ(r.sim.record->blockSize(), 44100);
+    // A tenth of a second at a time reaches the file, so a crash loses little.
+    EXPECT_EQ(r.sim.record->blockSize(), 4410);
 
     r.run(3000);
     EXPECT_EQ(r.text("lblElapsedTime"), QStringLiteral("0:00:03"));
@@ -278,22 +231,27 @@ TEST(Recording, ManualLengthStopsOneCountedSecondAfterTheSetLength) {
 }
 
 TEST(Recording, ElapsedHoursAreNotLimitedToTwoDigits) {
-    Rig r;
-    r.start();
-    r.sim.file->rate = 1000;
-    r.record();
-    r.state().ShownHours = 99;
-    r.state().ShownMinutes = 59;
-    r.state().ShownSeconds = 58;
-    r.run(1000);
-    EXPECT_EQ(r.text("lblElapsedTime"), QStringLiteral("99:59:59"));
-    r.run(1000);
-    EXPECT_EQ(r.text("lblElapsedTime"), QStringLiteral("100:00:00"));
-    r.state().ShownHours = 1233;
-    r.state().ShownMinutes = 59;
-    r.state().ShownSeconds = 59;
-    r.run(1000);
-    EXPECT_EQ(r.text("lblElapsedTime"), QStringLiteral("1,234:00:00"));
+    struct Case {
+        qint64 alreadyMs; // sound the file holds before this test's second of it
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {(99 * 3600 + 59 * 60 + 58) * 1000LL, "99:59:59", "100:00:00"},
+        {(1233 * 3600 + 59 * 60 + 58) * 1000LL, "1,233:59:59", "1,234:00:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.after);
+        Rig r;
+        r.start();
+        r.sim.file->rate = 1000;
+        r.sim.file->extraDurationMs = c.alreadyMs;
+        r.record();
+        r.run(1000);
+        EXPECT_EQ(r.text("lblElapsedTime"), QString::fromLatin1(c.before));
+        r.run(1000);
+        EXPECT_EQ(r.text("lblElapsedTime"), QString::fromLatin1(c.after));
+    }
 }
 
 TEST(Recording, SplitsByLengthAndSize) {
@@ -308,11 +266,15 @@ TEST(Recording, SplitsByLengthAndSize) {
         r.stop();
         const QStringList files = r.files();
         ASSERT_EQ(files.size(), 4);
+        // A file is split at the first check on which its length rounds to a minute (59.6 s,
+        // checks coming every 0.2 s); the next file starts then and is named by that moment.
         EXPECT_EQ(files[0], QStringLiteral("FreeTirel 12-13-2023_2;44;13_PM.mp3"));
-        EXPECT_EQ(files[1], QStringLiteral("FreeTirel 12-13-2023_2;45;13_PM.mp3"));
-        EXPECT_EQ(files[2], QStringLiteral("FreeTirel 12-13-2023_2;46;13_PM.mp3"));
+        EXPECT_EQ(files[1], QStringLiteral("FreeTirel 12-13-2023_2;45;12_PM.mp3"));
+        EXPECT_EQ(files[2], QStringLiteral("FreeTirel 12-13-2023_2;46;12_PM.mp3"));
+        EXPECT_EQ(files[3], QStringLiteral("FreeTirel 12-13-2023_2;47;11_PM.mp3"));
         for (int i = 0; i < 3; ++i)
-            EXPECT_NEAR(r.secondsIn(files[i]), 60.0, 1.0) << qPrintable(files[i]);
+            EXPECT_DOUBLE_EQ(r.secondsIn(files[i]), 59.6) << qPrintable(files[i]);
+        EXPECT_DOUBLE_EQ(r.secondsIn(files[3]), 210.0 - 3 * 59.6);
         EXPECT_EQ(r.state().TotalSeconds, 210); // counted across all files
     }
     {

@@ -82,6 +82,7 @@ inline constexpr int kCannotCreate = -1;
 inline constexpr int kCannotOpen = -2;
 inline constexpr int kNotAudio = -3;
 inline constexpr int kWriteFailed = -4;
+inline constexpr int kAlreadyExists = -5; // Create found a file of that name: nothing was touched
 inline constexpr int kNoDevice = -10;
 inline constexpr int kDeviceFailed = -11;
 inline constexpr int kServerGone = -12;
@@ -121,6 +122,14 @@ public:
     virtual SampleBlock GetArray() = 0;
     virtual DisplayData GetDisplayArray(int points) = 0;
 
+    // Raises EndArrayRecord, before returning, for every sample captured up to this call,
+    // including what the sound server still holds; the last block may be short. Stop, pause
+    // and a change of file cut the sound here, so nothing before the cut is lost.
+    virtual void DrainArray() = 0;
+    // Capture goes on, but CurrentSamples counts from 0 again, as after a new Start: the
+    // next file of a split continues the sound without a gap.
+    virtual void RestartCount() = 0;
+
 signals:
     void Timer(int currentSamples, int levelLeft, int levelRight);
     void EndArrayRecord(int nBlock);
@@ -159,7 +168,8 @@ public:
     virtual void SetEncoder(Mp3LameEncoder* encoder) = 0;
     virtual void Create(const QString& path, int kind) = 0;
     virtual void WriteArray(const SampleBlock& block) = 0;
-    virtual int Duration() = 0;
+    // Milliseconds written so far; 64 bits, so no recording is too long for it.
+    virtual qint64 Duration() = 0;
     virtual void Open(const QString& path, int kind, int mode) = 0;
     virtual int SampleCount() = 0;
     virtual SampleBlock ReadArray(int count) = 0;

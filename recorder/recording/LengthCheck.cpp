@@ -10,22 +10,20 @@ namespace sonvale {
 
 namespace {
 
-int secondsFromMilliseconds(int ms) {
-    return static_cast<int>(std::nearbyint(ms / 1000.0));
+int secondsFromMilliseconds(qint64 ms) {
+    return static_cast<int>(std::nearbyint(static_cast<double>(ms) / 1000.0));
 }
 
 } // namespace
 
-void LengthCheck::countSecond() {
+void LengthCheck::showElapsed(int totalSeconds) {
     RecorderState& s = m_ctx.state;
-    ++s.TotalSeconds;
-    if (++s.ShownSeconds == 60) {
-        s.ShownSeconds = 0;
-        if (++s.ShownMinutes == 60) {
-            s.ShownMinutes = 0;
-            ++s.ShownHours;
-        }
-    }
+    if (totalSeconds == s.TotalSeconds)
+        return;
+    s.TotalSeconds = totalSeconds;
+    s.ShownHours = totalSeconds / 3600;
+    s.ShownMinutes = totalSeconds / 60 % 60;
+    s.ShownSeconds = totalSeconds % 60;
     m_ctx.view->setText(QStringLiteral("lblElapsedTime"),
                         hoursMinutesSeconds(s.ShownHours, s.ShownMinutes, s.ShownSeconds,
                                             QStringLiteral("#,###,##0")));
@@ -44,12 +42,14 @@ void LengthCheck::showDiskStatus() {
 
 void LengthCheck::Timer() {
     RecorderState& s = m_ctx.state;
-    if (s.IsPaused)
+    if (s.IsPaused || !m_recorder.outputStillThere())
         return;
-    s.WrittenSeconds = secondsFromMilliseconds(m_ctx.engine.file->Duration());
-    if (s.WrittenSeconds != s.LastWrittenSeconds)
-        countSecond();
+    // The elapsed time is the sound written, over every file of the recording: a window that
+    // stalled for a while catches up at once instead of counting one second per check.
+    const qint64 fileMs = m_ctx.engine.file->Duration();
+    s.WrittenSeconds = secondsFromMilliseconds(fileMs);
     s.LastWrittenSeconds = s.WrittenSeconds;
+    showElapsed(secondsFromMilliseconds(m_recorder.earlierFilesMs() + fileMs));
     showDiskStatus();
     if (s.TotalSeconds >= s.LengthLimitSec) {
         s.FiredMinute = -1;
@@ -85,12 +85,10 @@ bool LengthCheck::splitLimitReached() const {
 }
 
 void LengthCheck::RecordSTOPautoSplit() {
-    RecorderState& s = m_ctx.state;
     m_recorder.showLamp(false);
-    m_ctx.engine.record->Stop();
-    s.RecorderRunning = false;
-    m_ctx.engine.file->Close();
-    s.SizeProbeFile.reset();
+    // Capture runs on through the change of file, so the files join without a gap.
+    if (!m_recorder.closeFileForSplit())
+        return;
     m_ctx.view->display().DrawArray({});
     RecordNOWautoSplit();
 }
@@ -102,7 +100,7 @@ void LengthCheck::RecordNOWautoSplit() {
         m_recorder.prepareEncoder();
     m_ctx.state.RecordedMB = 0;
     // A next file that cannot begin ends the recording instead of running on without one.
-    if (!m_recorder.StartRecord())
+    if (!m_recorder.continueInNextFile())
         m_recorder.RecordSTOP();
 }
 

@@ -24,7 +24,7 @@ public:
     void showDiskStatus();
 
 private:
-    void countSecond();
+    void showElapsed(int totalSeconds);
 
     RecorderContext& m_ctx;
     Recorder& m_recorder;

@@ -12,7 +12,7 @@ int RecordMonitor::meanLevel(int left, int right) {
     return static_cast<int>(std::nearbyint((left + right) / 2.0));
 }
 
-void RecordMonitor::Timer(int /*currentSamples*/, int levelLeft, int levelRight) {
+void RecordMonitor::Timer(int currentSamples, int levelLeft, int levelRight) {
     RecorderState& s = m_ctx.state;
     AudioRecord& record = *m_ctx.engine.record;
     AudioDisplay2& display = m_ctx.view->display();
@@ -29,7 +29,7 @@ void RecordMonitor::Timer(int /*currentSamples*/, int levelLeft, int levelRight)
     if (!s.IsRecording)
         return;
     if (!s.IsPaused && s.UseSoundActiv == 1 && s.CrNewFile) {
-        if (s.LastSampleCount == record.CurrentSamples()) {
+        if (s.LastSampleCount == currentSamples) {
             ++s.StallTicks;
             if (s.StallTicks > kStallLimit && !s.SilenceSplitDone) {
                 s.SilenceSplitDone = true;
@@ -40,8 +40,8 @@ void RecordMonitor::Timer(int /*currentSamples*/, int levelLeft, int levelRight)
             s.SilenceSplitDone = false;
         }
     }
-    if (record.CurrentSamples() > 0)
-        s.LastSampleCount = record.CurrentSamples();
+    if (currentSamples > 0)
+        s.LastSampleCount = currentSamples;
 }
 
 void RecordMonitor::stepRecordLevel(int level) {

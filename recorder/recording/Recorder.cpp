@@ -6,7 +6,10 @@
 #include "ports/OptionsView.h"
 #include "schedule/ScheduleText.h"
 
+#include "RecordFiles.h"
+
 #include <QFile>
+#include <QFileInfo>
 
 namespace sonvale {
 
@@ -14,6 +17,9 @@ namespace {
 
 const QString kErrorTitle = QStringLiteral("Error!");
 const QString kDefaultBaseName = QStringLiteral("FreeTirel");
+const QString kEndNotWritten = QStringLiteral(
+    "The end of the recording could not be written to the disk: it may be full, or the folder "
+    "was removed.");
 const int kMp3Rates[] = {8000, 16000, 24000, 32000, 40000, 48000, 56000, 64000, 80000};
 
 } // namespace
@@ -82,7 +88,11 @@ void Recorder::formRecordName() {
     if (FileExists(s.CandidatePath))
         MakeUniqueName();
     s.RecordPath = s.CandidatePath;
+    showRecordName();
+}
 
+void Recorder::showRecordName() {
+    RecorderState& s = m_ctx.state;
     s.RecordFileName = fileNamePart(s.RecordPath);
     m_ctx.view->setText(QStringLiteral("lblFileName"), s.RecordFileName);
     s.PlayPath = s.RecordPath;
@@ -137,12 +147,55 @@ void Recorder::RecordNOW() {
         prepareEncoder();
     s.ShownMinutes = s.ShownHours = s.ShownSeconds = 0;
     s.TotalSeconds = 0;
+    m_earlierFilesMs = 0;
     // A recording that could not begin goes back to idle rather than pretending to run.
     if (!StartRecord()) {
         RecordSTOP();
         return;
     }
     m_ctx.tAutoRecENDchk->setEnabled(true);
+}
+
+void Recorder::createFile() {
+    constexpr int kAttempts = 100;
+    RecorderState& s = m_ctx.state;
+    AudioFile& file = *m_ctx.engine.file;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        file.Create(s.RecordPath, 0);
+        if (file.LastError() != EngineError::kAlreadyExists)
+            return;
+        // Another program (another recorder, say) took the name after it was checked.
+        s.CandidatePath = s.RecordPath;
+        MakeUniqueName();
+        s.RecordPath = s.CandidatePath;
+        showRecordName();
+    }
+}
+
+bool Recorder::reportCreateFailure() {
+    AudioFile& file = *m_ctx.engine.file;
+    if (file.LastError() >= 0)
+        return false;
+    m_ctx.platform.messages.show(QStringLiteral("File creation error"),
+                                 QStringLiteral("Recording error number: ") +
+                                     QString::number(file.LastError()),
+                                 MessageIcon::None);
+    return true;
+}
+
+void Recorder::startFileCounters() {
+    RecorderState& s = m_ctx.state;
+    s.LastSampleCount = -1;
+    s.WrittenSeconds = 0;
+    s.LastWrittenSeconds = 0;
+    m_writeFailed = false;
+}
+
+void Recorder::openSizeProbe() {
+    RecorderState& s = m_ctx.state;
+    auto probe = std::make_unique<QFile>(s.RecordPath);
+    if (probe->open(QIODevice::ReadOnly))
+        s.SizeProbeFile = std::move(probe);
 }
 
 bool Recorder::StartRecord() {
@@ -153,25 +206,17 @@ bool Recorder::StartRecord() {
         record.Stop();
         s.RecorderRunning = false;
     }
-    file.Create(s.RecordPath, 0);
-    if (file.LastError() < 0) {
-        m_ctx.platform.messages.show(QStringLiteral("File creation error"),
-                                     QStringLiteral("Recording error number: ") +
-                                         QString::number(file.LastError()),
-                                     MessageIcon::None);
+    createFile();
+    if (reportCreateFailure())
         return false;
-    }
     record.SetFormat(file.Format(), file.SubFormat());
-    record.SetBlockSize(record.TimeToSamples(1000));
-    s.LastSampleCount = -1;
-    s.WrittenSeconds = 0;
-    s.LastWrittenSeconds = 0;
+    m_captureFormat.accept(file.Format(), file.SubFormat());
+    record.SetBlockSize(record.TimeToSamples(kBlockMs));
+    startFileCounters();
     record.Start();
     s.RecorderRunning = true;
     if (record.LastError() >= 0) {
-        auto probe = std::make_unique<QFile>(s.RecordPath);
-        if (probe->open(QIODevice::ReadOnly))
-            s.SizeProbeFile = std::move(probe);
+        openSizeProbe();
         return true;
     }
     // The number that explains the failure is the recorder's, not the file's. The file was
@@ -185,13 +230,50 @@ bool Recorder::StartRecord() {
     return false;
 }
 
+bool Recorder::closeFileForSplit() {
+    RecorderState& s = m_ctx.state;
+    AudioFile& file = *m_ctx.engine.file;
+    if (s.RecorderRunning)
+        m_ctx.engine.record->DrainArray();
+    if (!s.IsRecording)
+        return false; // a drained block could not be written: the recording has ended
+    m_earlierFilesMs += file.Duration();
+    file.Close();
+    s.SizeProbeFile.reset();
+    if (file.LastError() == EngineError::kWriteFailed) {
+        endWithMessage(kEndNotWritten);
+        return false;
+    }
+    return true;
+}
+
+bool Recorder::continueInNextFile() {
+    RecorderState& s = m_ctx.state;
+    AudioFile& file = *m_ctx.engine.file;
+    const bool sameSound =
+        file.Format() == m_captureFormat.rate && file.SubFormat() == m_captureFormat.channels;
+    if (!s.RecorderRunning || !sameSound)
+        return StartRecord();
+    createFile();
+    if (reportCreateFailure())
+        return false;
+    m_ctx.engine.record->RestartCount();
+    startFileCounters();
+    openSizeProbe();
+    return true;
+}
+
 void Recorder::EndArrayRecord(int /*nBlock*/) {
     const SampleBlock block = m_ctx.engine.record->GetArray();
-    if (!m_ctx.state.IsRecording || m_ctx.state.IsPaused)
+    if (!m_ctx.state.IsRecording || m_ctx.state.IsPaused || m_writeFailed)
         return;
     AudioFile& file = *m_ctx.engine.file;
     file.WriteArray(block);
-    if (file.LastError() == EngineError::kWriteFailed)
+    if (file.LastError() != EngineError::kWriteFailed)
+        return;
+    m_writeFailed = true;
+    // While stopping, the stop itself reports it; otherwise the recording ends here.
+    if (!m_stopping)
         endWithMessage(QStringLiteral("The recording could not be written to the disk: it may "
                                       "be full, or the folder was removed."));
 }
@@ -207,13 +289,73 @@ void Recorder::CaptureFailed(int /*error*/) {
 
 void Recorder::endWithMessage(const QString& reason) {
     const QString path = m_ctx.state.RecordPath;
-    RecordSTOP();
-    m_ctx.platform.messages.show(QStringLiteral("Recording stopped"),
-                                 reason +
-                                     QStringLiteral("\n\nEverything recorded until then "
-                                                    "is kept in:\n") +
-                                     path,
-                                 MessageIcon::Warning);
+    stopRecording();
+    reportUnfinished(path, reason);
+}
+
+void Recorder::reportUnfinished(const QString& path, const QString& reason) {
+    if (removeIfEmpty(path)) {
+        stopWithMessage(reason + QStringLiteral("\n\nNothing could be recorded, so no file was "
+                                                "kept."));
+        return;
+    }
+    stopWithMessage(reason + QStringLiteral("\n\nEverything recorded until then is kept in:\n") +
+                    path);
+}
+
+void Recorder::stopWithMessage(const QString& text) {
+    m_ctx.platform.messages.show(QStringLiteral("Recording stopped"), text, MessageIcon::Warning);
+}
+
+bool Recorder::removeIfEmpty(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists() || info.size() > 0)
+        return false;
+    return m_ctx.platform.disk.removeFile(path);
+}
+
+bool Recorder::outputStillThere() {
+    RecorderState& s = m_ctx.state;
+    if (!s.IsRecording || FileExists(s.RecordPath))
+        return true;
+    // The file's content lives on while a handle holds it: keep the size probe's handle
+    // open through the stop (which finishes the file), then write the content out again.
+    const QString lostPath = s.RecordPath;
+    std::unique_ptr<QFile> content = std::move(s.SizeProbeFile);
+    stopRecording();
+    const QString reason =
+        QStringLiteral("The recording's file or its folder was removed while recording.");
+    const QString kept = content ? rescueRecording(*content, lostPath) : QString();
+    if (kept.isEmpty()) {
+        stopWithMessage(reason + QStringLiteral("\n\nIts content could not be saved again:\n") +
+                        lostPath);
+    } else {
+        s.RecordPath = s.PlayPath = kept;
+        s.RecordFileName = s.PlayFileName = fileNamePart(kept);
+        m_ctx.view->setText(QStringLiteral("lblFileName"), s.RecordFileName);
+        stopWithMessage(reason +
+                        QStringLiteral("\n\nEverything recorded until then is kept "
+                                       "in:\n") +
+                        kept);
+    }
+    return false;
+}
+
+QString Recorder::rescueRecording(QFile& content, const QString& lostPath) {
+    const RecorderState& s = m_ctx.state;
+    const QString name = fileNamePart(lostPath);
+    const QString lostFolder = lostPath.left(lostPath.size() - name.size());
+    const QString defaultFolder = s.SystemDriveRoot + QStringLiteral("My Recordings/");
+    for (const QString& folder : {lostFolder, defaultFolder}) {
+        if (!FileExists(folder) && !m_ctx.platform.disk.makePath(folder))
+            continue;
+        QString target = folder + name;
+        for (int n = 1; FileExists(target); ++n)
+            target = numberedPath(folder + name, n);
+        if (copyContent(content, target))
+            return target;
+    }
+    return {};
 }
 
 void Recorder::cmdStopMan_Click() {
@@ -226,12 +368,31 @@ void Recorder::cmdStopMan_Click() {
 }
 
 void Recorder::cmdPause_Click() {
-    if (m_ctx.state.IsRecording)
-        m_ctx.state.IsPaused = !m_ctx.state.IsPaused;
+    RecorderState& s = m_ctx.state;
+    if (!s.IsRecording)
+        return;
+    // The cut lies where the button was pressed: what was captured before pausing goes into
+    // the file, what was captured during the pause is dropped before capture counts again.
+    if (s.RecorderRunning)
+        m_ctx.engine.record->DrainArray();
+    s.IsPaused = !s.IsPaused;
 }
 
 void Recorder::RecordSTOP() {
+    const QString path = m_ctx.state.RecordPath;
+    const bool wasRecording = m_ctx.state.IsRecording;
+    if (!stopRecording() && wasRecording)
+        reportUnfinished(path, kEndNotWritten);
+}
+
+bool Recorder::stopRecording() {
     RecorderState& s = m_ctx.state;
+    if (m_stopping)
+        return true;
+    m_stopping = true;
+    // Everything captured up to the stop belongs to the file, the unfinished block too.
+    if (s.IsRecording && !s.IsPaused && s.RecorderRunning && m_ctx.engine.record)
+        m_ctx.engine.record->DrainArray();
     m_ctx.tAutoRecENDchk->setEnabled(false);
     ReadClock(s, m_ctx.platform.clock.now().time());
     if (s.FiredMinute == s.ClockMinute && m_ctx.tAutoRecSTARTchk)
@@ -250,10 +411,15 @@ void Recorder::RecordSTOP() {
     if (m_ctx.engine.record)
         m_ctx.engine.record->Stop();
     s.RecorderRunning = false;
-    if (m_ctx.engine.file)
+    bool finished = !m_writeFailed;
+    if (m_ctx.engine.file) {
         m_ctx.engine.file->Close();
+        finished = finished && m_ctx.engine.file->LastError() != EngineError::kWriteFailed;
+    }
     s.SizeProbeFile.reset();
     m_ctx.view->display().DrawArray({});
+    m_stopping = false;
+    return finished;
 }
 
 } // namespace sonvale

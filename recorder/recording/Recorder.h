@@ -8,6 +8,10 @@ namespace sonvale {
 // the encoder set-up, and appending each captured block to the file.
 class Recorder {
 public:
+    // Captured sound reaches the file in blocks this long, so a crash or a power cut loses
+    // little more than this.
+    static constexpr int kBlockMs = 100;
+
     explicit Recorder(RecorderContext& context) : m_ctx(context) {}
 
     void cmdRecMan_Click();
@@ -21,6 +25,21 @@ public:
     // The engine ended capture by itself (device gone, server stopped).
     void CaptureFailed(int error);
 
+    // A split: the sound captured so far goes into the current file, which is closed; capture
+    // runs on. False (after a message, the recording stopped) when the file could not be
+    // finished.
+    bool closeFileForSplit();
+    // The next file of a split takes the sound from where the last one ended; capture is
+    // restarted only when the new file needs another sound format. False (after its
+    // message) when the file could not be made.
+    bool continueInNextFile();
+    // Milliseconds of sound in the files of this recording that are already closed.
+    qint64 earlierFilesMs() const { return m_earlierFilesMs; }
+    // While recording: true when the file being written is still where it was made; when it
+    // was deleted, or its folder was, the recording is stopped and what it held is written
+    // again (into the recreated folder or the default one), with a message.
+    bool outputStillThere();
+
     bool FileExists(const QString& path) const;
     void MakeUniqueName();
     // Steps shared with the split: forms the next unused name and shows it.
@@ -29,11 +48,29 @@ public:
     void showLamp(bool on);
 
 private:
+    void showRecordName();
+    // AudioFile.Create, exclusively: a name taken since it was checked moves on to the next
+    // unused one instead of writing over another program's file.
+    void createFile();
+    bool reportCreateFailure();
+    void startFileCounters();
+    void openSizeProbe();
+    // RecordSTOP's steps; false when the file could not be written to its end.
+    bool stopRecording();
     void endWithMessage(const QString& reason);
+    void reportUnfinished(const QString& path, const QString& reason);
+    void stopWithMessage(const QString& text);
+    // After the recording ended on a failure: true when the file holds nothing and was removed.
+    bool removeIfEmpty(const QString& path);
+    QString rescueRecording(QFile& content, const QString& lostPath);
     // Record, Play and Open: off while a recording runs.
     void enableIdleButtons(bool enabled);
 
     RecorderContext& m_ctx;
+    AudioFormat m_captureFormat;
+    qint64 m_earlierFilesMs = 0;
+    bool m_stopping = false;
+    bool m_writeFailed = false;
 };
 
 } // namespace sonvale

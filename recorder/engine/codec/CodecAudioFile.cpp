@@ -35,10 +35,10 @@ void CodecAudioFile::WriteArray(const SampleBlock& block) {
         m_lastError = EngineError::kWriteFailed;
 }
 
-int CodecAudioFile::Duration() {
+qint64 CodecAudioFile::Duration() {
     if (!m_writer)
         return 0;
-    return static_cast<int>(m_writer->framesWritten() * 1000 / m_writer->rate());
+    return m_writer->framesWritten() * 1000 / m_writer->rate();
 }
 
 void CodecAudioFile::Open(const QString& path, int /*kind*/, int /*mode*/) {
@@ -85,9 +85,9 @@ int CodecAudioFile::SubFormat() {
 }
 
 void CodecAudioFile::Close() {
+    // After closing a written file LastError says whether its end reached the disk.
     if (m_writer) {
-        if (!m_writer->finish())
-            m_lastError = EngineError::kWriteFailed;
+        m_lastError = m_writer->finish() ? EngineError::kNone : EngineError::kWriteFailed;
         m_writer.reset();
     }
     m_reader.reset();

@@ -16,7 +16,7 @@ public:
     void SetEncoder(Mp3LameEncoder* encoder) override { m_encoder = encoder; }
     void Create(const QString& path, int kind) override;
     void WriteArray(const SampleBlock& block) override;
-    int Duration() override;
+    qint64 Duration() override;
     void Open(const QString& path, int kind, int mode) override;
     int SampleCount() override;
     SampleBlock ReadArray(int count) override;

@@ -4,6 +4,10 @@
 
 #include <QFile>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace sonvale {
 
 namespace {
@@ -92,10 +96,20 @@ std::unique_ptr<Mp3Writer> Mp3Writer::create(const QString& path, const Settings
     lame_set_out_samplerate(writer->m_lame.get(), writer->m_rate);
     if (lame_init_params(writer->m_lame.get()) < 0)
         return nullptr;
-    // Read access too: the Info frame is written over the placeholder at the start.
-    writer->m_file.reset(std::fopen(QFile::encodeName(path).constData(), "w+b"));
-    if (!writer->m_file)
+    // Made exclusively, so another program's file of that name is never written over; read
+    // access too, because the Info frame is written over the placeholder at the start.
+    const int descriptor =
+        ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        if (errno == EEXIST)
+            error = EngineError::kAlreadyExists;
         return nullptr;
+    }
+    writer->m_file.reset(::fdopen(descriptor, "w+b"));
+    if (!writer->m_file) {
+        ::close(descriptor);
+        return nullptr;
+    }
     error = EngineError::kNone;
     return writer;
 }

@@ -118,13 +118,19 @@ void PulseAudioRecord::Start() {
         static_cast<std::size_t>(m_format.rate) * m_format.channels * kRingSeconds;
     m_ring.reset(ringSamples);
     m_gate.prepare(m_format.rate, m_format.channels, capture::CaptureGate::kPrerollMs);
+    ++m_generation;
     m_delivered.store(0);
+    m_received.store(0);
+    m_drainTarget.store(-1);
     m_dropped.store(0);
     m_streamFailed.store(false);
     m_blockCount = 0;
+    m_popped = 0;
+    m_countBase = 0;
     m_pending.clear();
     m_pending.reserve(static_cast<std::size_t>(std::max(m_blockFrames, 1)) * m_format.channels);
-    m_drain.resize(ringSamples);
+    // The UI side takes the ring in half-second bites.
+    m_drain.resize(static_cast<std::size_t>(m_format.rate / 2) * m_format.channels);
     m_recent.assign(kRecentFrames * m_format.channels, 0);
 
     pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(m_format.rate),
@@ -160,6 +166,7 @@ void PulseAudioRecord::Start() {
 
 void PulseAudioRecord::closeStream() {
     m_timer.stop();
+    ++m_generation;
     if (!m_stream)
         return;
     {
@@ -178,7 +185,44 @@ void PulseAudioRecord::Stop() {
 }
 
 int PulseAudioRecord::CurrentSamples() {
-    return static_cast<int>(m_delivered.load() & 0x7FFFFFFF);
+    return static_cast<int>((m_delivered.load() - m_countBase) & 0x7FFFFFFF);
+}
+
+void PulseAudioRecord::RestartCount() {
+    // Everything taken from the ring so far went to the previous file; what the ring still
+    // holds, and all that follows, belongs to the next one.
+    m_countBase = m_delivered.load() -
+                  static_cast<std::int64_t>(m_ring.available()) / std::max(m_format.channels, 1);
+    m_blockCount = 0;
+}
+
+void PulseAudioRecord::DrainArray() {
+    if (!m_stream || m_delivering)
+        return;
+    waitForServerBuffer();
+    deliverBlocks(true);
+}
+
+void PulseAudioRecord::waitForServerBuffer() {
+    constexpr pa_usec_t kLongestWait = 500 * PA_USEC_PER_MSEC;
+    PulseConnection::Lock lock(*m_connection);
+    if (!m_connection->finish(pa_stream_update_timing_info(
+            m_stream,
+            [](pa_stream*, int, void* self) { static_cast<PulseConnection*>(self)->signal(); },
+            m_connection.get())))
+        return;
+    pa_usec_t latency = 0;
+    int negative = 0;
+    if (pa_stream_get_latency(m_stream, &latency, &negative) < 0 || negative || latency == 0)
+        return;
+    latency = std::min(latency, kLongestWait);
+    const auto frames = static_cast<std::int64_t>(latency * static_cast<pa_usec_t>(m_format.rate) /
+                                                  PA_USEC_PER_SEC);
+    const std::int64_t target = m_received.load() + frames;
+    m_drainTarget.store(target);
+    m_connection->waitUntil([&] { return m_received.load() >= target || m_streamFailed.load(); },
+                            latency + 100 * PA_USEC_PER_MSEC);
+    m_drainTarget.store(-1);
 }
 
 void PulseAudioRecord::deliver(const std::int16_t* samples, std::size_t count) {
@@ -197,14 +241,20 @@ void PulseAudioRecord::onRead(pa_stream* stream, std::size_t, void* self) {
         if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0)
             return;
         if (data) { // a hole (data == nullptr) carries no sound
-            record->m_gate.process(static_cast<const std::int16_t*>(data),
-                                   bytes / sizeof(std::int16_t),
-                                   [record](const std::int16_t* samples, std::size_t count) {
-                                       record->deliver(samples, count);
+            const std::size_t count = bytes / sizeof(std::int16_t);
+            record->m_gate.process(static_cast<const std::int16_t*>(data), count,
+                                   [record](const std::int16_t* samples, std::size_t n) {
+                                       record->deliver(samples, n);
                                    });
+            record->m_received.fetch_add(static_cast<std::int64_t>(count) /
+                                             record->m_format.channels,
+                                         std::memory_order_relaxed);
         }
         pa_stream_drop(stream);
     }
+    const std::int64_t target = record->m_drainTarget.load(std::memory_order_relaxed);
+    if (target >= 0 && record->m_received.load(std::memory_order_relaxed) >= target)
+        record->m_connection->signal();
 }
 
 void PulseAudioRecord::onState(pa_stream* stream, void* self) {
@@ -216,15 +266,15 @@ void PulseAudioRecord::onState(pa_stream* stream, void* self) {
 }
 
 void PulseAudioRecord::fail(int error) {
+    // What arrived before the end still belongs to the recording.
+    deliverBlocks(true);
     closeStream();
     m_lastError = error;
     emit CaptureFailed(error);
 }
 
-void PulseAudioRecord::tick() {
-    const std::size_t got = m_ring.pop(m_drain.data(), m_drain.size());
-    const auto channels = static_cast<std::size_t>(m_format.channels);
-    // Keep the newest samples for the display.
+void PulseAudioRecord::keepRecent(std::size_t got) {
+    // The newest samples, for the display.
     if (got >= m_recent.size()) {
         std::copy(m_drain.begin() + static_cast<std::ptrdiff_t>(got - m_recent.size()),
                   m_drain.begin() + static_cast<std::ptrdiff_t>(got), m_recent.begin());
@@ -233,27 +283,53 @@ void PulseAudioRecord::tick() {
                   m_recent.begin());
         std::copy_n(m_drain.begin(), got, m_recent.end() - static_cast<std::ptrdiff_t>(got));
     }
-    // Cut full blocks; a handler may stop the recorder, which ends the loop.
+}
+
+void PulseAudioRecord::deliverBlocks(bool rest) {
+    if (m_delivering)
+        return;
+    m_delivering = true;
+    const std::uint64_t generation = m_generation;
+    const auto channels = static_cast<std::size_t>(m_format.channels);
     const std::size_t blockSamples =
         static_cast<std::size_t>(std::max(m_blockFrames, 0)) * channels;
-    std::size_t used = 0;
-    while (blockSamples > 0 && m_stream) {
-        const std::size_t need = blockSamples - m_pending.size();
-        const std::size_t take = std::min(need, got - used);
-        m_pending.insert(m_pending.end(), m_drain.begin() + static_cast<std::ptrdiff_t>(used),
-                         m_drain.begin() + static_cast<std::ptrdiff_t>(used + take));
-        used += take;
-        if (m_pending.size() < blockSamples)
-            break;
+    // A handler may stop or restart capture; whatever this loop still holds then is stale.
+    auto current = [&] { return m_stream && m_generation == generation; };
+    bool more = true;
+    while (more && current()) {
+        const std::size_t got = m_ring.pop(m_drain.data(), m_drain.size());
+        more = got == m_drain.size();
+        m_popped += static_cast<std::int64_t>(got / channels);
+        keepRecent(got);
+        std::size_t used = 0;
+        while (blockSamples > 0 && used < got && current()) {
+            const std::size_t take = std::min(blockSamples - m_pending.size(), got - used);
+            m_pending.insert(m_pending.end(), m_drain.begin() + static_cast<std::ptrdiff_t>(used),
+                             m_drain.begin() + static_cast<std::ptrdiff_t>(used + take));
+            used += take;
+            if (m_pending.size() == blockSamples) {
+                m_lastBlock.assign(m_pending.begin(), m_pending.end());
+                m_pending.clear();
+                emit EndArrayRecord(++m_blockCount);
+            }
+        }
+    }
+    if (rest && current() && !m_pending.empty()) {
         m_lastBlock.assign(m_pending.begin(), m_pending.end());
         m_pending.clear();
         emit EndArrayRecord(++m_blockCount);
     }
-    if (!m_stream)
+    m_delivering = false;
+}
+
+void PulseAudioRecord::tick() {
+    const std::uint64_t generation = m_generation;
+    deliverBlocks(false);
+    if (!m_stream || m_generation != generation)
         return;
     const bool failed = m_streamFailed.load() || !m_connection->alive();
     emit Timer(CurrentSamples(), m_gate.takeLevel(0), m_gate.takeLevel(1));
-    if (failed && m_stream)
+    if (failed && m_stream && m_generation == generation)
         fail(EngineError::kServerGone);
 }
 

@@ -48,6 +48,8 @@ public:
     int CurrentSamples() override;
     SampleBlock GetArray() override { return m_lastBlock; }
     DisplayData GetDisplayArray(int points) override;
+    void DrainArray() override;
+    void RestartCount() override;
 
     // The device map of the latest listing (for tests and diagnostics).
     const std::vector<DeviceEntry>& devices() const { return m_devices; }
@@ -62,6 +64,12 @@ private:
     const InputEntry* selectedInput() const;
     void deliver(const std::int16_t* samples, std::size_t count);
     void tick();
+    // Cuts what the ring holds into blocks and raises EndArrayRecord for each; with `rest`
+    // the samples short of a whole block go out too.
+    void deliverBlocks(bool rest);
+    void keepRecent(std::size_t count);
+    // Waits (briefly) until the server has handed over what it captured before this call.
+    void waitForServerBuffer();
     void closeStream();
     void fail(int error);
 
@@ -77,11 +85,19 @@ private:
     pa_stream* m_stream = nullptr;
     capture::CaptureGate m_gate;
     capture::SampleRing m_ring;
-    std::atomic<std::int64_t> m_delivered{0};
+    std::atomic<std::int64_t> m_delivered{0}; // frames past the gate since Start
+    std::atomic<std::int64_t> m_received{0};  // frames read from the server since Start
+    std::atomic<std::int64_t> m_drainTarget{-1};
     std::atomic<std::size_t> m_dropped{0};
     std::atomic<bool> m_streamFailed{false};
     int m_lastError = 0;
     int m_blockCount = 0;
+    std::int64_t m_popped = 0;    // UI side: frames taken from the ring since Start
+    std::int64_t m_countBase = 0; // UI side: where CurrentSamples counts from
+    // Changes with every Start and Stop, so a delivery loop notices when an event handler
+    // stopped or restarted capture under it.
+    std::uint64_t m_generation = 0;
+    bool m_delivering = false;
 
     QTimer m_timer;
     std::vector<std::int16_t> m_drain;   // UI side: what the ring gave this tick

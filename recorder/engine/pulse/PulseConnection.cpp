@@ -15,9 +15,9 @@ pa_usec_t g_answerTimeout = 5 * PA_USEC_PER_SEC;
 // Wakes the waiting thread once the time is up. Made and released with the loop's lock held.
 class Deadline {
 public:
-    explicit Deadline(PulseConnection& connection)
+    explicit Deadline(PulseConnection& connection, pa_usec_t timeout = g_answerTimeout)
         : m_state{&connection}, m_api(pa_threaded_mainloop_get_api(connection.loop())) {
-        m_event = pa_context_rttime_new(connection.context(), pa_rtclock_now() + g_answerTimeout,
+        m_event = pa_context_rttime_new(connection.context(), pa_rtclock_now() + timeout,
                                         &Deadline::fire, &m_state);
     }
     ~Deadline() {
@@ -152,6 +152,16 @@ bool PulseConnection::waitUntilReady(pa_stream* stream) {
             return false;
         wait();
     }
+}
+
+bool PulseConnection::waitUntil(const std::function<bool()>& done, pa_usec_t timeout) {
+    const Deadline deadline(*this, timeout);
+    while (!done()) {
+        if (pa_context_get_state(m_context) != PA_CONTEXT_READY || deadline.expired())
+            return false;
+        wait();
+    }
+    return true;
 }
 
 std::optional<ServerSnapshot> PulseConnection::snapshot() {

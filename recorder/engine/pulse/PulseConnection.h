@@ -47,6 +47,9 @@ public:
     bool finish(pa_operation* operation);
     // With the lock held: waits until a stream being connected is ready; false if it failed.
     bool waitUntilReady(pa_stream* stream);
+    // With the lock held: waits until done() holds, the server goes away or the time is up;
+    // whoever makes done() true signals the loop.
+    bool waitUntil(const std::function<bool()>& done, pa_usec_t timeout);
 
     std::optional<ServerSnapshot> snapshot();
     bool setSourcePort(const std::string& source, const std::string& port);

@@ -1,5 +1,6 @@
 #include "SimEngine.h"
 
+#include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
@@ -121,6 +122,7 @@ void SimAudioRecord::Start() {
         return;
     m_running = true;
     m_currentSamples = 0;
+    m_framesCaptured = 0;
     m_blockCount = 0;
     m_gate.prepare(m_format.rate, m_format.channels, capture::CaptureGate::kPrerollMs);
     m_pending.clear();
@@ -132,6 +134,7 @@ void SimAudioRecord::Stop() {
 }
 
 void SimAudioRecord::failCapture(int error) {
+    emitBlocks(true); // what arrived before the end still belongs to the recording
     m_running = false;
     m_lastError = error;
     emit CaptureFailed(error);
@@ -147,25 +150,43 @@ void SimAudioRecord::tick() {
     const std::int16_t left = amplitudeForLevel(m_levelLeft);
     const std::int16_t right = amplitudeForLevel(m_levelRight);
     m_chunk.clear();
-    for (int i = 0; i < frames; ++i) {
-        const int sign = (i / 50) % 2 == 0 ? 1 : -1;
-        m_chunk.push_back(static_cast<std::int16_t>(sign * left));
+    for (int i = 0; i < frames; ++i, ++m_framesCaptured) {
+        const int sign = (m_framesCaptured / 50) % 2 == 0 ? 1 : -1;
+        const auto ramp = static_cast<std::int16_t>(m_framesCaptured % kRampPeriod);
+        m_chunk.push_back(rampInput ? ramp : static_cast<std::int16_t>(sign * left));
         if (m_format.channels == 2)
-            m_chunk.push_back(static_cast<std::int16_t>(sign * right));
+            m_chunk.push_back(rampInput ? ramp : static_cast<std::int16_t>(sign * right));
     }
     m_gate.process(m_chunk.data(), m_chunk.size(),
                    [this](const std::int16_t* samples, std::size_t count) {
                        m_pending.insert(m_pending.end(), samples, samples + count);
                        m_currentSamples += static_cast<int>(count) / m_format.channels;
                    });
-    const size_t blockValues = static_cast<size_t>(m_blockSize) * m_format.channels;
-    while (m_running && blockValues > 0 && m_pending.size() >= blockValues) {
-        m_lastBlock.assign(m_pending.begin(), m_pending.begin() + blockValues);
-        m_pending.erase(m_pending.begin(), m_pending.begin() + blockValues);
-        emit EndArrayRecord(++m_blockCount);
-    }
+    emitBlocks(false);
     if (m_running)
         emit Timer(m_currentSamples, m_gate.takeLevel(0), m_gate.takeLevel(1));
+}
+
+void SimAudioRecord::emitBlocks(bool rest) {
+    const size_t blockValues = static_cast<size_t>(m_blockSize) * m_format.channels;
+    if (blockValues == 0)
+        return;
+    while (m_running && !m_pending.empty() && (rest || m_pending.size() >= blockValues)) {
+        const size_t take = std::min(blockValues, m_pending.size());
+        m_lastBlock.assign(m_pending.begin(),
+                           m_pending.begin() + static_cast<std::ptrdiff_t>(take));
+        m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(take));
+        emit EndArrayRecord(++m_blockCount);
+    }
+}
+
+void SimAudioRecord::DrainArray() {
+    emitBlocks(true);
+}
+
+void SimAudioRecord::RestartCount() {
+    m_currentSamples = 0;
+    m_blockCount = 0;
 }
 
 void SimAudioRecord::advance(int ms) {
@@ -184,9 +205,16 @@ void SimAudioFile::Create(const QString& path, int /*kind*/) {
     Close();
     m_format = AudioFormat{rate, m_encoder ? m_encoder->channels() : 2};
     m_framesWritten = 0;
+    if (beforeCreate)
+        beforeCreate(path);
     m_file.setFileName(path);
-    if (failCreate || !m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (failCreate) {
         m_lastError = EngineError::kCannotCreate;
+        return;
+    }
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        m_lastError =
+            QFileInfo::exists(path) ? EngineError::kAlreadyExists : EngineError::kCannotCreate;
         return;
     }
     m_writing = true;
@@ -207,8 +235,8 @@ void SimAudioFile::WriteArray(const SampleBlock& block) {
     m_framesWritten += static_cast<qint64>(block.size()) / m_format.channels;
 }
 
-int SimAudioFile::Duration() {
-    return static_cast<int>(m_framesWritten * 1000 / m_format.rate);
+qint64 SimAudioFile::Duration() {
+    return m_framesWritten * 1000 / m_format.rate + extraDurationMs;
 }
 
 void SimAudioFile::Open(const QString& path, int /*kind*/, int /*mode*/) {
@@ -242,6 +270,8 @@ int SimAudioFile::Seek(int position, int /*mode*/) {
 }
 
 void SimAudioFile::Close() {
+    if (m_writing)
+        m_lastError = failClose ? EngineError::kWriteFailed : EngineError::kNone;
     if (m_file.isOpen())
         m_file.close();
     m_writing = false;

@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include <deque>
+#include <functional>
 
 namespace sonvale::sim {
 
@@ -31,6 +32,10 @@ public:
     std::vector<SimDevice> devices;
     int timerPeriodMs = 50;
     int startError = 0;
+    // Instead of a tone, each frame carries its own number (counted from Start, modulo
+    // kRampPeriod, in both channels), so a test can tell exactly which frames a file holds.
+    bool rampInput = false;
+    static constexpr int kRampPeriod = 30000;
 
     // The input, as level-meter values 0..91 per channel.
     void setInputLevel(int left, int right);
@@ -77,9 +82,12 @@ public:
     int CurrentSamples() override { return m_currentSamples; }
     SampleBlock GetArray() override { return m_lastBlock; }
     DisplayData GetDisplayArray(int points) override;
+    void DrainArray() override;
+    void RestartCount() override;
 
 private:
     SimSource* source();
+    void emitBlocks(bool rest);
     void tick();
 
     int m_device = 0;
@@ -97,6 +105,7 @@ private:
     int m_lastError = 0;
     int m_startCount = 0;
     int m_currentSamples = 0;
+    qint64 m_framesCaptured = 0;
     int m_levelLeft = 0;
     int m_levelRight = 0;
     // The real card's gate: levels and sound activation follow the rules that ship.
@@ -116,6 +125,13 @@ public:
     bool failCreate = false;
     int rate = 44100; // the rate files are created at (a low one keeps long tests small)
     bool failWrites = false;
+    bool failClose = false;
+    // Every file made from now on reports this much more sound than it holds, so a test can
+    // stand at the hundredth hour of a recording without recording for a hundred hours.
+    qint64 extraDurationMs = 0;
+    // Runs just before a file is made, as another program might act between the name check
+    // and the creation.
+    std::function<void(const QString& path)> beforeCreate;
     int createCount = 0;
     Mp3LameEncoder* encoder() const { return m_encoder; }
     bool isOpen() const { return m_file.isOpen(); }
@@ -123,7 +139,7 @@ public:
     void SetEncoder(Mp3LameEncoder* encoder) override { m_encoder = encoder; }
     void Create(const QString& path, int kind) override;
     void WriteArray(const SampleBlock& block) override;
-    int Duration() override;
+    qint64 Duration() override;
     void Open(const QString& path, int kind, int mode) override;
     int SampleCount() override;
     SampleBlock ReadArray(int count) override;

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "TestHarness.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QWidget>
+
+#include <cmath>
+#include <cstdint>
+
+namespace sonvale::test {
+
+// A recorder on the simulated card whose clock, sound card and timers all move together.
+struct Rig : Harness {
+    int elapsedMs = 0;
+
+    QString out() const { return folder.path() + QStringLiteral("/My Recordings/"); }
+
+    // Moves time forward in the sound card's 50 ms ticks; the length check fires every 200 ms.
+    void run(int ms) {
+        for (int t = 0; t < ms; t += 50) {
+            clock.current = clock.current.addMSecs(50);
+            sim.record->advance(50);
+            elapsedMs += 50;
+            if (elapsedMs % 200 == 0)
+                lengthCheckTimer().fire();
+        }
+    }
+    void record() { app->recorder().cmdRecMan_Click(); }
+    void stop() { app->recorder().cmdStopMan_Click(); }
+    QStringList files() const { return QDir(out()).entryList(QDir::Files, QDir::Name); }
+    qint64 sizeOf(const QString& name) const { return QFileInfo(out() + name).size(); }
+    // Seconds of sound in a file written by the simulated card (raw stereo 16-bit).
+    double secondsIn(const QString& name) const {
+        return static_cast<double>(sizeOf(name)) / 4.0 / sim.file->rate;
+    }
+    QByteArray bytesOf(const QString& name) const {
+        QFile file(out() + name);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }
+    bool enabled(const char* control) {
+        return window().findChild<QWidget*>(QString::fromLatin1(control))->isEnabled();
+    }
+    bool visible(const char* control) {
+        return window().findChild<QWidget*>(QString::fromLatin1(control))->isVisibleTo(&window());
+    }
+};
+
+// The loudest sample of a raw file, as a meter level.
+inline int loudestLevel(const QByteArray& raw) {
+    int peak = 0;
+    const auto* samples = reinterpret_cast<const std::int16_t*>(raw.constData());
+    for (qsizetype i = 0; i < raw.size() / 2; ++i)
+        peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+    return peak == 0 ? 0 : static_cast<int>(std::lround(20 * std::log10(peak / 32767.0) + 91));
+}
+
+} // namespace sonvale::test
