@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace sonvale::test {
 
@@ -28,13 +29,31 @@ struct Rig : Harness {
                 lengthCheckTimer().fire();
         }
     }
+    // Time passes for the sound card while the window is too busy to run its checks.
+    void runStalled(int ms) {
+        for (int t = 0; t < ms; t += 50) {
+            clock.current = clock.current.addMSecs(50);
+            sim.record->advance(50);
+            elapsedMs += 50;
+        }
+    }
     void record() { app->recorder().cmdRecMan_Click(); }
+    void pause() { app->recorder().cmdPause_Click(); }
     void stop() { app->recorder().cmdStopMan_Click(); }
     QStringList files() const { return QDir(out()).entryList(QDir::Files, QDir::Name); }
     qint64 sizeOf(const QString& name) const { return QFileInfo(out() + name).size(); }
     // Seconds of sound in a file written by the simulated card (raw stereo 16-bit).
     double secondsIn(const QString& name) const {
         return static_cast<double>(sizeOf(name)) / 4.0 / sim.file->rate;
+    }
+    // The left channel of a file written by the simulated card.
+    std::vector<std::int16_t> framesOf(const QString& name) const {
+        const QByteArray raw = bytesOf(name);
+        const auto* samples = reinterpret_cast<const std::int16_t*>(raw.constData());
+        std::vector<std::int16_t> left;
+        for (qsizetype i = 0; i + 1 < raw.size() / 2; i += 2)
+            left.push_back(samples[i]);
+        return left;
     }
     QByteArray bytesOf(const QString& name) const {
         QFile file(out() + name);

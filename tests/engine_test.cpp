@@ -2,6 +2,7 @@
 
 #include "AudioCheck.h"
 #include "EventWait.h"
+#include "LiveAudio.h"
 #include "engine/codec/CodecAudioFile.h"
 #include "engine/pulse/PulseAudioPlayer.h"
 #include "engine/pulse/PulseAudioRecord.h"
@@ -15,29 +16,13 @@
 #include <gtest/gtest.h>
 
 using namespace sonvale;
+using test::decodeAll;
+using test::indexOfInput;
 using test::runUntil;
+using test::selectInput;
 using namespace sonvale::pulse;
 
 namespace {
-
-int indexOfInput(PulseAudioRecord& record, const QString& name) {
-    for (int j = 1; j <= record.SourceCount(); ++j) {
-        record.SelectSource(j);
-        if (record.SourceName() == name)
-            return j;
-    }
-    return 0;
-}
-
-// Selects the first real device and the named input on it.
-void selectInput(PulseAudioRecord& record, const QString& name) {
-    ASSERT_GE(record.DeviceCount(), 1);
-    record.SelectDevice(1);
-    const int input = indexOfInput(record, name);
-    ASSERT_GT(input, 0) << qPrintable(name);
-    record.SelectSource(input);
-    record.SetSourceSelected(true);
-}
 
 // Records the selected input into an MP3 for the given number of one-second blocks.
 struct Recording {
@@ -71,20 +56,6 @@ Recording recordBlocks(PulseAudioRecord& record, CodecAudioFile& file, const QSt
     QObject::disconnect(&record, &AudioRecord::EndArrayRecord, nullptr, nullptr);
     file.Close();
     return result;
-}
-
-SampleBlock decodeAll(const QString& path, int* rate = nullptr, int* channels = nullptr) {
-    CodecAudioFile file;
-    file.Open(path, 0, 1);
-    EXPECT_GE(file.LastError(), 0);
-    if (rate)
-        *rate = file.Format();
-    if (channels)
-        *channels = file.SubFormat();
-    SampleBlock all;
-    for (SampleBlock b = file.ReadArray(8192); !b.empty(); b = file.ReadArray(8192))
-        all.insert(all.end(), b.begin(), b.end());
-    return all;
 }
 
 } // namespace

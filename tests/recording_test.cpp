@@ -332,21 +332,25 @@ TEST(Recording, SplitsByLengthAndSize) {
 TEST(Monitor, AutoLevelStepsTheRecordVolumeTowardsTarget) {
     struct Case {
         const char* label;
+        int storedVolume;
         int inputLevel;
         bool preview;
         int expectedVolume;
         bool expectedDone;
     };
     const Case cases[] = {
-        {"quiet input climbs and stays", 20, false, 32768 + 65 * 500, false},
-        {"loud input falls", 91, false, 268, false},
-        {"level 80 at once: no step", 80, false, 32768, true},
-        {"preview never changes it", 20, true, 32768, false},
+        {"quiet input climbs and stays", 32768, 20, false, 32768 + 65 * 500, false},
+        {"at the top already: no step over it", 65036, 20, false, 65036, false},
+        {"loud input falls", 32768, 91, false, 268, false},
+        {"level 80 at once: no step", 32768, 80, false, 32768, true},
+        {"preview never changes it", 32768, 20, true, 32768, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         Rig r;
-        r.memoryStore.values = {{"PreviewLvl", c.preview ? "True" : "False"}};
+        r.memoryStore.values = {{"PreviewLvl", c.preview ? "True" : "False"},
+                                {"FirstRun", "False"},
+                                {"RecVol", QString::number(c.storedVolume)}};
         r.start();
         r.sim.record->setInputLevel(c.inputLevel, c.inputLevel);
         r.app->monitor().cmdGo_Click();

@@ -97,12 +97,17 @@ TEST(StartUp, FirstRunPicksTheFirstMixSource) {
         SCOPED_TRACE(qPrintable(c.sources.join(',')));
         Harness h;
         h.devices = sim::oneCard(c.sources);
+        for (sim::SimSource& source : h.devices[1].sources)
+            source.volume = 23456; // as the system has it
         h.start();
         EXPECT_EQ(h.state().RecSourceIndex, c.expected);
         EXPECT_FALSE(h.state().FirstRun);
         EXPECT_EQ(h.sim.record->recordedDevice(), 1);
         EXPECT_EQ(h.sim.record->recordedSource(), c.expected);
-        EXPECT_EQ(h.sim.record->devices[1].sources[c.expected - 1].volume, 32768);
+        // The first start takes the input's volume as it is and changes nothing.
+        for (const sim::SimSource& source : h.sim.record->devices[1].sources)
+            EXPECT_EQ(source.volume, 23456);
+        EXPECT_EQ(h.state().RecVol, 23456);
         EXPECT_TRUE(h.messages.shown.empty());
         h.window().close();
         EXPECT_EQ(h.memoryStore.values.value("FirstRun"), "False");

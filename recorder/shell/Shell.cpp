@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace sonvale {
 
 namespace {
@@ -76,6 +78,8 @@ void Shell::setUpSelectedDeviceSource() {
         selectRecordedSource(s.RecSourceIndex);
         return;
     }
+    // The first start takes the chosen input's volume as it is on the sound server instead
+    // of imposing a default on it: starting the program changes nothing for other programs.
     bool found = false;
     const int sources = record.SourceCount();
     for (int j = 1; j <= sources && !found; ++j) {
@@ -85,12 +89,14 @@ void Shell::setUpSelectedDeviceSource() {
         if (s.MixSourceHit > 0) {
             s.RecSourceIndex = j;
             record.SetSourceSelected(true);
-            record.SetSourceVolume(s.RecVol);
             found = true;
         }
     }
-    if (!found)
-        selectRecordedSource(s.RecSourceIndex);
+    if (!found) {
+        record.SelectSource(s.RecSourceIndex);
+        record.SetSourceSelected(true);
+    }
+    s.RecVol = std::clamp(record.SourceVolume(), 0, 65535);
     s.FirstRun = false;
 }
 
@@ -220,6 +226,21 @@ void Shell::mnuExit_Click() {
     if (removeTrayIcon)
         removeTrayIcon();
     m_ctx.view->requestClose();
+}
+
+void Shell::EndSession() {
+    RecorderState& s = m_ctx.state;
+    if (m_unloaded)
+        return;
+    if (s.IsRecording)
+        m_recorder.RecordSTOP();
+    if (s.RecorderRunning && m_ctx.engine.record) {
+        m_ctx.engine.record->Stop();
+        s.RecorderRunning = false;
+    }
+    if (s.IsPlaying && m_ctx.stopPlayback)
+        m_ctx.stopPlayback();
+    Unload();
 }
 
 void Shell::Unload() {

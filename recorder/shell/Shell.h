@@ -17,6 +17,9 @@ public:
     bool QueryUnload();
     // Shutdown; runs once, after a close request was granted.
     void Unload();
+    // The session ends (log-out, shutdown, the display gone): nobody can answer a message
+    // now, so a running recording is finished without one, then the normal shutdown runs.
+    void EndSession();
 
     void imgCloseX_Click();
     void mnuExit_Click();

@@ -1,9 +1,11 @@
 #include "RecorderApp.h"
+#include "SessionEnd.h"
 #include "engine/RealEngine.h"
 #include "state/SettingsPath.h"
 #include "ui/RealPlatform.h"
 
 #include <QApplication>
+#include <QSessionManager>
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -13,6 +15,18 @@ int main(int argc, char** argv) {
     sonvale::IniSettingsBackend store(sonvale::settingsFilePath());
     sonvale::RecorderApp recorder(platform.platform(), store, sonvale::createRealEngine);
     platform.messages.setParent(&recorder.window());
+    // However the session ends — signals, the display gone, the session manager — the
+    // recording is finished and the settings are saved.
+    auto endSession = [&recorder] {
+        recorder.shell().EndSession();
+        QApplication::quit();
+    };
+    sonvale::TerminationSignals sessionSignals([&](int) { endSession(); });
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &application,
+                     [&](QSessionManager&) { endSession(); });
+    sonvale::setExitWithoutShutdown([&recorder] { recorder.shell().EndSession(); });
     recorder.start();
-    return QApplication::exec();
+    const int result = QApplication::exec();
+    sonvale::setExitWithoutShutdown(nullptr);
+    return result;
 }

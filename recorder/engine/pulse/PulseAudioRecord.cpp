@@ -102,6 +102,10 @@ void PulseAudioRecord::SetSourceVolume(int volume) {
     const InputEntry* input = selectedInput();
     if (!input || !m_connection)
         return;
+    // Our scale is coarser than the server's: a volume that already reads as this value is
+    // left exactly as it is.
+    if (SourceVolume() == std::clamp(volume, 0, 65535))
+        return;
     const double scaled =
         std::clamp(volume, 0, 65535) * static_cast<double>(PA_VOLUME_NORM) / 65535.0;
     m_connection->setSourceVolume(input->source, static_cast<pa_volume_t>(std::lround(scaled)));

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class QSocketNotifier;
+
+namespace sonvale {
+
+// Turns the signals that end a session — SIGTERM (log-out, shutdown), SIGHUP (the terminal
+// went away) and SIGINT (Ctrl+C) — into one call on the UI thread. The handler itself only
+// writes a byte into a socket pair; the notifier reads it between events, so no Qt code runs
+// inside a signal handler. One instance at a time; the old handlers come back when it goes.
+class TerminationSignals final : public QObject {
+    Q_OBJECT
+public:
+    explicit TerminationSignals(std::function<void(int signal)> onSignal);
+    ~TerminationSignals() override;
+    TerminationSignals(const TerminationSignals&) = delete;
+    TerminationSignals& operator=(const TerminationSignals&) = delete;
+
+    bool installed() const { return m_installed; }
+
+private:
+    void readSignal();
+
+    std::function<void(int)> m_onSignal;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    bool m_installed = false;
+};
+
+// Runs `finish` when the process exits through exit() without returning from main — as Qt
+// does when the connection to the display breaks — so the recording is finished and the
+// settings saved then too. Clear it (nullptr) once the normal shutdown has run.
+void setExitWithoutShutdown(std::function<void()> finish);
+
+} // namespace sonvale

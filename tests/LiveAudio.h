@@ -1,0 +1,122 @@
+#pragma once
+
+// Tools for tests on the private sound server: choosing an input, decoding what was written,
+// a second capture of the same output to measure against, and finding where one stretch of
+// sound lies inside another.
+
+#include "engine/codec/CodecAudioFile.h"
+#include "engine/pulse/PulseAudioRecord.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+
+namespace sonvale::test {
+
+inline int indexOfInput(pulse::PulseAudioRecord& record, const QString& name) {
+    for (int i = 1; i <= record.SourceCount(); ++i) {
+        record.SelectSource(i);
+        if (record.SourceName() == name)
+            return i;
+    }
+    return 0;
+}
+
+inline void selectInput(pulse::PulseAudioRecord& record, const QString& name) {
+    ASSERT_GE(record.DeviceCount(), 1);
+    record.SelectDevice(1);
+    const int input = indexOfInput(record, name);
+    ASSERT_GT(input, 0) << qPrintable(name);
+    record.SelectSource(input);
+    record.SetSourceSelected(true);
+}
+
+inline SampleBlock decodeAll(const QString& path, int* rate = nullptr, int* channels = nullptr) {
+    CodecAudioFile file;
+    file.Open(path, 0, 1);
+    EXPECT_GE(file.LastError(), 0) << qPrintable(path);
+    if (rate)
+        *rate = file.Format();
+    if (channels)
+        *channels = file.SubFormat();
+    SampleBlock all;
+    for (SampleBlock b = file.ReadArray(8192); !b.empty(); b = file.ReadArray(8192))
+        all.insert(all.end(), b.begin(), b.end());
+    return all;
+}
+
+// Interleaved white noise, the same for the same seed: a stretch of it occurs only once, so
+// it tells exactly where a piece of a recording came from.
+inline SampleBlock noise(int channels, std::int64_t frames, double amplitude = 0.4,
+                         unsigned seed = 7) {
+    std::mt19937 generator(seed);
+    std::uniform_real_distribution<double> value(-amplitude, amplitude);
+    SampleBlock block(static_cast<std::size_t>(frames) * channels);
+    for (std::size_t i = 0; i < block.size(); i += static_cast<std::size_t>(channels)) {
+        const auto sample = static_cast<std::int16_t>(std::lround(32767.0 * value(generator)));
+        for (int c = 0; c < channels; ++c)
+            block[i + static_cast<std::size_t>(c)] = sample;
+    }
+    return block;
+}
+
+// A second capture of "What you hear: Speakers", running beside the recorder.
+class ReferenceCapture {
+public:
+    explicit ReferenceCapture(int rate) : m_rate(rate) {
+        selectInput(m_record, QStringLiteral("What you hear: Speakers"));
+        m_record.SetFormat(rate, 2);
+        m_record.SetBlockSize(rate / 10);
+        QObject::connect(&m_record, &AudioRecord::EndArrayRecord, &m_record, [this](int) {
+            const SampleBlock block = m_record.GetArray();
+            m_samples.insert(m_samples.end(), block.begin(), block.end());
+        });
+        m_record.Start();
+        EXPECT_GE(m_record.LastError(), 0);
+    }
+    // Frames captured up to this moment, the server's buffer included.
+    std::int64_t mark() {
+        m_record.DrainArray();
+        return frames();
+    }
+    std::int64_t frames() const { return static_cast<std::int64_t>(m_samples.size()) / 2; }
+    const SampleBlock& samples() const { return m_samples; }
+    int rate() const { return m_rate; }
+
+private:
+    int m_rate;
+    pulse::PulseAudioRecord m_record;
+    SampleBlock m_samples;
+};
+
+// Where `piece` (frames [from, from + length) of the first channel of `source`) lies in the
+// first channel of `haystack`, searched between frames `searchFrom` and `searchTo`: the frame
+// at which the best match starts. Both are interleaved with the given channel counts.
+inline std::int64_t locate(const SampleBlock& source, int sourceChannels, std::int64_t from,
+                           std::int64_t length, const SampleBlock& haystack, int haystackChannels,
+                           std::int64_t searchFrom, std::int64_t searchTo) {
+    const std::int64_t haystackFrames =
+        static_cast<std::int64_t>(haystack.size()) / haystackChannels;
+    searchFrom = std::max<std::int64_t>(searchFrom, 0);
+    searchTo = std::min(searchTo, haystackFrames - length);
+    std::int64_t best = -1;
+    double bestScore = -1e300;
+    for (std::int64_t at = searchFrom; at <= searchTo; ++at) {
+        double score = 0;
+        for (std::int64_t i = 0; i < length; ++i)
+            score +=
+                static_cast<double>(source[static_cast<std::size_t>((from + i) * sourceChannels)]) *
+                haystack[static_cast<std::size_t>((at + i) * haystackChannels)];
+        if (score > bestScore) {
+            bestScore = score;
+            best = at;
+        }
+    }
+    return best;
+}
+
+} // namespace sonvale::test

@@ -1,0 +1,177 @@
+// The whole recorder on the real engine and the private sound server, measured against a
+// second capture of the same output: Stop, Pause and splits cut the sound where they happen.
+
+#include "AudioCheck.h"
+#include "EventWait.h"
+#include "LiveAudio.h"
+#include "TestHarness.h"
+#include "engine/RealEngine.h"
+#include "ui/RealPlatform.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace sonvale;
+using test::locate;
+using test::ReferenceCapture;
+using test::runUntil;
+
+namespace {
+
+// The recorder on the real engine, with a player (paplay, its own process, so nothing in
+// this test can starve it) playing a file into the private server's speakers.
+struct LiveRig {
+    QTemporaryDir home;
+    test::FakeClock clock;
+    test::CollectingMessages messages;
+    test::FakeDisk disk;
+    test::FakeDesktop desktop;
+    QtTimers timers;
+    test::MemoryStore store;
+    std::unique_ptr<RecorderApp> app;
+    QProcess player;
+
+    explicit LiveRig(const QMap<QString, QString>& settings = {}) {
+        disk.home = home.path() + QLatin1Char('/');
+        store.values = settings;
+        app = std::make_unique<RecorderApp>(Platform{clock, messages, disk, desktop, timers}, store,
+                                            createRealEngine);
+        app->start();
+    }
+    ~LiveRig() {
+        player.kill();
+        player.waitForFinished();
+    }
+    // Plays a sound made by sox (its arguments after the output file), then gives the output
+    // time to settle: a monitor sends nothing new clients can use for a moment after a
+    // player starts.
+    void play(const QStringList& synth) {
+        const QString wav = home.filePath(QStringLiteral("played.wav"));
+        ASSERT_EQ(QProcess::execute(
+                      "sox", QStringList{"-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth"} +
+                                 synth),
+                  0);
+        player.start("paplay", {"--latency-msec=20", "-d", "speakers", wav});
+        ASSERT_TRUE(player.waitForStarted());
+        wait(2000);
+    }
+    static void wait(int ms) {
+        QElapsedTimer timer;
+        timer.start();
+        runUntil([&] { return timer.elapsed() >= ms; }, ms + 1000);
+    }
+    QStringList files() const {
+        return QDir(disk.home + QStringLiteral("My Recordings/"))
+            .entryList(QDir::Files, QDir::Name);
+    }
+    SampleBlock decoded(const QString& name, int* rate) const {
+        return test::decodeAll(disk.home + QStringLiteral("My Recordings/") + name, rate);
+    }
+};
+
+} // namespace
+
+TEST(ExactRecordingLive, StopKeepsEverySampleUpToTheStop) {
+    LiveRig rig;
+    rig.play({"40", "whitenoise", "vol", "0.4"});
+    ReferenceCapture reference(32000);
+    rig.app->recorder().cmdRecMan_Click();
+    ASSERT_TRUE(rig.app->state().IsRecording);
+    rig.wait(5500);
+    rig.app->recorder().cmdStopMan_Click();
+    const std::int64_t stop = reference.mark();
+    ASSERT_TRUE(rig.messages.shown.empty());
+
+    ASSERT_EQ(rig.files().size(), 1);
+    int rate = 0;
+    const SampleBlock file = rig.decoded(rig.files()[0], &rate);
+    ASSERT_EQ(rate, 32000);
+    const auto frames = static_cast<std::int64_t>(file.size()) / 2;
+    EXPECT_NEAR(static_cast<double>(frames) / rate, 5.5, 0.1);
+
+    // The file's first and last quarter seconds lie in the second capture as far apart as
+    // the file is long (nothing missing in between), and its end is the moment of Stop.
+    const std::int64_t quarter = rate / 4;
+    const std::int64_t tail =
+        locate(file, 2, frames - quarter, quarter, reference.samples(), 2, stop - 2 * rate, stop);
+    const std::int64_t head = locate(file, 2, 0, quarter, reference.samples(), 2,
+                                     tail - frames - rate / 2, tail - frames + rate / 2 + quarter);
+    EXPECT_EQ(tail + quarter - head, frames);
+    EXPECT_NEAR(static_cast<double>(stop - (tail + quarter)) / rate, 0.0, 0.03);
+}
+
+TEST(ExactRecordingLive, PauseCutsWhereItIsPressed) {
+    LiveRig rig;
+    rig.play({"40", "whitenoise", "vol", "0.4"});
+    ReferenceCapture reference(32000);
+    // Times off the tenth-of-a-second grid, so a cut that fell on a block boundary shows.
+    rig.app->recorder().cmdRecMan_Click();
+    rig.wait(2550);
+    rig.app->recorder().cmdPause_Click();
+    const std::int64_t paused = reference.mark();
+    rig.wait(2030);
+    rig.app->recorder().cmdPause_Click();
+    const std::int64_t resumed = reference.mark();
+    rig.wait(2470);
+    rig.app->recorder().cmdStopMan_Click();
+    reference.mark();
+
+    int rate = 0;
+    const SampleBlock file = rig.decoded(rig.files()[0], &rate);
+    const auto frames = static_cast<std::int64_t>(file.size()) / 2;
+    EXPECT_NEAR(static_cast<double>(frames) / rate, 5.0, 0.1);
+
+    // Pieces well before and well after the cut, found in the second capture, each tell
+    // where in the file the cut lies: from Pause's side and from resume's side. They agree,
+    // so the file holds the sound up to Pause followed directly by the sound from resume.
+    const std::int64_t piece = rate / 5;
+    const std::int64_t before = 2 * rate; // file position of a piece before the cut
+    const std::int64_t after = 3 * rate;  // and of one after it
+    const std::int64_t beforeAt =
+        locate(file, 2, before, piece, reference.samples(), 2, paused - 2 * rate, paused);
+    const std::int64_t afterAt =
+        locate(file, 2, after, piece, reference.samples(), 2, resumed, resumed + 2 * rate);
+    const std::int64_t cutSeenFromPause = before + (paused - beforeAt);
+    const std::int64_t cutSeenFromResume = after - (afterAt - resumed);
+    EXPECT_NEAR(static_cast<double>(cutSeenFromPause) / rate, 2.55, 0.1);
+    EXPECT_NEAR(static_cast<double>(cutSeenFromPause - cutSeenFromResume) / rate, 0.0, 0.005);
+}
+
+TEST(ExactRecordingLive, TheFilesOfASplitJoinWithoutAGap) {
+    LiveRig rig({{"LimitLenSize", "1"}, {"OptLimitIndex", "4"}, {"CustMin", "1"}});
+    rig.play({"110", "sine", "1000", "vol", "0.5"});
+    QElapsedTimer elapsed;
+    rig.app->recorder().cmdRecMan_Click();
+    elapsed.start();
+    rig.wait(100000);
+    rig.app->recorder().cmdStopMan_Click();
+    const double recordedFor = elapsed.elapsed() / 1000.0;
+
+    const QStringList files = rig.files();
+    ASSERT_EQ(files.size(), 2);
+    int rate = 0;
+    SampleBlock first = rig.decoded(files[0], &rate);
+    const SampleBlock second = rig.decoded(files[1], &rate);
+    const double total = static_cast<double>(first.size() + second.size()) / 2 / rate;
+    EXPECT_NEAR(total, recordedFor, 0.1);
+    EXPECT_NEAR(static_cast<double>(first.size()) / 2 / rate, 60.0, 0.5);
+
+    // Across the join the sine goes on as everywhere else: its second difference (the
+    // bend from one sample to the next) stays as small as inside the files.
+    const std::size_t joinFrame = first.size() / 2;
+    first.insert(first.end(), second.begin(), second.end());
+    auto bend = [&](std::size_t frame) {
+        return std::abs(first[2 * (frame + 1)] - 2 * first[2 * frame] + first[2 * (frame - 1)]);
+    };
+    int inside = 0;
+    for (std::size_t f = joinFrame - 3000; f < joinFrame - 100; ++f)
+        inside = std::max(inside, bend(f));
+    int atJoin = 0;
+    for (std::size_t f = joinFrame - 20; f < joinFrame + 20; ++f)
+        atJoin = std::max(atJoin, bend(f));
+    EXPECT_LE(atJoin, inside * 3 / 2 + 50) << "inside " << inside;
+    EXPECT_NEAR(test::dominantFrequency(second, rate, 2), 1000.0, 5.0);
+}

@@ -1,0 +1,321 @@
+// Recording on the simulated card where every frame carries its own number: Stop, Pause,
+// splits and failures must cut the sound exactly where they happen, and nothing recorded
+// may be lost.
+
+#include "EventWait.h"
+#include "RecordingRig.h"
+#include "shell/SessionEnd.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <utility>
+
+using namespace sonvale;
+using test::Rig;
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kRamp = sim::SimAudioRecord::kRampPeriod;
+
+int framesFor(int ms) {
+    return static_cast<int>(static_cast<long long>(kRate) * ms / 1000);
+}
+
+// The runs of consecutive frame numbers in a file: (number of the run's first frame, length).
+using Spans = std::vector<std::pair<int, int>>;
+
+Spans spansOf(const std::vector<std::int16_t>& frames) {
+    Spans spans;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const bool continues = i > 0 && frames[i] == (frames[i - 1] + 1) % kRamp;
+        if (continues)
+            ++spans.back().second;
+        else
+            spans.emplace_back(frames[i], 1);
+    }
+    return spans;
+}
+
+// A span starting at the given frame of the capture (numbers wrap at the ramp's period).
+std::pair<int, int> span(int firstFrame, int length) {
+    return {firstFrame % kRamp, length};
+}
+
+struct RampRig : Rig {
+    void startRamp() {
+        start();
+        sim.record->rampInput = true;
+    }
+};
+
+} // namespace
+
+TEST(ExactRecording, StopAndPauseCutWhereTheyArePressed) {
+    {
+        SCOPED_TRACE("stop half-way through a block");
+        RampRig r;
+        r.startRamp();
+        r.record();
+        r.run(5050);
+        r.stop();
+        ASSERT_EQ(r.files().size(), 1);
+        EXPECT_EQ(spansOf(r.framesOf(r.files()[0])), Spans({span(0, framesFor(5050))}));
+    }
+    {
+        SCOPED_TRACE("pause and resume half-way through blocks");
+        RampRig r;
+        r.startRamp();
+        r.record();
+        r.run(2550);
+        r.pause();
+        const QString shown = r.text("lblElapsedTime");
+        r.run(2000);
+        EXPECT_EQ(r.text("lblElapsedTime"), shown); // the pause is not counted
+        r.pause();
+        r.run(2550);
+        r.stop();
+        ASSERT_EQ(r.files().size(), 1);
+        EXPECT_EQ(spansOf(r.framesOf(r.files()[0])),
+                  Spans({span(0, framesFor(2550)), span(framesFor(4550), framesFor(2550))}));
+        EXPECT_EQ(r.state().TotalSeconds, 5);
+    }
+    {
+        SCOPED_TRACE("the device goes away half-way through a block");
+        RampRig r;
+        r.startRamp();
+        r.record();
+        r.run(3050);
+        r.sim.record->failCapture(EngineError::kServerGone);
+        EXPECT_FALSE(r.state().IsRecording);
+        ASSERT_EQ(r.files().size(), 1);
+        EXPECT_EQ(spansOf(r.framesOf(r.files()[0])), Spans({span(0, framesFor(3050))}));
+    }
+}
+
+TEST(ExactRecording, TheFilesOfASplitJoinIntoTheRecording) {
+    RampRig r;
+    r.memoryStore.values = {{"LimitLenSize", "1"}, {"OptLimitIndex", "4"}, {"CustMin", "1"}};
+    r.startRamp();
+    r.record();
+    r.run(100050);
+    r.stop();
+    const QStringList files = r.files();
+    ASSERT_EQ(files.size(), 2);
+    // Split at the first check on which the file's length rounds to a minute.
+    const int first = framesFor(59600);
+    EXPECT_EQ(spansOf(r.framesOf(files[0])), Spans({span(0, first)}));
+    EXPECT_EQ(spansOf(r.framesOf(files[1])), Spans({span(first, framesFor(100050) - first)}));
+    EXPECT_EQ(r.sim.record->startCount(), 1); // capture ran on through the change of file
+    EXPECT_EQ(r.state().TotalSeconds, 100);
+}
+
+TEST(ExactRecording, ElapsedTimeAndTheLimitFollowTheSoundWritten) {
+    {
+        SCOPED_TRACE("a stalled window catches up at its next check");
+        RampRig r;
+        r.startRamp();
+        r.record();
+        r.runStalled(5000);
+        r.lengthCheckTimer().fire();
+        EXPECT_EQ(r.text("lblElapsedTime"), QStringLiteral("0:00:05"));
+        EXPECT_EQ(r.state().TotalSeconds, 5);
+    }
+    {
+        SCOPED_TRACE("a length limit passed during a stall stops at once, keeping the sound");
+        RampRig r;
+        r.memoryStore.values = {{"mUnlimited", "False"}, {"mSpecify", "True"}, {"mRecordSec", "3"}};
+        r.startRamp();
+        r.record();
+        r.runStalled(5000);
+        r.lengthCheckTimer().fire();
+        EXPECT_FALSE(r.state().IsRecording);
+        EXPECT_EQ(spansOf(r.framesOf(r.files()[0])), Spans({span(0, framesFor(5000))}));
+    }
+}
+
+TEST(ExactRecording, TheSilenceSplitComesOnThe36thStalledTick) {
+    Rig r;
+    r.memoryStore.values = {{"UseSoundActiv", "1"}, {"CrNewFile", "True"}, {"AttackDB", "-40"},
+                            {"ReleaseDB", "-40"},   {"ReleaseMS", "1"},    {"AddDT", "False"}};
+    r.start();
+    r.sim.record->setInputLevel(60, 60);
+    r.record();
+    r.run(1000);
+    r.sim.record->setInputLevel(0, 0);
+    int stalled = 0;
+    int last = r.sim.record->CurrentSamples();
+    while (stalled < 35) {
+        r.run(50);
+        stalled = r.sim.record->CurrentSamples() == last ? stalled + 1 : 0;
+        last = r.sim.record->CurrentSamples();
+        ASSERT_EQ(r.files().size(), 1) << "split after " << stalled << " stalled ticks";
+    }
+    r.run(50);
+    EXPECT_EQ(r.files().size(), 2);
+}
+
+TEST(ExactRecording, PresetSplitLimitsSplitExactlyAtTheirValues) {
+    struct Case {
+        int index;
+        int seconds;
+        double megabytes;
+        bool split;
+    };
+    const Case cases[] = {
+        {0, 4439, 0, false},      {0, 4440, 0, true},  {1, 4799, 0, false},     {1, 4800, 0, true},
+        {2, 0, 649.9999, false},  {2, 0, 650.0, true}, {3, 0, 699.9999, false}, {3, 0, 700.0, true},
+        {4, 119, 0, false},       {4, 120, 0, true},   {5, 0, 2.9999, false},   {5, 0, 3.0, true},
+        {6, 99999, 99999, false},
+    };
+    Rig r;
+    r.memoryStore.values = {{"CustMin", "2"}, {"CustMB", "3"}};
+    r.start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "index " << c.index << ", " << c.seconds << " s, " << c.megabytes << " MB");
+        r.state().OptLimitIndex = c.index;
+        r.state().WrittenSeconds = c.seconds;
+        r.state().RecordedMB = c.megabytes;
+        EXPECT_EQ(r.app->lengthCheck().splitLimitReached(), c.split);
+    }
+
+    // Run through, the 74-minute file ends at the first check that rounds it to 4440 s.
+    Rig run;
+    run.memoryStore.values = {{"LimitLenSize", "1"}, {"OptLimitIndex", "0"}, {"AddDT", "False"}};
+    run.start();
+    run.sim.file->rate = 1000;
+    run.record();
+    run.run(4445 * 1000);
+    run.stop();
+    ASSERT_EQ(run.files().size(), 2);
+    EXPECT_DOUBLE_EQ(run.secondsIn(QStringLiteral("FreeTirel.mp3")), 4439.6);
+}
+
+TEST(NothingLost, ARemovedFileOrFolderIsWrittenAgainWithAMessage) {
+    for (const bool wholeFolder : {false, true}) {
+        SCOPED_TRACE(wholeFolder ? "folder removed" : "file removed");
+        RampRig r;
+        r.memoryStore.values = {{"AddDT", "False"}};
+        r.startRamp();
+        r.record();
+        r.run(3000);
+        const QString path = r.state().RecordPath;
+        if (wholeFolder)
+            QDir(r.out()).removeRecursively();
+        else
+            QFile::remove(path);
+        r.run(200); // the next check notices
+        EXPECT_FALSE(r.state().IsRecording);
+        ASSERT_EQ(r.messages.shown.size(), 1u);
+        EXPECT_EQ(r.messages.shown[0].title, QStringLiteral("Recording stopped"));
+        EXPECT_EQ(r.messages.shown[0].text,
+                  QStringLiteral("The recording's file or its folder was removed while "
+                                 "recording.\n\nEverything recorded until then is kept in:\n") +
+                      path);
+        EXPECT_EQ(r.state().PlayPath, path);
+        ASSERT_TRUE(QFileInfo::exists(path));
+        EXPECT_EQ(spansOf(r.framesOf(QStringLiteral("FreeTirel.mp3"))),
+                  Spans({span(0, framesFor(3200))}));
+    }
+}
+
+TEST(NothingLost, FilesAreMadeExclusivelyAndFailuresAreReported) {
+    {
+        SCOPED_TRACE("another program takes the name between the check and the creation");
+        Rig r;
+        r.memoryStore.values = {{"AddDT", "False"}};
+        r.start();
+        bool taken = false;
+        r.sim.file->beforeCreate = [&taken](const QString& path) {
+            QFile other(path);
+            if (!std::exchange(taken, true) && other.open(QIODevice::WriteOnly))
+                other.write("another recorder's sound");
+        };
+        r.record();
+        r.sim.file->beforeCreate = nullptr;
+        EXPECT_EQ(r.state().RecordFileName, QStringLiteral("FreeTirel-1.mp3"));
+        EXPECT_EQ(r.text("lblFileName"), QStringLiteral("FreeTirel-1.mp3"));
+        r.run(1000);
+        r.stop();
+        EXPECT_EQ(r.bytesOf(QStringLiteral("FreeTirel.mp3")), "another recorder's sound");
+        EXPECT_DOUBLE_EQ(r.secondsIn(QStringLiteral("FreeTirel-1.mp3")), 1.0);
+        EXPECT_TRUE(r.messages.shown.empty());
+    }
+    {
+        SCOPED_TRACE("not even the first block reaches the disk");
+        Rig r;
+        r.start();
+        r.sim.file->failWrites = true;
+        r.record();
+        const QString path = r.state().RecordPath;
+        r.run(200);
+        EXPECT_FALSE(r.state().IsRecording);
+        EXPECT_FALSE(QFileInfo::exists(path));
+        ASSERT_EQ(r.messages.shown.size(), 1u);
+        EXPECT_EQ(r.messages.shown[0].text,
+                  QStringLiteral("The recording could not be written to the disk: it may be "
+                                 "full, or the folder was removed.\n\nNothing could be recorded, "
+                                 "so no file was kept."));
+    }
+    {
+        SCOPED_TRACE("the end of the file cannot be written");
+        Rig r;
+        r.start();
+        r.sim.file->failClose = true;
+        r.record();
+        const QString path = r.state().RecordPath;
+        r.run(1000);
+        r.stop();
+        ASSERT_EQ(r.messages.shown.size(), 1u);
+        EXPECT_EQ(r.messages.shown[0].title, QStringLiteral("Recording stopped"));
+        EXPECT_EQ(r.messages.shown[0].text,
+                  QStringLiteral("The end of the recording could not be written to the disk: it "
+                                 "may be full, or the folder was removed.\n\nEverything recorded "
+                                 "until then is kept in:\n") +
+                      path);
+    }
+}
+
+TEST(NothingLost, TheFirstStartLeavesTheInputVolumeAsItWas) {
+    Rig first;
+    first.devices[0].sources[0].volume = 12345;
+    first.devices[1].sources[0].volume = 12345;
+    first.start();
+    EXPECT_EQ(first.state().RecVol, 12345);
+    EXPECT_EQ(first.sim.record->SourceVolume(), 12345);
+    EXPECT_EQ(first.app->options().recordVolume(), 12345);
+
+    Rig later; // a later start applies the stored volume
+    later.memoryStore.values = {{"FirstRun", "False"}, {"RecVol", "40000"}};
+    later.start();
+    EXPECT_EQ(later.sim.record->SourceVolume(), 40000);
+}
+
+TEST(NothingLost, TheSessionEndingFinishesTheRecordingAndSavesTheSettings) {
+    RampRig r;
+    r.startRamp();
+    r.record();
+    r.run(2050);
+    const QString path = r.state().RecordPath;
+
+    bool caught = false;
+    TerminationSignals signals_([&](int signal) {
+        EXPECT_EQ(signal, SIGTERM);
+        caught = true;
+        r.app->shell().EndSession();
+    });
+    ASSERT_TRUE(signals_.installed());
+    std::raise(SIGTERM); // delivered as an event, not handled inside the signal handler
+    EXPECT_TRUE(test::runUntil([&] { return caught; }));
+
+    EXPECT_FALSE(r.state().IsRecording);
+    EXPECT_TRUE(r.messages.shown.empty()); // nobody is there to answer a message
+    EXPECT_EQ(spansOf(r.framesOf(QFileInfo(path).fileName())), Spans({span(0, framesFor(2050))}));
+    for (const char* key : {"RecVol", "SaveTop", "SaveLeft", "FirstRun"})
+        EXPECT_TRUE(r.memoryStore.writes.contains(QString::fromLatin1(key))) << key;
+}
