@@ -200,6 +200,7 @@ TEST(SettingsStore, ValuesOutsideTheirRuleGiveTheDefaultAndEdgesAreKept) {
         {"OutFileName", "Night..show", "Night..show"},
         {"OutFileName", "..", "FreeTirel"},
         {"OutFileName", "/", "FreeTirel"},
+        {"OutFileName", "", ""},
         {"OutLoc", "/data/music", "/data/music/"},
         {"OutLoc", "/data/music/", "/data/music/"},
         {"OutLoc", "music/", "/home/ann/My Recordings/"},

@@ -21,7 +21,9 @@ std::optional<QString> safeBaseName(const QString& text) {
     while (start < name.size() && (name[start] == u' ' || name[start] == u'.'))
         ++start;
     name.remove(0, start);
-    if (name.isEmpty())
+    // A blank name stays blank: the record button puts the default in and says so. A name
+    // that was nothing but what is removed here gets the default.
+    if (name.isEmpty() && !text.trimmed().isEmpty())
         return std::nullopt;
     return name;
 }

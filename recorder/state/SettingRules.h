@@ -16,7 +16,8 @@ QString withoutForbiddenNameCharacters(const QString& text);
 // The checks; each gives the text the program may use, or nullopt.
 
 // A base name that stays inside the output folder: the forbidden characters, control
-// characters and leading blanks and dots removed; nullopt when nothing is left.
+// characters and leading blanks and dots removed; nullopt when nothing is left of a name that
+// was not blank.
 std::optional<QString> safeBaseName(const QString& text);
 // An absolute folder, ending in "/".
 std::optional<QString> absoluteFolder(const QString& text);
