@@ -93,7 +93,7 @@ TEST(SettingsFile, BinaryGarbageIsMovedAsideAndTheUserIsToldOnce) {
         FileHarness h(path);
         h.start();
         EXPECT_EQ(h.state().RecVol, 32768);
-        EXPECT_EQ(h.fileNameBox().text(), QStringLiteral("Settings were damaged; defaults in use"));
+        EXPECT_EQ(h.fileNameBox().text(), QStringLiteral("Settings damaged; using defaults"));
         EXPECT_TRUE(h.fileNameBox().toolTip().contains(path + QStringLiteral(".corrupt")))
             << qPrintable(h.fileNameBox().toolTip());
         EXPECT_TRUE(h.messages.shown.empty());

@@ -52,7 +52,7 @@ void IniSettingsBackend::checkFile() {
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly)) {
         m_writable = false;
-        warn(QStringLiteral("Settings could not be read; defaults in use"),
+        warn(QStringLiteral("Settings unreadable; using defaults"),
              QStringLiteral("Settings file %1 cannot be read (%2); starting with defaults and "
                             "leaving the file as it is.")
                  .arg(m_path, file.errorString()));
@@ -66,7 +66,7 @@ void IniSettingsBackend::checkFile() {
             reportIgnoredLines(m_path, data, ignored);
         return;
     }
-    const QString notice = QStringLiteral("Settings were damaged; defaults in use");
+    const QString notice = QStringLiteral("Settings damaged; using defaults");
     const QString aside = asideName(m_path);
     if (QFile::rename(m_path, aside)) {
         warn(notice, QStringLiteral("Settings file %1 is damaged; it was kept as %2 and the "

@@ -276,7 +276,8 @@ void FormMain::requestClose() {
 void FormMain::showStartupNotice(const QString& text, const QString& detail) {
     auto* box = requireChild<QLineEdit>(this, QStringLiteral("lblFileName"));
     box->setText(text);
-    box->setToolTip(detail);
+    box->setCursorPosition(0); // a text too long for the line shows its beginning
+    box->setToolTip(QStringLiteral("<p>%1</p>").arg(detail.toHtmlEscaped())); // wraps
     // The tip belongs to the notice: it goes with the first name that replaces it.
     connect(
         box, &QLineEdit::textChanged, box, [box] { box->setToolTip(QString()); },
