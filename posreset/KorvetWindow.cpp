@@ -2,6 +2,8 @@
 
 #include "SettingsPath.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -19,6 +21,12 @@ constexpr int kOuterWidthTwips = 4470;
 constexpr int kOuterHeightTwips = 855;
 constexpr int kLabelLeftTwips = 150;
 constexpr int kLabelTopTwips = 270;
+// Room the message keeps to the right and bottom edges.
+constexpr int kEdgeMarginPixels = 4;
+// The desktop's font may be wider than the one the window was drawn for: the message may
+// shrink to fit, but never by more than a fifth; beyond that the window grows instead.
+constexpr double kSmallestFontShare = 0.8;
+constexpr double kFontStep = 0.5;
 
 int toPixels(int twips, double dpi) {
     return static_cast<int>(std::lround(twips * dpi / kTwipsPerInch));
@@ -41,11 +49,9 @@ KorvetWindow::KorvetWindow(const QString& settingsPath, QWidget* parent) : QWidg
                          : QStringLiteral("The start-up positions could not be reset: %1 cannot "
                                           "be written.")
                                .arg(QDir::toNativeSeparators(settingsPath)));
-    m_label->adjustSize();
-    const double dpiX = logicalDpiX();
-    const double dpiY = logicalDpiY();
-    m_label->move(toPixels(kLabelLeftTwips, dpiX), toPixels(kLabelTopTwips, dpiY));
-    fitToOuterSize();
+    m_label->move(toPixels(kLabelLeftTwips, logicalDpiX()),
+                  toPixels(kLabelTopTwips, logicalDpiY()));
+    fitToFrame();
 }
 
 bool KorvetWindow::writePositions(const QString& settingsPath) {
@@ -61,25 +67,71 @@ bool KorvetWindow::writePositions(const QString& settingsPath) {
     return settings.status() == QSettings::NoError;
 }
 
-void KorvetWindow::fitToOuterSize() {
-    // The window's outer size is fixed; the client area is what the frame leaves of it.
-    // Before the window manager has framed the window, assume a typical title bar.
-    const QSize frame = isVisible() ? frameGeometry().size() - geometry().size() : QSize(6, 28);
-    QSize client(toPixels(kOuterWidthTwips, logicalDpiX()) - frame.width(),
-                 toPixels(kOuterHeightTwips, logicalDpiY()) - frame.height());
-    // Never cut the message off: a longer text (the failure) widens the window.
-    const QRect label = m_label->geometry();
-    client = client.expandedTo(QSize(label.right() + 10, label.bottom() + 4));
-    setFixedSize(client);
+QMargins KorvetWindow::frame() const {
+    const QRect outer = frameGeometry();
+    const QRect client = geometry();
+    return {client.left() - outer.left(), client.top() - outer.top(),
+            outer.right() - client.right(), outer.bottom() - client.bottom()};
 }
 
-void KorvetWindow::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    fitToOuterSize();
-    if (const QScreen* screen = this->screen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+void KorvetWindow::fitLabel(int clientWidth) {
+    const int room = clientWidth - m_label->x() - kEdgeMarginPixels;
+    QFont font = this->font();
+    const double smallest = font.pointSizeF() * kSmallestFontShare;
+    for (;;) {
+        m_label->setFont(font);
+        m_label->adjustSize();
+        if (m_label->width() <= room || font.pointSizeF() - kFontStep < smallest)
+            break;
+        font.setPointSizeF(font.pointSizeF() - kFontStep);
     }
+}
+
+void KorvetWindow::fitToFrame() {
+    // The outer size is fixed, so the client area is what the frame leaves of it; until the
+    // window manager has framed the window, the frame counts as nothing.
+    const QMargins margins = isVisible() ? frame() : QMargins();
+    if (m_sizedFor == margins)
+        return;
+    m_sizedFor = margins;
+    const QSize outer(toPixels(kOuterWidthTwips, logicalDpiX()),
+                      toPixels(kOuterHeightTwips, logicalDpiY()));
+    QSize client = outer.shrunkBy(margins);
+    fitLabel(client.width());
+    // Never cut the message off: a longer text (the failure) widens the window.
+    const QRect label = m_label->geometry();
+    client = client.expandedTo(
+        QSize(label.right() + 1 + kEdgeMarginPixels, label.bottom() + 1 + kEdgeMarginPixels));
+    setFixedSize(client);
+    if (const QScreen* screen = this->screen(); screen && isVisible()) {
+        const QSize framed = client.grownBy(margins);
+        move(screen->availableGeometry().center() -
+             QPoint(framed.width() / 2, framed.height() / 2));
+    }
+}
+
+bool KorvetWindow::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // The frame becomes known with the first show or later, when the window manager moves
+    // the window into its frame.
+    if (event->type() == QEvent::Show || event->type() == QEvent::Move)
+        fitToFrame();
+    return handled;
+}
+
+void KorvetWindow::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        emit closed();
+}
+
+int run(const QString& settingsPath) {
+    KorvetWindow window(settingsPath);
+    // A tool window does not count when Qt looks for the last window closed, so its close
+    // ends the program here.
+    QObject::connect(&window, &KorvetWindow::closed, qApp, &QCoreApplication::quit);
+    window.show();
+    return QApplication::exec();
 }
 
 } // namespace korvet

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QMargins>
 #include <QWidget>
+
+#include <optional>
 
 class QLabel;
 
@@ -15,15 +18,28 @@ public:
 
     bool resetSucceeded() const { return m_succeeded; }
 
+signals:
+    // The user closed the window: Korvet's work is done.
+    void closed();
+
 protected:
-    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     bool writePositions(const QString& settingsPath);
-    void fitToOuterSize();
+    QMargins frame() const;
+    void fitToFrame();
+    void fitLabel(int clientWidth);
 
     QLabel* m_label = nullptr;
     bool m_succeeded = false;
+    // The frame the window was last sized for; the window manager tells it only once it has
+    // framed the window, after the first show.
+    std::optional<QMargins> m_sizedFor;
 };
+
+// Resets the positions, shows the window and runs until the user closes it.
+int run(const QString& settingsPath);
 
 } // namespace korvet

@@ -6,7 +6,5 @@
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvet"));
-    korvet::KorvetWindow window(sonvale::settingsFilePath());
-    window.show();
-    return QApplication::exec();
+    return korvet::run(sonvale::settingsFilePath());
 }

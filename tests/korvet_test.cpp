@@ -2,8 +2,10 @@
 #include "TestHarness.h"
 #include "state/SettingsPath.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QSettings>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -52,4 +54,35 @@ TEST(Korvet, SaysSoWhenTheSettingsCannotBeWritten) {
     auto* label = window.findChild<QLabel*>(QStringLiteral("Label1"));
     EXPECT_TRUE(label->text().contains(QLatin1String("could not be reset")));
     EXPECT_GE(window.width(), label->geometry().right());
+}
+
+TEST(Korvet, TakesItsOuterSizeAndShowsTheWholeMessage) {
+    QTemporaryDir dir;
+    korvet::KorvetWindow window(dir.filePath(QStringLiteral("sonvale/sonvale.ini")));
+    window.show();
+    const double dpi = window.logicalDpiX();
+    // The offscreen platform draws a frame of its own, known from the first show.
+    EXPECT_EQ(window.frameGeometry().size(),
+              QSize(std::lround(4470 * dpi / 1440), std::lround(855 * dpi / 1440)));
+    auto* label = window.findChild<QLabel*>(QStringLiteral("Label1"));
+    EXPECT_GE(label->width(), label->sizeHint().width());
+    EXPECT_LT(label->geometry().right(), window.width());
+    EXPECT_LT(label->geometry().bottom(), window.height());
+    EXPECT_GE(label->font().pointSizeF(), window.font().pointSizeF() * 0.8);
+}
+
+TEST(Korvet, ClosingTheWindowEndsTheProgram) {
+    QTemporaryDir dir;
+    // Fires only if closing the window left the program running; the loop then ends with 1.
+    QTimer stillRunning;
+    stillRunning.setSingleShot(true);
+    QObject::connect(&stillRunning, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    QTimer::singleShot(0, [&stillRunning] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == QLatin1String("Form1") && window->isVisible())
+                window->close(); // as the close box does
+        }
+        stillRunning.start(0);
+    });
+    EXPECT_EQ(korvet::run(dir.filePath(QStringLiteral("sonvale/sonvale.ini"))), 0);
 }

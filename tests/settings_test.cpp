@@ -62,22 +62,160 @@ TEST(SettingsText, BooleansAndNumbersReadTolerantly) {
 }
 
 TEST(SettingsStore, EmptyStoreGivesEveryDefault) {
+    // Written out here, not taken from the table under test, so that a wrong entry there
+    // cannot agree with itself. In the order start-up reads the keys.
+    const std::pair<const char*, const char*> expected[] = {
+        {"OutFileName", "FreeTirel"},
+        {"AddDT", "True"},
+        {"AddNum", "False"},
+        {"OutLoc", "/home/ann/My Recordings/"},
+        {"ShowToolTips", "True"},
+        {"MinToSysTray", "False"},
+        {"RecOnTop", "0"},
+        {"RecMode", "MP3"},
+        {"MP3rate", "80000"},
+        {"MP3chan", "2"},
+        {"MP3useVbr", "False"},
+        {"MP3vbrQual", "4"},
+        {"MP3mode", "Auto"},
+        {"MP3preset", "Radio"},
+        {"WMAprofile", "10"},
+        {"WMAqual", "75"},
+        {"OGGqual", "400"},
+        {"OGGchan", "2"},
+        {"OGGrate", "138"},
+        {"WavRate", "44100"},
+        {"WavChan", "2"},
+        {"WavBits", "16"},
+        {"WavQual", "176400"},
+        {"WavBlockAlign", "4"},
+        {"WavFormat", "PCM"},
+        {"SoundCardCfg", "Default"},
+        {"RecOnce", "True"},
+        {"RecDaily", "False"},
+        {"RecWeekly", "False"},
+        {"StartWeekday", "1"},
+        {"StartDate", "12/13/2023"},
+        {"StartAmPm", "AM"},
+        {"StartHr", "12"},
+        {"StartMin", "0"},
+        {"AutoHrs", "0"},
+        {"AutoMin", "0"},
+        {"AutoLenTotSec", "0"},
+        {"AutoRecScheduled", "False"},
+        {"mRecordHrs", "0"},
+        {"mRecordMin", "0"},
+        {"mRecordSec", "0"},
+        {"mUnlimited", "True"},
+        {"mSpecify", "False"},
+        {"mLenTotSec", "0"},
+        {"ShRecScrnShot", "0"},
+        {"LastDirUsed", "/home/ann/"},
+        {"RecDevIndex", "1"},
+        {"FirstRun", "True"},
+        {"RecSourceIndex", "1"},
+        {"RecVol", "32768"},
+        {"LimitLenSize", "0"},
+        {"OptLimitIndex", "4"},
+        {"CustMin", "1"},
+        {"CustMB", "2"},
+        {"UseSoundActiv", "0"},
+        {"CrNewFile", "True"},
+        {"AttackDB", "-40"},
+        {"ReleaseDB", "-40"},
+        {"ReleaseMS", "1"},
+        {"PreviewLvl", "True"},
+        {"SaveTop", "200"},
+        {"SaveLeft", "200"},
+    };
     MapStore store;
     RecorderState state;
     state.RecVol = 1; // prove the load overwrites
+    state.StartHr = QStringLiteral("3");
     loadSettings(state, store, kMachine);
-    ASSERT_EQ(settingKeys().size(), 62u);
-    for (const SettingKey& key : settingKeys()) {
-        SCOPED_TRACE(key.name);
-        const QString expected = QString::fromLatin1(key.name) == QLatin1String("StartMin")
-                                     ? QStringLiteral("0")
-                                     : defaultText(key, kMachine);
-        EXPECT_EQ(storedText(state, QString::fromLatin1(key.name)), expected);
+    ASSERT_EQ(settingKeys().size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const auto& [name, text] = expected[i];
+        SCOPED_TRACE(name);
+        EXPECT_STREQ(settingKeys()[i].name, name);
+        EXPECT_EQ(storedText(state, QString::fromLatin1(name)), QString::fromLatin1(text));
     }
-    EXPECT_EQ(state.OutLoc, QStringLiteral("/home/ann/My Recordings/"));
-    EXPECT_EQ(state.LastDirUsed, QStringLiteral("/home/ann/"));
-    EXPECT_EQ(state.StartDate, QStringLiteral("12/13/2023"));
     EXPECT_EQ(state.StartMin, 0);
+}
+
+TEST(SettingsStore, ValuesOutsideTheirRuleGiveTheDefaultAndEdgesAreKept) {
+    struct Case {
+        const char* key;
+        const char* stored;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"RecVol", "-1", "32768"},
+        {"RecVol", "65536", "32768"},
+        {"RecVol", "99999999", "32768"},
+        {"RecVol", "99999999999", "32768"},
+        {"RecVol", "0", "0"},
+        {"RecVol", "65535", "65535"},
+        {"MP3rate", "-5", "80000"},
+        {"MP3rate", "320000", "320000"},
+        {"MP3rate", "7999", "80000"},
+        {"MP3chan", "7", "2"},
+        {"MP3chan", "1", "1"},
+        {"MP3vbrQual", "10", "4"},
+        {"RecDevIndex", "999", "1"},
+        {"RecDevIndex", "0", "0"},
+        {"RecSourceIndex", "0", "1"},
+        {"RecOnTop", "2", "0"},
+        {"OptLimitIndex", "6", "4"},
+        {"CustMin", "-3", "1"},
+        {"CustMB", "0", "0"},
+        {"AttackDB", "1", "-40"},
+        {"AttackDB", "-91", "-91"},
+        {"ReleaseDB", "-92", "-40"},
+        {"ReleaseMS", "0", "1"},
+        {"ReleaseMS", "30", "30"},
+        {"StartWeekday", "8", "1"},
+        {"StartMin", "60", "0"},
+        {"StartMin", "59", "59"},
+        {"mRecordHrs", "10000", "0"},
+        {"mLenTotSec", "77223853", "77223853"},
+        {"mLenTotSec", "77223854", "0"},
+        {"SaveTop", "-999999999", "-999999999"},
+        {"ShRecScrnShot", "True", "-1"},
+        {"ShRecScrnShot", "1", "-1"},
+        {"ShRecScrnShot", "0", "0"},
+        {"ShRecScrnShot", "often", "0"},
+        {"StartAmPm", "PM", "PM"},
+        {"StartAmPm", "pm", "AM"},
+        {"StartHr", "13", "12"},
+        {"StartHr", "0", "12"},
+        {"StartHr", "07", "7"},
+        {"StartDate", " ", "12/13/2023"},
+        {"OutFileName", "../x", "x"},
+        {"OutFileName", "a/b", "ab"},
+        {"OutFileName", "/abs", "abs"},
+        {"OutFileName", "..\\..\\etc", "etc"},
+        {"OutFileName", " .hidden", "hidden"},
+        {"OutFileName", "a:b*c?\"<>|d", "abcd"},
+        {"OutFileName", "Night..show", "Night..show"},
+        {"OutFileName", "..", "FreeTirel"},
+        {"OutFileName", "/", "FreeTirel"},
+        {"OutFileName", "", ""},
+        {"OutLoc", "/data/music", "/data/music/"},
+        {"OutLoc", "/data/music/", "/data/music/"},
+        {"OutLoc", "music/", "/home/ann/My Recordings/"},
+        {"OutLoc", "C:\\My Recordings\\", "/home/ann/My Recordings/"},
+        {"LastDirUsed", "relative", "/home/ann/"},
+        {"AddDT", "perhaps", "True"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.stored);
+        MapStore store;
+        store.values.insert(QString::fromLatin1(c.key), QString::fromLatin1(c.stored));
+        RecorderState state;
+        loadSettings(state, store, kMachine);
+        EXPECT_EQ(storedText(state, QString::fromLatin1(c.key)), QString::fromLatin1(c.expected));
+    }
 }
 
 TEST(SettingsStore, StoredValuesAreConvertedAndBadOnesFallBackToTheirDefault) {
@@ -99,8 +237,21 @@ TEST(SettingsStore, StoredValuesAreConvertedAndBadOnesFallBackToTheirDefault) {
 }
 
 TEST(SettingsStore, WritersStoreTheirKeysInOrderAndInTextForm) {
-    ASSERT_EQ(optionKeys().size(), 37);
-    ASSERT_EQ(exitKeys().size(), 25);
+    const QStringList optionOrder = {
+        "OutFileName",   "AddDT",         "AddNum",        "OutLoc",           "ShowToolTips",
+        "MinToSysTray",  "RecOnTop",      "RecOnce",       "RecDaily",         "RecWeekly",
+        "StartWeekday",  "StartDate",     "StartAmPm",     "StartHr",          "StartMin",
+        "AutoHrs",       "AutoMin",       "AutoLenTotSec", "AutoRecScheduled", "mRecordHrs",
+        "mRecordMin",    "mRecordSec",    "mUnlimited",    "mSpecify",         "mLenTotSec",
+        "ShRecScrnShot", "RecDevIndex",   "LimitLenSize",  "OptLimitIndex",    "CustMin",
+        "CustMB",        "UseSoundActiv", "CrNewFile",     "AttackDB",         "ReleaseDB",
+        "ReleaseMS",     "PreviewLvl"};
+    const QStringList exitOrder = {
+        "RecMode",  "MP3rate",        "MP3chan",   "MP3useVbr",   "MP3vbrQual",
+        "MP3mode",  "MP3preset",      "WavRate",   "WavChan",     "WavBits",
+        "WavQual",  "WavBlockAlign",  "WavFormat", "LastDirUsed", "SoundCardCfg",
+        "WMAqual",  "WMAprofile",     "OGGrate",   "OGGqual",     "OGGchan",
+        "FirstRun", "RecSourceIndex", "RecVol",    "SaveTop",     "SaveLeft"};
     MapStore store;
     RecorderState state;
     loadSettings(state, store, kMachine);
@@ -109,7 +260,7 @@ TEST(SettingsStore, WritersStoreTheirKeysInOrderAndInTextForm) {
     state.AttackDB = -40;
 
     SaveOptions(state, store);
-    EXPECT_EQ(store.writes, optionKeys());
+    EXPECT_EQ(store.writes, optionOrder);
     EXPECT_EQ(store.values.value("AddDT"), "False");
     EXPECT_EQ(store.values.value("ShowToolTips"), "True");
     EXPECT_EQ(store.values.value("ShRecScrnShot"), "-1");
@@ -118,7 +269,7 @@ TEST(SettingsStore, WritersStoreTheirKeysInOrderAndInTextForm) {
 
     store.writes.clear();
     writeSettings(state, store, exitKeys());
-    EXPECT_EQ(store.writes, exitKeys());
+    EXPECT_EQ(store.writes, exitOrder);
     EXPECT_EQ(store.values.value("MP3rate"), "80000");
     EXPECT_EQ(store.values.value("FirstRun"), "True");
 }
@@ -129,8 +280,8 @@ TEST(IniSettings, RoundTripsThroughTheFileInTheSettingsSection) {
     RecorderState written;
     MapStore none;
     loadSettings(written, none, kMachine);
-    written.OutLoc = QStringLiteral("/data/radio, talk; 100%/");
-    written.OutFileName = QStringLiteral("@Night \"show\"");
+    written.OutLoc = QStringLiteral("/data/radio, \"talk\"; 100%/");
+    written.OutFileName = QStringLiteral("@Night show");
     written.RecVol = 12345;
     written.ShRecScrnShot = -1;
     {

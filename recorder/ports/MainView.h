@@ -31,6 +31,9 @@ public:
     virtual void setToolTipsShown(bool shown) = 0;
     // Asks the window to close; the close goes through the usual close request.
     virtual void requestClose() = 0;
+    // A few words for the user on the recording file name line at start-up, with the whole
+    // story as its tool-tip; the first recording's name replaces them.
+    virtual void showStartupNotice(const QString& text, const QString& detail) = 0;
 };
 
 } // namespace sonvale

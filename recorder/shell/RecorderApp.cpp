@@ -1,5 +1,7 @@
 #include "RecorderApp.h"
 
+#include "ui/Guarded.h"
+
 #include <QAbstractButton>
 
 namespace sonvale {
@@ -31,7 +33,8 @@ RecorderApp::~RecorderApp() {
 void RecorderApp::connectWindow() {
     FormMain& window = *m_window;
     auto onClick = [&window](const char* name, auto action) {
-        QObject::connect(window.button(name), &QAbstractButton::clicked, &window, action);
+        QObject::connect(window.button(name), &QAbstractButton::clicked, &window,
+                         guarded(name, action));
     };
     onClick("cmdRecMan", [this] { m_recorder.cmdRecMan_Click(); });
     onClick("cmdStopMan", [this] { m_recorder.cmdStopMan_Click(); });
@@ -43,19 +46,28 @@ void RecorderApp::connectWindow() {
     });
     onClick("imgCloseX", [this] { m_shell.imgCloseX_Click(); });
     onClick("imgMin", [this] { m_window->showMinimized(); });
-    window.queryUnload = [this] { return m_shell.QueryUnload(); };
+    window.queryUnload = [this] {
+        bool granted = false;
+        if (runGuarded("Close request", [&] { granted = m_shell.QueryUnload(); }))
+            return granted;
+        // The check stopped part-way: the program may still end unless a recording runs.
+        return !m_ctx.state.IsRecording;
+    };
     window.unload = [this] { m_shell.Unload(); };
 }
 
 void RecorderApp::connectEngine() {
     AudioRecord* record = m_ctx.engine.record.get();
-    QObject::connect(record, &AudioRecord::Timer, record, [this](int samples, int left, int right) {
-        m_monitor.Timer(samples, left, right);
-    });
-    QObject::connect(record, &AudioRecord::EndArrayRecord, record,
-                     [this](int block) { m_recorder.EndArrayRecord(block); });
-    QObject::connect(record, &AudioRecord::CaptureFailed, record,
-                     [this](int error) { m_recorder.CaptureFailed(error); });
+    QObject::connect(record, &AudioRecord::Timer, record,
+                     guarded("AudioRecord Timer", [this](int samples, int left, int right) {
+                         m_monitor.Timer(samples, left, right);
+                     }));
+    QObject::connect(
+        record, &AudioRecord::EndArrayRecord, record,
+        guarded("EndArrayRecord", [this](int block) { m_recorder.EndArrayRecord(block); }));
+    QObject::connect(
+        record, &AudioRecord::CaptureFailed, record,
+        guarded("CaptureFailed", [this](int error) { m_recorder.CaptureFailed(error); }));
 }
 
 void RecorderApp::start() {

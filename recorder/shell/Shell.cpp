@@ -183,6 +183,9 @@ void Shell::Load() {
         loadOptionsDialog();
     if (updateSettingsCaption)
         updateSettingsCaption();
+    // Settings that could not be used are told where the user looks, not only on a terminal.
+    if (const QString notice = m_ctx.store.notice(); !notice.isEmpty())
+        view.showStartupNotice(notice, m_ctx.store.warning());
 }
 
 void Shell::showStoppingMessage() {

@@ -1,37 +1,17 @@
 #include "SettingsBackend.h"
 
+#include "IniText.h"
 #include "SettingsPath.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
-#include <QStringDecoder>
 
 namespace sonvale {
 
-bool looksCorrupt(const QByteArray& data) {
-    if (data.contains('\0'))
-        return true;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(data);
-    if (decoder.hasError())
-        return true;
-    const auto lines = QStringView(text).split(u'\n');
-    for (QStringView line : lines) {
-        line = line.trimmed();
-        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
-            continue;
-        if (line.startsWith(u'[') && line.endsWith(u']'))
-            continue;
-        if (line.indexOf(u'=') > 0)
-            continue;
-        return true;
-    }
-    return false;
-}
-
 namespace {
+
+constexpr int kShownLineLength = 80;
 
 QString asideName(const QString& path) {
     QString candidate = path + QStringLiteral(".corrupt");
@@ -40,32 +20,24 @@ QString asideName(const QString& path) {
     return candidate;
 }
 
+// The ignored lines as the user wrote them, so that nothing is lost without a trace when the
+// file is next written.
+void reportIgnoredLines(const QString& path, const QByteArray& data, const QList<int>& numbers) {
+    const QList<QByteArray> lines = data.split('\n');
+    for (const int number : numbers) {
+        QString line = QString::fromUtf8(lines.value(number - 1)).trimmed();
+        if (line.size() > kShownLineLength)
+            line = line.left(kShownLineLength) + QStringLiteral("...");
+        qWarning("Settings file %s, line %d cannot be read and is ignored: %s", qPrintable(path),
+                 number, qPrintable(line));
+    }
+}
+
 } // namespace
 
 IniSettingsBackend::IniSettingsBackend(const QString& path) : m_path(path) {
-    if (QFileInfo::exists(path)) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            m_writable = false;
-            warn(QStringLiteral("Settings file %1 cannot be read (%2); starting with defaults "
-                                "and leaving the file as it is.")
-                     .arg(path, file.errorString()));
-        } else if (looksCorrupt(file.readAll())) {
-            file.close();
-            const QString aside = asideName(path);
-            if (QFile::rename(path, aside)) {
-                warn(QStringLiteral("Settings file %1 is damaged; it was kept as %2 and the "
-                                    "recorder starts with defaults.")
-                         .arg(path, aside));
-            } else {
-                m_writable = false;
-                warn(QStringLiteral("Settings file %1 is damaged and could not be moved aside; "
-                                    "starting with defaults and leaving the file as it is.")
-                         .arg(path));
-            }
-        }
-    }
-    m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    checkFile();
+    m_settings = std::make_unique<QSettings>(path, ini::tolerantIniFormat());
     m_settings->beginGroup(QLatin1String(kSettingsSection));
 }
 
@@ -74,7 +46,42 @@ IniSettingsBackend::~IniSettingsBackend() {
         m_settings->sync();
 }
 
-void IniSettingsBackend::warn(const QString& text) {
+void IniSettingsBackend::checkFile() {
+    if (!QFileInfo::exists(m_path))
+        return;
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_writable = false;
+        warn(QStringLiteral("Settings unreadable; using defaults"),
+             QStringLiteral("Settings file %1 cannot be read (%2); starting with defaults and "
+                            "leaving the file as it is.")
+                 .arg(m_path, file.errorString()));
+        return;
+    }
+    const QByteArray data = file.readAll();
+    file.close();
+    if (ini::isText(data)) {
+        const QList<int> ignored = ini::parse(data).ignoredLines;
+        if (!ignored.isEmpty())
+            reportIgnoredLines(m_path, data, ignored);
+        return;
+    }
+    const QString notice = QStringLiteral("Settings damaged; using defaults");
+    const QString aside = asideName(m_path);
+    if (QFile::rename(m_path, aside)) {
+        warn(notice, QStringLiteral("Settings file %1 is damaged; it was kept as %2 and the "
+                                    "recorder starts with defaults.")
+                         .arg(m_path, aside));
+    } else {
+        m_writable = false;
+        warn(notice, QStringLiteral("Settings file %1 is damaged and could not be moved aside; "
+                                    "starting with defaults and leaving the file as it is.")
+                         .arg(m_path));
+    }
+}
+
+void IniSettingsBackend::warn(const QString& notice, const QString& text) {
+    m_notice = notice;
     m_warning = text;
     qWarning("%s", qPrintable(text));
 }
@@ -83,9 +90,6 @@ std::optional<QString> IniSettingsBackend::read(const QString& key) {
     const QVariant value = m_settings->value(key);
     if (!value.isValid())
         return std::nullopt;
-    // An unquoted value with commas reads back as a list; keep the text the user stored.
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(QLatin1Char(','));
     return value.toString();
 }
 

@@ -1,5 +1,7 @@
 #include "SettingsStore.h"
 
+#include "SettingRules.h"
+
 #include <QHash>
 
 namespace sonvale {
@@ -9,69 +11,95 @@ namespace {
 using S = RecorderState;
 using D = SettingKey::Default;
 
+constexpr int kAnyInt = std::numeric_limits<int>::max();
+constexpr int kMaxHours = 9999;
+// The mark mLenTotSec holds while "Unlimited" is chosen (the options set it).
+constexpr int kUnlimitedSeconds = 77223853;
+constexpr int kShownValueLength = 80;
+
 } // namespace
 
+// The rules keep every value the program writes now or may write later, and nothing that
+// would make a control throw, a product overflow or a name leave its folder:
+// - ranges the controls share: RecVol 0..65535 (the volume slider), AttackDB and ReleaseDB
+//   -91..0 dB and ReleaseMS 1..30 tenths of a second (the sound-activation sliders),
+//   MP3vbrQual 0..9 (LAME's steps), minutes and seconds 0..59, StartWeekday 1..7 (Sunday
+//   first), OptLimitIndex 0..5 (the six split choices); switches 0..1 (RecOnTop,
+//   LimitLenSize, UseSoundActiv).
+// - MP3rate 8000..320000 bits per second, so higher rates can come; MP3chan 1..2.
+// - hours 0..9999 (AutoHrs, mRecordHrs): more than the lists offer, and the longest
+//   specified length stays far below the "Unlimited" mark 77223853 that mLenTotSec holds
+//   while Unlimited is chosen; AutoLenTotSec holds at most 9999:59 in seconds.
+// - RecDevIndex 0..64 (0 is the default input), RecSourceIndex 1..256: more than a machine
+//   offers; the start-up simply finds no such device or source.
+// - CustMin and CustMB 0..any: only a negative size is nonsense (0 switches the split off).
+// - SaveTop and SaveLeft any number: the window moves itself back onto a screen.
+// - The keys the recorder only carries from start-up to exit (WMA, Ogg and WAV values) get
+//   wide ranges around what such a format can mean, so a later writer keeps its values.
+// - Texts: OutFileName is made a plain name inside the output folder, OutLoc and LastDirUsed
+//   must be absolute (OutLoc ends in "/"), StartDate must not be blank, StartAmPm is "AM" or
+//   "PM", StartHr "1".."12"; ShRecScrnShot is a boolean kept as -1 or 0.
 const std::vector<SettingKey>& settingKeys() {
     static const std::vector<SettingKey> keys = {
-        {"OutFileName", &S::OutFileName, "FreeTirel"},
+        {"OutFileName", &S::OutFileName, "FreeTirel", checked(safeBaseName)},
         {"AddDT", &S::AddDT, "True"},
         {"AddNum", &S::AddNum, "False"},
-        {"OutLoc", &S::OutLoc, "", D::OutputFolder},
+        {"OutLoc", &S::OutLoc, "", checked(absoluteFolder), D::OutputFolder},
         {"ShowToolTips", &S::ShowToolTips, "True"},
         {"MinToSysTray", &S::MinToSysTray, "False"},
-        {"RecOnTop", &S::RecOnTop, "0"},
+        {"RecOnTop", &S::RecOnTop, "0", range(0, 1)},
         {"RecMode", &S::RecMode, "MP3"},
-        {"MP3rate", &S::MP3rate, "80000"},
-        {"MP3chan", &S::MP3chan, "2"},
+        {"MP3rate", &S::MP3rate, "80000", range(8000, 320000)},
+        {"MP3chan", &S::MP3chan, "2", range(1, 2)},
         {"MP3useVbr", &S::MP3useVbr, "False"},
-        {"MP3vbrQual", &S::MP3vbrQual, "4"},
+        {"MP3vbrQual", &S::MP3vbrQual, "4", range(0, 9)},
         {"MP3mode", &S::MP3mode, "Auto"},
         {"MP3preset", &S::MP3preset, "Radio"},
-        {"WMAprofile", &S::WMAprofile, "10"},
-        {"WMAqual", &S::WMAqual, "75"},
-        {"OGGqual", &S::OGGqual, "400"},
-        {"OGGchan", &S::OGGchan, "2"},
-        {"OGGrate", &S::OGGrate, "138"},
-        {"WavRate", &S::WavRate, "44100"},
-        {"WavChan", &S::WavChan, "2"},
-        {"WavBits", &S::WavBits, "16"},
-        {"WavQual", &S::WavQual, "176400"},
-        {"WavBlockAlign", &S::WavBlockAlign, "4"},
+        {"WMAprofile", &S::WMAprofile, "10", range(0, 1000)},
+        {"WMAqual", &S::WMAqual, "75", range(0, 100)},
+        {"OGGqual", &S::OGGqual, "400", range(-100, 1000)},
+        {"OGGchan", &S::OGGchan, "2", range(1, 8)},
+        {"OGGrate", &S::OGGrate, "138", range(0, 100000)},
+        {"WavRate", &S::WavRate, "44100", range(1000, 768000)},
+        {"WavChan", &S::WavChan, "2", range(1, 8)},
+        {"WavBits", &S::WavBits, "16", range(8, 64)},
+        {"WavQual", &S::WavQual, "176400", range(1, 768000 * 8 * 8)},
+        {"WavBlockAlign", &S::WavBlockAlign, "4", range(1, 64)},
         {"WavFormat", &S::WavFormat, "PCM"},
         {"SoundCardCfg", &S::SoundCardCfg, "Default"},
         {"RecOnce", &S::RecOnce, "True"},
         {"RecDaily", &S::RecDaily, "False"},
         {"RecWeekly", &S::RecWeekly, "False"},
-        {"StartWeekday", &S::StartWeekday, "1"},
-        {"StartDate", &S::StartDate, "", D::Today},
-        {"StartAmPm", &S::StartAmPm, "AM"},
-        {"StartHr", &S::StartHr, "12"},
-        {"StartMin", &S::StartMin, "00"},
-        {"AutoHrs", &S::AutoHrs, "0"},
-        {"AutoMin", &S::AutoMin, "0"},
-        {"AutoLenTotSec", &S::AutoLenTotSec, "0"},
+        {"StartWeekday", &S::StartWeekday, "1", range(1, 7)},
+        {"StartDate", &S::StartDate, "", checked(notBlank), D::Today},
+        {"StartAmPm", &S::StartAmPm, "AM", checked(amOrPm)},
+        {"StartHr", &S::StartHr, "12", checked(twelveHour)},
+        {"StartMin", &S::StartMin, "00", range(0, 59)},
+        {"AutoHrs", &S::AutoHrs, "0", range(0, kMaxHours)},
+        {"AutoMin", &S::AutoMin, "0", range(0, 59)},
+        {"AutoLenTotSec", &S::AutoLenTotSec, "0", range(0, kMaxHours * 3600 + 59 * 60)},
         {"AutoRecScheduled", &S::AutoRecScheduled, "False"},
-        {"mRecordHrs", &S::mRecordHrs, "0"},
-        {"mRecordMin", &S::mRecordMin, "0"},
-        {"mRecordSec", &S::mRecordSec, "0"},
+        {"mRecordHrs", &S::mRecordHrs, "0", range(0, kMaxHours)},
+        {"mRecordMin", &S::mRecordMin, "0", range(0, 59)},
+        {"mRecordSec", &S::mRecordSec, "0", range(0, 59)},
         {"mUnlimited", &S::mUnlimited, "True"},
         {"mSpecify", &S::mSpecify, "False"},
-        {"mLenTotSec", &S::mLenTotSec, "0"},
-        {"ShRecScrnShot", &S::ShRecScrnShot, "0"},
-        {"LastDirUsed", &S::LastDirUsed, "", D::SystemRoot},
-        {"RecDevIndex", &S::RecDevIndex, "1"},
+        {"mLenTotSec", &S::mLenTotSec, "0", range(0, kUnlimitedSeconds)},
+        {"ShRecScrnShot", &S::ShRecScrnShot, "0", {-1, 0, booleanNumber}},
+        {"LastDirUsed", &S::LastDirUsed, "", checked(absolutePath), D::SystemRoot},
+        {"RecDevIndex", &S::RecDevIndex, "1", range(0, 64)},
         {"FirstRun", &S::FirstRun, "True"},
-        {"RecSourceIndex", &S::RecSourceIndex, "1"},
-        {"RecVol", &S::RecVol, "32768"},
-        {"LimitLenSize", &S::LimitLenSize, "0"},
-        {"OptLimitIndex", &S::OptLimitIndex, "4"},
-        {"CustMin", &S::CustMin, "1"},
-        {"CustMB", &S::CustMB, "2"},
-        {"UseSoundActiv", &S::UseSoundActiv, "0"},
+        {"RecSourceIndex", &S::RecSourceIndex, "1", range(1, 256)},
+        {"RecVol", &S::RecVol, "32768", range(0, 65535)},
+        {"LimitLenSize", &S::LimitLenSize, "0", range(0, 1)},
+        {"OptLimitIndex", &S::OptLimitIndex, "4", range(0, 5)},
+        {"CustMin", &S::CustMin, "1", range(0, kAnyInt)},
+        {"CustMB", &S::CustMB, "2", range(0, kAnyInt)},
+        {"UseSoundActiv", &S::UseSoundActiv, "0", range(0, 1)},
         {"CrNewFile", &S::CrNewFile, "True"},
-        {"AttackDB", &S::AttackDB, "-40"},
-        {"ReleaseDB", &S::ReleaseDB, "-40"},
-        {"ReleaseMS", &S::ReleaseMS, "1"},
+        {"AttackDB", &S::AttackDB, "-40", range(-91, 0)},
+        {"ReleaseDB", &S::ReleaseDB, "-40", range(-91, 0)},
+        {"ReleaseMS", &S::ReleaseMS, "1", range(1, 30)},
         {"PreviewLvl", &S::PreviewLvl, "True"},
         {"SaveTop", &S::SaveTop, "200"},
         {"SaveLeft", &S::SaveLeft, "200"},
@@ -143,8 +171,17 @@ QString defaultText(const SettingKey& key, const MachineDefaults& machine) {
 
 namespace {
 
-// Applies text to the member; false when the text does not convert to its type.
-bool assign(RecorderState& state, const SettingKey::Member& member, const QString& text) {
+// Applies text to the member; false when the text does not convert to its type or breaks
+// the rule (when one is given).
+bool assign(RecorderState& state, const SettingKey::Member& member, const QString& stored,
+            const SettingRule* rule) {
+    QString text = stored;
+    if (rule && rule->check) {
+        const auto usable = rule->check(stored);
+        if (!usable)
+            return false;
+        text = *usable;
+    }
     return std::visit(
         [&](auto pointer) {
             using T = std::remove_reference_t<decltype(state.*pointer)>;
@@ -153,9 +190,11 @@ bool assign(RecorderState& state, const SettingKey::Member& member, const QStrin
                 return true;
             } else if constexpr (std::is_same_v<T, int>) {
                 const auto value = parseInt(text);
-                if (value)
+                const bool usable =
+                    value && (!rule || (*value >= rule->minimum && *value <= rule->maximum));
+                if (usable)
                     state.*pointer = *value;
-                return value.has_value();
+                return usable;
             } else {
                 const auto value = parseBool(text);
                 if (value)
@@ -182,8 +221,14 @@ void loadSettings(RecorderState& state, SettingsBackend& store, const MachineDef
     for (const SettingKey& key : settingKeys()) {
         const QString fallback = defaultText(key, machine);
         const auto stored = store.read(QString::fromLatin1(key.name));
-        if (!stored || !assign(state, key.member, *stored))
-            assign(state, key.member, fallback);
+        if (stored && assign(state, key.member, *stored, &key.rule))
+            continue;
+        if (stored) {
+            qWarning("Setting %s=\"%s\" cannot be used; its default \"%s\" applies", key.name,
+                     qPrintable(stored->left(kShownValueLength)), qPrintable(fallback));
+        }
+        // Defaults are the program's own: they need no check.
+        assign(state, key.member, fallback, nullptr);
     }
 }
 

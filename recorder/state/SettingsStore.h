@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <limits>
 #include <optional>
 #include <variant>
 
@@ -17,7 +18,26 @@ struct MachineDefaults {
     QString today;           // today's date in the locale's short form
 };
 
-// One stored setting: its key, the state member of the same name and its default text.
+// What a stored value must satisfy; one that does not gives the key's default.
+struct SettingRule {
+    using TextCheck = std::optional<QString> (*)(const QString&);
+
+    // Integer keys: the values the program can use.
+    int minimum = std::numeric_limits<int>::min();
+    int maximum = std::numeric_limits<int>::max();
+    // Applied to the stored text before it is converted: the text to use, or nullopt.
+    TextCheck check = nullptr;
+};
+
+constexpr SettingRule range(int minimum, int maximum) {
+    return {minimum, maximum, nullptr};
+}
+constexpr SettingRule checked(SettingRule::TextCheck check) {
+    return {std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), check};
+}
+
+// One stored setting: its key, the state member of the same name, its default text and what
+// a stored value must satisfy (booleans: that it reads as one).
 struct SettingKey {
     using Member =
         std::variant<QString RecorderState::*, int RecorderState::*, bool RecorderState::*>;
@@ -26,6 +46,7 @@ struct SettingKey {
     const char* name;
     Member member;
     const char* defaultText;
+    SettingRule rule = {};
     Default defaultKind = Default::Fixed;
 };
 
@@ -42,7 +63,8 @@ QString boolText(bool value);
 
 QString defaultText(const SettingKey& key, const MachineDefaults& machine);
 
-// Reads every key into the state; a missing or unconvertible value gives the key's default.
+// Reads every key into the state; a value that is missing, does not convert or breaks its
+// key's rule gives the key's default.
 void loadSettings(RecorderState& state, SettingsBackend& store, const MachineDefaults& machine);
 // Writes the named keys from the state, in the order given.
 void writeSettings(const RecorderState& state, SettingsBackend& store, const QStringList& keys);

@@ -2,16 +2,21 @@
 
 #include "Artwork.h"
 #include "Controls.h"
+#include "Guarded.h"
+#include "ScreenPlacement.h"
 #include "ui/AudioDisplayWidget.h"
 
 #include <tamlet/mavSlider.h>
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace sonvale {
@@ -19,6 +24,8 @@ namespace sonvale {
 namespace {
 
 constexpr int kTwipsPerInch = 1440;
+// The title bar panels across the top, by which the window is taken and moved.
+constexpr int kTitleRowHeight = 22;
 const QColor kInfoScreenBlue(0, 0, 128);
 const QColor kLightText(192, 192, 255);
 const QColor kGuideLine(128, 128, 255);
@@ -184,10 +191,10 @@ void FormMain::addAccelerator(const char* name, const char* caption, QAbstractBu
     hidden->setText(QString::fromLatin1(caption));
     hidden->setFocusPolicy(Qt::NoFocus);
     if (target) {
-        connect(hidden, &QPushButton::clicked, target, [target] {
-            if (target->isEnabled())
-                target->click();
-        });
+        connect(hidden, &QPushButton::clicked, target, guarded(name, [target] {
+                    if (target->isEnabled())
+                        target->click();
+                }));
     }
 }
 
@@ -229,10 +236,16 @@ void FormMain::setEnabled(const QString& name, bool enabled) {
 }
 
 void FormMain::moveToTwips(int top, int left) {
-    const double dpiX = logicalDpiX();
-    const double dpiY = logicalDpiY();
-    move(static_cast<int>(std::lround(left * dpiX / kTwipsPerInch)),
-         static_cast<int>(std::lround(top * dpiY / kTwipsPerInch)));
+    const auto pixels = [](int twips, double dpi) {
+        return static_cast<int>(std::lround(twips * dpi / kTwipsPerInch));
+    };
+    const QPoint wanted(pixels(left, logicalDpiX()), pixels(top, logicalDpiY()));
+    // A stored position may be off every screen (another monitor set-up, a hand-edited file):
+    // the window comes back where its title row can be taken with the mouse.
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens())
+        areas << screen->availableGeometry();
+    move(reachablePosition(QRect(wanted, size()), areas, kTitleRowHeight));
 }
 
 std::optional<QPoint> FormMain::normalPositionTwips() const {
@@ -249,7 +262,9 @@ AudioDisplay2& FormMain::display() {
 }
 
 void FormMain::setPlayPosition(int value) {
-    requireChild<tamlet::mavSlider>(this, QStringLiteral("mavSlider1"))->setValue(value);
+    auto* slider = requireChild<tamlet::mavSlider>(this, QStringLiteral("mavSlider1"));
+    // The slider refuses values outside its range with an exception.
+    slider->setValue(std::clamp(value, slider->Min(), slider->Max()));
 }
 
 void FormMain::setToolTipsShown(bool /*shown*/) {}
@@ -258,13 +273,29 @@ void FormMain::requestClose() {
     close();
 }
 
+void FormMain::showStartupNotice(const QString& text, const QString& detail) {
+    auto* box = requireChild<QLineEdit>(this, QStringLiteral("lblFileName"));
+    box->setText(text);
+    box->setCursorPosition(0); // a text too long for the line shows its beginning
+    box->setToolTip(QStringLiteral("<p>%1</p>").arg(detail.toHtmlEscaped())); // wraps
+    // The tip belongs to the notice: it goes with the first name that replaces it.
+    connect(
+        box, &QLineEdit::textChanged, box, [box] { box->setToolTip(QString()); },
+        Qt::SingleShotConnection);
+}
+
 void FormMain::closeEvent(QCloseEvent* event) {
-    if (queryUnload && !queryUnload()) {
+    // A close request whose check failed is refused: the window stays rather than cutting off
+    // what the check protects.
+    bool granted = true;
+    if (queryUnload && !runGuarded("Close request", [&] { granted = queryUnload(); }))
+        granted = false;
+    if (!granted) {
         event->ignore();
         return;
     }
     if (unload)
-        unload();
+        runGuarded("Shutdown", [&] { unload(); });
     event->accept();
 }
 

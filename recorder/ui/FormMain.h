@@ -37,6 +37,7 @@ public:
     void setPlayPosition(int value) override;
     void setToolTipsShown(bool shown) override;
     void requestClose() override;
+    void showStartupNotice(const QString& text, const QString& detail) override;
 
     using QWidget::setEnabled;
     using QWidget::setVisible;

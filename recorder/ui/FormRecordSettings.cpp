@@ -1,5 +1,6 @@
 #include "FormRecordSettings.h"
 
+#include "Guarded.h"
 #include "options/RecordSettings.h"
 #include "ui/Artwork.h"
 
@@ -8,7 +9,19 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace sonvale {
+
+namespace {
+
+// The slider refuses values outside its range with an exception; the callers' values come
+// from the settings file and the engine.
+void setWithin(tamlet::mavSlider& slider, int value) {
+    slider.setValue(std::clamp(value, slider.Min(), slider.Max()));
+}
+
+} // namespace
 
 FormRecordSettings::FormRecordSettings(RecordSettings& logic, QWidget* parent)
     : QDialog(parent), m_logic(logic) {
@@ -41,15 +54,18 @@ FormRecordSettings::FormRecordSettings(RecordSettings& logic, QWidget* parent)
     m_outFile->setObjectName(QStringLiteral("txtOutFile"));
     m_outFile->setGeometry(150, 30, 190, 22);
 
-    connect(m_recVol, &tamlet::mavSlider::ValueChanged, this, [this] { volumeAction(); });
-    connect(m_recVol, &tamlet::mavSlider::MouseDown, this, [this](qint16) {
-        m_logic.setRecVolDragging(true);
-        volumeAction();
-    });
-    connect(m_recVol, &tamlet::mavSlider::MouseUp, this, [this](qint16) {
-        m_logic.setRecVolDragging(false);
-        volumeAction();
-    });
+    connect(m_recVol, &tamlet::mavSlider::ValueChanged, this,
+            guarded("slRecVol ValueChanged", [this] { volumeAction(); }));
+    connect(m_recVol, &tamlet::mavSlider::MouseDown, this,
+            guarded("slRecVol MouseDown", [this](qint16) {
+                m_logic.setRecVolDragging(true);
+                volumeAction();
+            }));
+    connect(m_recVol, &tamlet::mavSlider::MouseUp, this,
+            guarded("slRecVol MouseUp", [this](qint16) {
+                m_logic.setRecVolDragging(false);
+                volumeAction();
+            }));
 }
 
 void FormRecordSettings::volumeAction() {
@@ -61,11 +77,11 @@ int FormRecordSettings::recordVolume() const {
 }
 
 void FormRecordSettings::setRecordVolume(int volume) {
-    m_recVol->setValue(volume);
+    setWithin(*m_recVol, volume);
 }
 
 void FormRecordSettings::setLevelMeter(int level) {
-    m_level->setValue(std::clamp(level, 0, 91));
+    setWithin(*m_level, level);
 }
 
 void FormRecordSettings::setOutFileText(const QString& text) {

@@ -1,5 +1,7 @@
 #include "RealPlatform.h"
 
+#include "Guarded.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -80,10 +82,10 @@ class QtWindowTimer final : public WindowTimer {
 public:
     explicit QtWindowTimer(int intervalMs) {
         m_timer.setInterval(intervalMs);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        QObject::connect(&m_timer, &QTimer::timeout, guarded("Window timer", [this] {
             if (onTimeout)
                 onTimeout();
-        });
+        }));
     }
     void setEnabled(bool enabled) override {
         if (enabled && !m_timer.isActive())

@@ -1,0 +1,69 @@
+#include "SettingRules.h"
+
+#include "SettingsStore.h"
+
+namespace sonvale {
+
+QString withoutForbiddenNameCharacters(const QString& text) {
+    static const QString kForbidden = QStringLiteral("\\/:*?\"<>|");
+    QString name = text;
+    for (const QChar c : kForbidden)
+        name.remove(c);
+    return name;
+}
+
+std::optional<QString> safeBaseName(const QString& text) {
+    QString name = withoutForbiddenNameCharacters(text);
+    name.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+    // Without separators a name cannot leave the folder; without leading dots it cannot be
+    // "..", nor a hidden file the user would not find.
+    qsizetype start = 0;
+    while (start < name.size() && (name[start] == u' ' || name[start] == u'.'))
+        ++start;
+    name.remove(0, start);
+    // A blank name stays blank: the record button puts the default in and says so. A name
+    // that was nothing but what is removed here gets the default.
+    if (name.isEmpty() && !text.trimmed().isEmpty())
+        return std::nullopt;
+    return name;
+}
+
+std::optional<QString> absoluteFolder(const QString& text) {
+    if (!text.startsWith(u'/'))
+        return std::nullopt;
+    return text.endsWith(u'/') ? text : text + u'/';
+}
+
+std::optional<QString> absolutePath(const QString& text) {
+    if (!text.startsWith(u'/'))
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> notBlank(const QString& text) {
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> amOrPm(const QString& text) {
+    if (text != QLatin1String("AM") && text != QLatin1String("PM"))
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> twelveHour(const QString& text) {
+    const auto hour = parseInt(text);
+    if (!hour || *hour < 1 || *hour > 12)
+        return std::nullopt;
+    return QString::number(*hour);
+}
+
+std::optional<QString> booleanNumber(const QString& text) {
+    const auto value = parseBool(text);
+    if (!value)
+        return std::nullopt;
+    return *value ? QStringLiteral("-1") : QStringLiteral("0");
+}
+
+} // namespace sonvale
