@@ -64,6 +64,7 @@ TEST(RecorderEndToEnd, RecordsWhatIsPlayedIntoAnMp3OfTheElapsedLength) {
     EXPECT_NEAR(seconds, app.state().TotalSeconds, 1.0);
     const SampleBlock middle(all.begin() + rate * channels, all.begin() + 3 * rate * channels);
     EXPECT_NEAR(test::dominantFrequency(middle, rate, channels), 1000.0, 10.0);
-    // Half the record volume is the server's cubic volume curve at 0.5: about -18 dB.
-    EXPECT_NEAR(test::peakOf(middle), 0.5 * 0.125, 0.02);
+    // The first start left the input's volume as the server had it (full), so the tone
+    // arrives as loud as it was played.
+    EXPECT_NEAR(test::peakOf(middle), 0.5, 0.05);
 }

@@ -63,9 +63,10 @@ struct LiveRig {
         timer.start();
         runUntil([&] { return timer.elapsed() >= ms; }, ms + 1000);
     }
+    // Oldest first: the files of a split in the order they were made.
     QStringList files() const {
         return QDir(disk.home + QStringLiteral("My Recordings/"))
-            .entryList(QDir::Files, QDir::Name);
+            .entryList(QDir::Files, QDir::Time | QDir::Reversed);
     }
     SampleBlock decoded(const QString& name, int* rate) const {
         return test::decodeAll(disk.home + QStringLiteral("My Recordings/") + name, rate);
@@ -142,7 +143,8 @@ TEST(ExactRecordingLive, PauseCutsWhereItIsPressed) {
 
 TEST(ExactRecordingLive, TheFilesOfASplitJoinWithoutAGap) {
     LiveRig rig({{"LimitLenSize", "1"}, {"OptLimitIndex", "4"}, {"CustMin", "1"}});
-    rig.play({"110", "sine", "1000", "vol", "0.5"});
+    // 997 Hz: a gap of any length shows as a jump in the phase.
+    rig.play({"110", "sine", "997", "vol", "0.5"});
     QElapsedTimer elapsed;
     rig.app->recorder().cmdRecMan_Click();
     elapsed.start();
@@ -173,5 +175,5 @@ TEST(ExactRecordingLive, TheFilesOfASplitJoinWithoutAGap) {
     for (std::size_t f = joinFrame - 20; f < joinFrame + 20; ++f)
         atJoin = std::max(atJoin, bend(f));
     EXPECT_LE(atJoin, inside * 3 / 2 + 50) << "inside " << inside;
-    EXPECT_NEAR(test::dominantFrequency(second, rate, 2), 1000.0, 5.0);
+    EXPECT_NEAR(test::dominantFrequency(second, rate, 2), 997.0, 5.0);
 }

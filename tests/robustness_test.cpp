@@ -53,6 +53,7 @@ TEST(SettingsFile, AStrayLineKeepsEveryGoodValueThroughAStartAndExit) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sonvale/sonvale.ini"));
     writeBytes(path, "[Settings]\n"
+                     "FirstRun=False\n"
                      "RecVol=1234\n"
                      "OutFileName=Show\n"
                      "this line lost its equals sign\n"

@@ -30,7 +30,7 @@ DisplayData displayFrom(const SampleBlock& samples, int channels, int points) {
 std::vector<SimDevice> oneCard(const QStringList& sourceNames) {
     SimDevice card{QStringLiteral("Sim Card"), true, {}};
     for (const QString& name : sourceNames)
-        card.sources.push_back({name, 0});
+        card.sources.push_back({name, 32768}); // as a system would have it: half way
     SimDevice fallback = card;
     fallback.name = QStringLiteral("Default recording device");
     return {fallback, card};
