@@ -143,7 +143,7 @@ TEST(ExactRecordingLive, PauseCutsWhereItIsPressed) {
 
 TEST(ExactRecordingLive, TheFilesOfASplitJoinWithoutAGap) {
     LiveRig rig({{"LimitLenSize", "1"}, {"OptLimitIndex", "4"}, {"CustMin", "1"}});
-    // 997 Hz: a gap of any length shows as a jump in the phase.
+    // 997 Hz is no whole number of samples per period, so a gap shows as a jump in phase.
     rig.play({"110", "sine", "997", "vol", "0.5"});
     QElapsedTimer elapsed;
     rig.app->recorder().cmdRecMan_Click();

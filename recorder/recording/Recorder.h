@@ -10,7 +10,7 @@ class Recorder {
 public:
     // Captured sound reaches the file in blocks this long, so a crash or a power cut loses
     // little more than this.
-    static constexpr int kBlockMs = 100;
+    static constexpr int kBlockMs = 50;
 
     explicit Recorder(RecorderContext& context) : m_ctx(context) {}
 

@@ -29,13 +29,11 @@ void writeSignal(int signal) {
     errno = savedErrno;
 }
 
-std::function<void()>& exitFinish() {
-    static std::function<void()> finish;
-    return finish;
-}
+// At namespace scope, so it is made before main() and outlives every exit handler.
+std::function<void()> g_exitFinish;
 
 void runExitFinish() {
-    if (auto finish = std::exchange(exitFinish(), nullptr))
+    if (auto finish = std::exchange(g_exitFinish, nullptr))
         finish();
 }
 
@@ -80,7 +78,7 @@ void setExitWithoutShutdown(std::function<void()> finish) {
     static const bool registered = std::atexit(&runExitFinish) == 0;
     if (!registered)
         return;
-    exitFinish() = std::move(finish);
+    g_exitFinish = std::move(finish);
 }
 
 } // namespace sonvale

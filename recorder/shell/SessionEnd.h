@@ -33,7 +33,9 @@ private:
 
 // Runs `finish` when the process exits through exit() without returning from main — as Qt
 // does when the connection to the display breaks — so the recording is finished and the
-// settings saved then too. Clear it (nullptr) once the normal shutdown has run.
+// settings saved then too. Clear it (nullptr) once the normal shutdown has run. exit() has
+// already destroyed the function-local statics made after the first call here, so set it
+// once start-up is done, and keep what `finish` needs out of such statics.
 void setExitWithoutShutdown(std::function<void()> finish);
 
 } // namespace sonvale

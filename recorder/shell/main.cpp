@@ -24,8 +24,8 @@ int main(int argc, char** argv) {
     sonvale::TerminationSignals sessionSignals([&](int) { endSession(); });
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &application,
                      [&](QSessionManager&) { endSession(); });
-    sonvale::setExitWithoutShutdown([&recorder] { recorder.shell().EndSession(); });
     recorder.start();
+    sonvale::setExitWithoutShutdown([&recorder] { recorder.shell().EndSession(); });
     const int result = QApplication::exec();
     sonvale::setExitWithoutShutdown(nullptr);
     return result;

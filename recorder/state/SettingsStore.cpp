@@ -40,7 +40,9 @@ constexpr int kShownValueLength = 80;
 //   must be absolute (OutLoc ends in "/"), StartDate must not be blank, StartAmPm is "AM" or
 //   "PM", StartHr "1".."12"; ShRecScrnShot is a boolean kept as -1 or 0.
 const std::vector<SettingKey>& settingKeys() {
-    static const std::vector<SettingKey> keys = {
+    // Never destroyed, like the other tables here: the settings are also written from an
+    // exit handler (the display went away), when statics made during the run are gone.
+    static const auto& keys = *new const std::vector<SettingKey>{
         {"OutFileName", &S::OutFileName, "FreeTirel", checked(safeBaseName)},
         {"AddDT", &S::AddDT, "True"},
         {"AddNum", &S::AddNum, "False"},
@@ -108,7 +110,7 @@ const std::vector<SettingKey>& settingKeys() {
 }
 
 const QStringList& optionKeys() {
-    static const QStringList keys = {
+    static const auto& keys = *new const QStringList{
         "OutFileName",   "AddDT",         "AddNum",        "OutLoc",           "ShowToolTips",
         "MinToSysTray",  "RecOnTop",      "RecOnce",       "RecDaily",         "RecWeekly",
         "StartWeekday",  "StartDate",     "StartAmPm",     "StartHr",          "StartMin",
@@ -121,7 +123,7 @@ const QStringList& optionKeys() {
 }
 
 const QStringList& exitKeys() {
-    static const QStringList keys = {
+    static const auto& keys = *new const QStringList{
         "RecMode",  "MP3rate",        "MP3chan",   "MP3useVbr",   "MP3vbrQual",
         "MP3mode",  "MP3preset",      "WavRate",   "WavChan",     "WavBits",
         "WavQual",  "WavBlockAlign",  "WavFormat", "LastDirUsed", "SoundCardCfg",
@@ -206,12 +208,12 @@ bool assign(RecorderState& state, const SettingKey::Member& member, const QStrin
 }
 
 const SettingKey* findKey(const QString& name) {
-    static const QHash<QString, const SettingKey*> byName = [] {
+    static const auto& byName = *new const QHash<QString, const SettingKey*>([] {
         QHash<QString, const SettingKey*> map;
         for (const SettingKey& key : settingKeys())
             map.insert(QString::fromLatin1(key.name), &key);
         return map;
-    }();
+    }());
     return byName.value(name, nullptr);
 }
 

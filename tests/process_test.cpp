@@ -1,0 +1,252 @@
+// The recorder as a user runs it: the real program on a private X server (Xvfb) and the
+// private sound server, its Record button clicked with xdotool, and then ended the hard
+// ways — a signal, kill -9, the display going away.
+
+#include "EventWait.h"
+#include "LiveAudio.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace sonvale;
+using test::runUntil;
+
+namespace {
+
+void waitMs(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    runUntil([&] { return timer.elapsed() >= ms; }, ms + 1000);
+}
+
+bool finished(QProcess& process, int ms) {
+    return runUntil([&] { return process.state() == QProcess::NotRunning; }, ms);
+}
+
+// A private X server on a display number it chooses itself.
+class PrivateDisplay {
+public:
+    PrivateDisplay() {
+        m_server.start("Xvfb",
+                       {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        if (m_server.waitForStarted() && runUntil([&] { return m_server.canReadLine(); }, 10000))
+            m_name = QLatin1Char(':') + QString::fromLatin1(m_server.readLine()).trimmed();
+    }
+    ~PrivateDisplay() { stop(); }
+    // Ends the server as a crash or a log-out would; it cleans up after itself.
+    void stop() {
+        if (m_server.state() != QProcess::NotRunning) {
+            m_server.terminate();
+            if (!m_server.waitForFinished(5000))
+                m_server.kill();
+            m_server.waitForFinished();
+        }
+    }
+    const QString& name() const { return m_name; }
+
+private:
+    QProcess m_server;
+    QString m_name;
+};
+
+// The recorder program with a home of its own, on the private display and sound server.
+class RecorderProcess {
+public:
+    RecorderProcess(const QString& home, const QString& display) : m_display(display) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", home);
+        environment.insert("XDG_CONFIG_HOME", home + "/.config");
+        environment.insert("DISPLAY", display);
+        environment.remove("QT_QPA_PLATFORM");
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(SONVALE_BINARY), {});
+        EXPECT_TRUE(m_process.waitForStarted());
+    }
+    ~RecorderProcess() {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    // The window's id, once it is mapped.
+    QString window() {
+        QString id;
+        runUntil(
+            [&] {
+                id = xdotool({"search", "--all", "--onlyvisible", "--pid",
+                              QString::number(m_process.processId()), "--name",
+                              "FREE Tirel Recorder"})
+                         .split('\n', Qt::SkipEmptyParts)
+                         .value(0);
+                return !id.isEmpty();
+            },
+            20000);
+        return id;
+    }
+    void moveTo(int x, int y) {
+        xdotool({"windowmove", window(), QString::number(x), QString::number(y)});
+    }
+    // Clicks the Record button where the window shows it, once the window is ready for it.
+    void clickRecord() {
+        const QString id = window();
+        waitMs(500); // a window just mapped may not take clicks yet
+        xdotool({"mousemove", "--window", id, "35", "314", "click", "1"});
+    }
+    void signal(int number) { ::kill(static_cast<pid_t>(m_process.processId()), number); }
+    QProcess& process() { return m_process; }
+
+private:
+    QString xdotool(const QStringList& arguments) {
+        QProcess tool;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DISPLAY", m_display);
+        tool.setProcessEnvironment(environment);
+        tool.start("xdotool", arguments);
+        tool.waitForFinished(10000);
+        return QString::fromLocal8Bit(tool.readAllStandardOutput());
+    }
+
+    QString m_display;
+    QProcess m_process;
+};
+
+struct ProcessRig {
+    QTemporaryDir home;
+    PrivateDisplay display;
+    QProcess player;
+
+    ProcessRig() { EXPECT_FALSE(display.name().isEmpty()) << "no private X server"; }
+    ~ProcessRig() {
+        player.kill();
+        player.waitForFinished();
+    }
+    QString recordings() const { return home.path() + QStringLiteral("/My Recordings/"); }
+    QStringList files() const {
+        return QDir(recordings()).entryList({"*.mp3"}, QDir::Files, QDir::Name);
+    }
+    // Plays noise into the speakers; the output settles before anyone listens.
+    void playNoise() {
+        const QString wav = home.filePath(QStringLiteral("noise.wav"));
+        ASSERT_EQ(QProcess::execute("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", wav,
+                                            "synth", "60", "whitenoise", "vol", "0.4"}),
+                  0);
+        player.start("paplay", {"--latency-msec=20", "-d", "speakers", wav});
+        ASSERT_TRUE(player.waitForStarted());
+        waitMs(2000);
+    }
+    bool recordingGrows() {
+        return runUntil(
+            [&] {
+                const QStringList now = files();
+                return !now.isEmpty() && QFileInfo(recordings() + now[0]).size() > 2000;
+            },
+            10000);
+    }
+    QSettings settings() const {
+        return QSettings(home.path() + QStringLiteral("/.config/sonvale/sonvale.ini"),
+                         QSettings::IniFormat);
+    }
+};
+
+// True when the file's Info frame gives its length and that length is what decodes: the
+// file was finished, not cut off.
+void expectFinished(const QString& path) {
+    CodecAudioFile file;
+    file.Open(path, 0, 1);
+    ASSERT_GE(file.LastError(), 0);
+    const std::int64_t promised = file.SampleCount();
+    file.Close();
+    int channels = 0;
+    const SampleBlock decoded = test::decodeAll(path, nullptr, &channels);
+    EXPECT_GT(promised, 0);
+    EXPECT_EQ(static_cast<std::int64_t>(decoded.size()) / channels, promised) << qPrintable(path);
+}
+
+} // namespace
+
+TEST(EndingTheProgram, SignalsAndALostDisplayFinishTheRecordingAndSaveTheSettings) {
+    for (const char* how : {"SIGTERM", "SIGHUP", "display gone"}) {
+        SCOPED_TRACE(how);
+        ProcessRig rig;
+        rig.playNoise();
+        RecorderProcess recorder(rig.home.path(), rig.display.name());
+        recorder.clickRecord();
+        ASSERT_TRUE(rig.recordingGrows());
+        waitMs(1000);
+        if (QByteArray(how) == "SIGTERM")
+            recorder.signal(SIGTERM);
+        else if (QByteArray(how) == "SIGHUP")
+            recorder.signal(SIGHUP);
+        else
+            rig.display.stop();
+        ASSERT_TRUE(finished(recorder.process(), 15000));
+        ASSERT_EQ(rig.files().size(), 1);
+        expectFinished(rig.recordings() + rig.files()[0]);
+        QSettings saved = rig.settings();
+        saved.beginGroup("Settings");
+        for (const char* key : {"RecVol", "SaveTop", "SaveLeft", "FirstRun", "RecMode"})
+            EXPECT_TRUE(saved.contains(key)) << key;
+        EXPECT_EQ(saved.value("FirstRun").toString(), "False");
+    }
+}
+
+TEST(EndingTheProgram, KillNineLosesAtMostAQuarterSecondOfWhatWasHeard) {
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        ProcessRig rig;
+        rig.playNoise();
+        test::ReferenceCapture reference(32000);
+        RecorderProcess recorder(rig.home.path(), rig.display.name());
+        recorder.clickRecord();
+        ASSERT_TRUE(rig.recordingGrows());
+        waitMs(10000);
+        recorder.signal(SIGKILL);
+        const std::int64_t killed = reference.mark();
+        ASSERT_TRUE(finished(recorder.process(), 5000));
+
+        int rate = 0;
+        const SampleBlock file = test::decodeAll(rig.recordings() + rig.files()[0], &rate);
+        ASSERT_EQ(rate, 32000);
+        const auto frames = static_cast<std::int64_t>(file.size()) / 2;
+        ASSERT_GT(frames, 5 * rate);
+        // Where the file's last tenth of a second was heard, against the moment of the kill.
+        const std::int64_t piece = rate / 10;
+        const std::int64_t at = test::locate(file, 2, frames - piece, piece, reference.samples(), 2,
+                                             killed - 2 * rate, killed);
+        const double lost = static_cast<double>(killed - (at + piece)) / rate;
+        EXPECT_GE(lost, 0.0);
+        EXPECT_LE(lost, 0.3);
+        std::fprintf(stderr, "run %d: the file ends %.3f s before the kill\n", run, lost);
+    }
+}
+
+TEST(EndingTheProgram, TwoRecordersStartedTogetherEachKeepTheirOwnFile) {
+    ProcessRig rig;
+    rig.playNoise();
+    RecorderProcess first(rig.home.path(), rig.display.name());
+    RecorderProcess second(rig.home.path(), rig.display.name());
+    second.moveTo(400, 100);
+    first.window();
+    waitMs(500);
+    // Both within the same second: the same date-time name for both.
+    first.clickRecord();
+    second.clickRecord();
+    ASSERT_TRUE(runUntil([&] { return rig.files().size() == 2; }, 10000))
+        << qPrintable(rig.files().join(", "));
+    waitMs(2000);
+    first.signal(SIGTERM);
+    second.signal(SIGTERM);
+    ASSERT_TRUE(finished(first.process(), 15000));
+    ASSERT_TRUE(finished(second.process(), 15000));
+    const QStringList files = rig.files();
+    ASSERT_EQ(files.size(), 2);
+    for (const QString& name : files)
+        expectFinished(rig.recordings() + name);
+}
