@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
     sonvale::IniSettingsBackend store(sonvale::settingsFilePath());
     sonvale::RecorderApp recorder(platform.platform(), store, sonvale::createRealEngine);
     platform.messages.setParent(&recorder.window());
+    platform.files.setParent(&recorder.window());
     recorder.start();
     return QApplication::exec();
 }

@@ -213,7 +213,7 @@ int SimAudioFile::Duration() {
 
 void SimAudioFile::Open(const QString& path, int /*kind*/, int /*mode*/) {
     Close();
-    m_format = AudioFormat{44100, 2};
+    m_format = AudioFormat{rate, 2};
     m_file.setFileName(path);
     if (!m_file.open(QIODevice::ReadOnly)) {
         m_lastError = EngineError::kCannotOpen;
@@ -250,6 +250,8 @@ void SimAudioFile::Close() {
 // ---------------- SimAudioPlayer ----------------
 
 void SimAudioPlayer::QueueArray(const SampleBlock& block) {
+    if (!m_running)
+        return;
     m_queue.push_back(block);
     m_endSent = false;
 }
@@ -287,6 +289,9 @@ void SimAudioPlayer::advance(int ms) {
             const qint64 inFront =
                 static_cast<qint64>(m_queue.front().size()) / m_format.channels - m_consumedInFront;
             const qint64 take = std::min(frames, inFront);
+            const SampleBlock& front = m_queue.front();
+            const auto from = front.begin() + m_consumedInFront * m_format.channels;
+            played.insert(played.end(), from, from + take * m_format.channels);
             m_consumedInFront += take;
             m_currentSamples += static_cast<int>(take);
             frames -= take;

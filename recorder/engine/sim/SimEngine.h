@@ -114,7 +114,7 @@ class SimAudioFile final : public AudioFile {
     Q_OBJECT
 public:
     bool failCreate = false;
-    int rate = 44100; // the rate files are created at (a low one keeps long tests small)
+    int rate = 44100; // the rate files are created and read at (a low one keeps tests small)
     bool failWrites = false;
     int createCount = 0;
     Mp3LameEncoder* encoder() const { return m_encoder; }
@@ -147,7 +147,10 @@ class SimAudioPlayer final : public AudioPlayer {
 public:
     int timerPeriodMs = 50;
     int startError = 0;
+    // Every sample the card has played, in order: what a listener would have heard.
+    SampleBlock played;
     bool running() const { return m_running; }
+    AudioFormat format() const { return m_format; }
     int queuedBlocks() const { return static_cast<int>(m_queue.size()); }
 
     void advance(int ms);
