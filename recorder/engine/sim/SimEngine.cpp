@@ -219,7 +219,12 @@ void SimAudioFile::Open(const QString& path, int /*kind*/, int /*mode*/) {
         m_lastError = EngineError::kCannotOpen;
         return;
     }
-    m_lastError = m_file.size() < 4 ? EngineError::kNotAudio : EngineError::kNone;
+    if (m_file.size() < 4) {
+        m_file.close(); // a file that failed to open leaves nothing open
+        m_lastError = EngineError::kNotAudio;
+        return;
+    }
+    m_lastError = EngineError::kNone;
 }
 
 int SimAudioFile::SampleCount() {
