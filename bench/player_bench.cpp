@@ -5,9 +5,9 @@
 //    (the whole file, or only its first `seconds`), as a share of one core.
 // The window runs offscreen; nothing is read from or written to the user's settings.
 
-#include "shell/RecorderApp.h"
 #include "engine/RealEngine.h"
 #include "engine/pulse/PulseAudioPlayer.h"
+#include "shell/RecorderApp.h"
 #include "ui/RealPlatform.h"
 
 #include <QAbstractButton>
@@ -81,9 +81,9 @@ int main(int argc, char** argv) {
     RealPlatform real;
     PrintedMessages messages;
     NoSettings settings;
-    RecorderApp app(Platform{real.clock, messages, real.disk, real.desktop, real.timers,
-                             real.files},
-                    settings, createRealEngine);
+    RecorderApp app(
+        Platform{real.clock, messages, real.disk, real.desktop, real.timers, real.files}, settings,
+        createRealEngine);
     app.start();
     auto* player = dynamic_cast<pulse::PulseAudioPlayer*>(app.context().engine.player.get());
     app.state().PlayPath = mp3;

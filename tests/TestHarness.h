@@ -142,14 +142,14 @@ struct Harness {
     Harness() { disk.home = folder.path() + QLatin1Char('/'); }
 
     void start() {
-        app = std::make_unique<RecorderApp>(
-            Platform{clock, messages, disk, desktop, timers, files}, *store, [this] {
-                EngineObjects objects = sim.create();
-                sim.record->devices = devices;
-                if (adjustEngine)
-                    adjustEngine(objects);
-                return objects;
-            });
+        app = std::make_unique<RecorderApp>(Platform{clock, messages, disk, desktop, timers, files},
+                                            *store, [this] {
+                                                EngineObjects objects = sim.create();
+                                                sim.record->devices = devices;
+                                                if (adjustEngine)
+                                                    adjustEngine(objects);
+                                                return objects;
+                                            });
         app->start();
     }
     RecorderState& state() { return app->state(); }

@@ -306,8 +306,8 @@ TEST(AudioReading, MusepackLengthIsExactAndItsHeaderIsReadSafely) {
     const QString source = dir.filePath("source.wav");
     const QString mpc = dir.filePath("tone.mpc");
     // Shorter than the 73,728-sample steps in which FFmpeg counts a Musepack file's length.
-    ASSERT_TRUE(runTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", source, "synth",
-                                "1.2", "sine", "440"}));
+    ASSERT_TRUE(runTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", source, "synth", "1.2",
+                                "sine", "440"}));
     ASSERT_TRUE(runTool("mpcenc", {"--silent", "--overwrite", source, mpc}));
     CodecAudioFile file;
     file.Open(mpc, 0, 1);
@@ -318,8 +318,8 @@ TEST(AudioReading, MusepackLengthIsExactAndItsHeaderIsReadSafely) {
     EXPECT_NEAR(dominantFrequency(all, 44100, 2), 440.0, 5.0);
     // Sample-accurate seeks, in the first of its clock steps, past it, and near the end.
     const QString longer = dir.filePath("longer.mpc");
-    ASSERT_TRUE(runTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", source, "synth",
-                                "4.1", "sine", "300-3000"}));
+    ASSERT_TRUE(runTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", source, "synth", "4.1",
+                                "sine", "300-3000"}));
     ASSERT_TRUE(runTool("mpcenc", {"--silent", "--overwrite", source, longer}));
     const std::pair<QString, std::vector<int>> seeks[] = {
         {mpc, {0, 1000, 30000, 52000, 52900}},
@@ -332,8 +332,8 @@ TEST(AudioReading, MusepackLengthIsExactAndItsHeaderIsReadSafely) {
             SCOPED_TRACE(position);
             EXPECT_EQ(file.Seek(position, 3), position);
             const SampleBlock got = file.ReadArray(500);
-            const auto expected =
-                std::min<std::size_t>(1000, decoded.size() - static_cast<std::size_t>(position) * 2);
+            const auto expected = std::min<std::size_t>(
+                1000, decoded.size() - static_cast<std::size_t>(position) * 2);
             ASSERT_EQ(got.size(), expected);
             EXPECT_TRUE(std::equal(got.begin(), got.end(), decoded.begin() + position * 2));
         }

@@ -21,16 +21,25 @@ constexpr int kBlock = kRate * 3 / 10; // 300 ms
 
 TEST(PlayTimes, ElapsedAndTotalTexts) {
     const std::pair<int, const char*> elapsed[] = {
-        {0, "0:00:00"},          {999, "0:00:00"},        {65000, "0:01:05"},
-        {3605000, "1:00:05"},    {36000000, "10:00:00"},  {3599999, "0:59:59"},
+        {0, "0:00:00"},
+        {999, "0:00:00"},
+        {65000, "0:01:05"},
+        {3605000, "1:00:05"},
+        {36000000, "10:00:00"},
+        {3599999, "0:59:59"},
         {2000000000, "555:33:20"}, // no thousands grouping in the elapsed time
     };
     for (const auto& [ms, text] : elapsed)
         EXPECT_EQ(elapsedTimeText(ms), QString::fromLatin1(text)) << ms;
     const std::pair<int, const char*> totals[] = {
-        {0, "0:00"},       {45, "0:45"},          {187, "3:07"},
-        {3599, "59:59"},   {3600, "1:00:00"},     {3723, "1:02:03"},
-        {3600000, "1,000:00:00"}, {3600000 + 3723, "1,001:02:03"},
+        {0, "0:00"},
+        {45, "0:45"},
+        {187, "3:07"},
+        {3599, "59:59"},
+        {3600, "1:00:00"},
+        {3723, "1:02:03"},
+        {3600000, "1,000:00:00"},
+        {3600000 + 3723, "1,001:02:03"},
     };
     for (const auto& [seconds, text] : totals)
         EXPECT_EQ(totalTimeText(seconds), QString::fromLatin1(text)) << seconds;
@@ -102,6 +111,14 @@ TEST(Player, PlayWithoutAFileAsksForOneAndACancelChangesNothing) {
     QDir(r.folder.path() + "/music").removeRecursively();
     r.click("cmdPlayOpen");
     EXPECT_EQ(r.files.requests.back().folder, r.disk.home);
+
+    // Exit during playback stops it, and the folder last used is kept for the next run.
+    r.open(r.makeFile("other.raw", kRate, 2));
+    ASSERT_TRUE(r.state().IsPlaying);
+    r.window().close();
+    EXPECT_TRUE(r.app->shell().unloaded());
+    EXPECT_FALSE(r.state().IsPlaying);
+    EXPECT_EQ(r.memoryStore.values.value("LastDirUsed"), r.disk.home);
 }
 
 TEST(Player, PlaysTheNewestRecordingToItsEnd) {
@@ -271,8 +288,8 @@ TEST(Player, NothingChangesDuringTheLastDisplayOfTheFile) {
         int position;
         bool updates;
     };
-    for (const Case c : {Case{2 * kRate - 256, true}, Case{2 * kRate - 255, false},
-                         Case{2 * kRate, false}}) {
+    for (const Case c :
+         {Case{2 * kRate - 256, true}, Case{2 * kRate - 255, false}, Case{2 * kRate, false}}) {
         SCOPED_TRACE(c.position);
         r.window().display().DrawArray({1, 2, 3});
         r.window().setPlayPosition(5);

@@ -36,8 +36,8 @@ bool runTool(const QString& program, const QStringList& arguments) {
 // A file of the first tone followed by the second, each `seconds` long.
 QString makeTwoTones(const QString& folder, const QString& name, int rate, int channels,
                      double seconds) {
-    const QStringList format = {"-r", QString::number(rate), "-c", QString::number(channels),
-                                "-b", "16"};
+    const QStringList format = {"-r", QString::number(rate), "-c", QString::number(channels), "-b",
+                                "16"};
     const QString first = folder + "/first.wav";
     const QString second = folder + "/second.wav";
     const QString both = folder + "/both.wav";
@@ -123,8 +123,7 @@ struct RealRecorder {
     RealRecorder() {
         disk.home = home.path() + QLatin1Char('/');
         app = std::make_unique<RecorderApp>(
-            Platform{clock, messages, disk, desktop, timers, fileDialogs}, store,
-            createRealEngine);
+            Platform{clock, messages, disk, desktop, timers, fileDialogs}, store, createRealEngine);
         app->start();
         AudioPlayer* player = app->context().engine.player.get();
         QObject::connect(player, &AudioPlayer::Timer, player,
@@ -174,9 +173,8 @@ TEST(PlayerEndToEnd, PlaysTheTonesInOrderAndEndsAtTheFilesEnd) {
         // The end: the position display is back at the start, the total stays.
         EXPECT_EQ(r.text("lblElapsedTime"), QStringLiteral("0:00:00"));
         EXPECT_EQ(r.slider().Value(), 0);
-        EXPECT_TRUE(dynamic_cast<const AudioDisplayWidget&>(r.app->window().display())
-                        .shownData()
-                        .empty());
+        EXPECT_TRUE(
+            dynamic_cast<const AudioDisplayWidget&>(r.app->window().display()).shownData().empty());
         EXPECT_TRUE(r.app->window().button("cmdRecMan")->isEnabled());
         EXPECT_EQ(r.text("lblTotPlayTime"), QStringLiteral("0:03"));
         EXPECT_TRUE(r.messages.shown.empty());

@@ -109,8 +109,7 @@ TEST(PlayerFiles, EveryTypeTheFilterOffersPlaysFromFirstToLastSample) {
         EXPECT_TRUE(r.sim.player->played == expected.samples)
             << r.sim.player->played.size() << " played, " << expected.samples.size()
             << " in the file";
-        EXPECT_NEAR(test::dominantFrequency(r.sim.player->played, expected.rate,
-                                            expected.channels),
+        EXPECT_NEAR(test::dominantFrequency(r.sim.player->played, expected.rate, expected.channels),
                     440.0, 8.0);
     }
 }
@@ -119,8 +118,8 @@ TEST(PlayerFiles, DamagedFilesStartNothingAndACutFilePlaysWhatItHolds) {
     QTemporaryDir dir;
     const QString good = dir.filePath("good.mp3");
     const QString goodWav = dir.filePath("good.wav");
-    ASSERT_TRUE(runTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", goodWav, "synth",
-                                "2", "sine", "440"}));
+    ASSERT_TRUE(runTool(
+        "sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", goodWav, "synth", "2", "sine", "440"}));
     ASSERT_TRUE(runTool("lame", {"--quiet", "-b", "128", goodWav, good}));
     const auto bytesOf = [](const QString& path) {
         QFile file(path);

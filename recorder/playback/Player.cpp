@@ -46,9 +46,9 @@ void Player::OpenAfileToPlay() {
     const QString remembered = s.LastDirUsed;
     Disk& disk = m_ctx.platform.disk;
     // A folder removed since it was last used would leave the dialog nowhere to start.
-    const QString folder =
-        !s.LastDirUsed.isEmpty() && disk.exists(s.LastDirUsed) ? s.LastDirUsed
-                                                               : disk.systemDriveRoot();
+    const QString folder = !s.LastDirUsed.isEmpty() && disk.exists(s.LastDirUsed)
+                               ? s.LastDirUsed
+                               : disk.systemDriveRoot();
     const QStringList& filters = playFileChoice::filters();
     const std::optional<QString> chosen =
         m_ctx.platform.files.openFile(playFileChoice::kTitle, folder, filters, filters.first());
@@ -181,8 +181,8 @@ void Player::mavSlider1_MouseDown() {
 void Player::mavSlider1_ValueChanged() {
     if (!m_ctx.state.SeekDragging)
         return;
-    m_ctx.view->setText(kElapsed,
-                        elapsedTimeText(m_ctx.engine.player->SamplesToTime(m_slider.sliderValue())));
+    m_ctx.view->setText(
+        kElapsed, elapsedTimeText(m_ctx.engine.player->SamplesToTime(m_slider.sliderValue())));
 }
 
 void Player::mavSlider1_MouseUp() {

@@ -76,12 +76,11 @@ bool SessionDesktop::startFirstProgram(const QStringList& programs) {
 }
 
 std::optional<QString> WindowFileDialogs::openFile(const QString& title, const QString& folder,
-                                                  const QStringList& filters,
-                                                  const QString& selectedFilter) {
+                                                   const QStringList& filters,
+                                                   const QString& selectedFilter) {
     QString selected = selectedFilter;
-    const QString path =
-        QFileDialog::getOpenFileName(m_parent, title, folder, filters.join(QStringLiteral(";;")),
-                                     &selected);
+    const QString path = QFileDialog::getOpenFileName(
+        m_parent, title, folder, filters.join(QStringLiteral(";;")), &selected);
     if (path.isEmpty())
         return std::nullopt;
     return path;
