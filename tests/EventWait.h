@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <functional>
 
@@ -12,10 +13,15 @@ namespace sonvale::test {
 inline bool runUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
     QElapsedTimer timer;
     timer.start();
+    // Wakes the wait now and then, so the time-out is seen when nothing else happens.
+    QTimer heartbeat;
+    heartbeat.start(50);
     while (!done()) {
         if (timer.elapsed() > timeoutMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        // Without a time limit this sleeps until an event comes; with one it would spin, and
+        // take the sound server's share of a small machine.
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

@@ -61,6 +61,28 @@ struct FakeDesktop final : Desktop {
     }
 };
 
+// A file-open dialog that answers what the test set, remembering how it was asked.
+struct FakeFileDialogs final : FileDialogs {
+    struct Request {
+        QString title;
+        QString folder;
+        QStringList filters;
+        QString selectedFilter;
+    };
+    std::vector<Request> requests;
+    std::optional<QString> answer; // nullopt: the user cancels
+    // Runs while the dialog is open, as events do under a modal dialog.
+    std::function<void()> whileOpen;
+    std::optional<QString> openFile(const QString& title, const QString& folder,
+                                    const QStringList& filters,
+                                    const QString& selectedFilter) override {
+        requests.push_back({title, folder, filters, selectedFilter});
+        if (whileOpen)
+            whileOpen();
+        return answer;
+    }
+};
+
 // Timers that fire only when the test says so.
 struct ManualTimer final : WindowTimer {
     int intervalMs = 0;
@@ -107,20 +129,25 @@ struct Harness {
     FakeDisk disk;
     FakeDesktop desktop;
     ManualTimers timers;
+    FakeFileDialogs files;
     MemoryStore memoryStore;
     SettingsBackend* store = &memoryStore;
     sim::SimEngine sim;
     std::vector<sim::SimDevice> devices =
         sim::oneCard({QStringLiteral("Microphone"), QStringLiteral("Line In")});
+    // Lets a test swap engine objects (a real file reader on the simulated card, say).
+    std::function<void(EngineObjects&)> adjustEngine;
     std::unique_ptr<RecorderApp> app;
 
     Harness() { disk.home = folder.path() + QLatin1Char('/'); }
 
     void start() {
-        app = std::make_unique<RecorderApp>(Platform{clock, messages, disk, desktop, timers},
+        app = std::make_unique<RecorderApp>(Platform{clock, messages, disk, desktop, timers, files},
                                             *store, [this] {
                                                 EngineObjects objects = sim.create();
                                                 sim.record->devices = devices;
+                                                if (adjustEngine)
+                                                    adjustEngine(objects);
                                                 return objects;
                                             });
         app->start();

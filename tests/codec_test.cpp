@@ -1,6 +1,7 @@
 #include "AudioCheck.h"
 #include "engine/codec/CodecAudioFile.h"
 #include "engine/codec/Mp3Layout.h"
+#include "engine/codec/MusepackHeader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -328,4 +329,61 @@ TEST(AudioReading, OpensEveryTypeThePlayerOffers) {
         EXPECT_NEAR(static_cast<double>(decoded.size()) / c.channels, 2.0 * c.rate, c.rate / 10.0);
         EXPECT_NEAR(dominantFrequency(decoded, c.rate, c.channels), 440.0, 8.0);
     }
+}
+
+TEST(AudioReading, MusepackLengthIsExactAndItsHeaderIsReadSafely) {
+    QTemporaryDir dir;
+    const QString source = dir.filePath("source.wav");
+    const QString mpc = dir.filePath("tone.mpc");
+    // Shorter than the 73,728-sample steps in which FFmpeg counts a Musepack file's length.
+    ASSERT_TRUE(runTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", source, "synth", "1.2",
+                                "sine", "440"}));
+    ASSERT_TRUE(runTool("mpcenc", {"--silent", "--overwrite", source, mpc}));
+    CodecAudioFile file;
+    file.Open(mpc, 0, 1);
+    ASSERT_GE(file.LastError(), 0);
+    EXPECT_EQ(file.SampleCount(), 52920);
+    const SampleBlock all = readAll(file);
+    ASSERT_EQ(all.size(), 52920u * 2);
+    EXPECT_NEAR(dominantFrequency(all, 44100, 2), 440.0, 5.0);
+    // Sample-accurate seeks, in the first of its clock steps, past it, and near the end.
+    const QString longer = dir.filePath("longer.mpc");
+    ASSERT_TRUE(runTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", source, "synth", "4.1",
+                                "sine", "300-3000"}));
+    ASSERT_TRUE(runTool("mpcenc", {"--silent", "--overwrite", source, longer}));
+    const std::pair<QString, std::vector<int>> seeks[] = {
+        {mpc, {0, 1000, 30000, 52000, 52900}},
+        {longer, {0, 1000, 73727, 73728, 100000, 150000, 160000, 180000}},
+    };
+    for (const auto& [path, positions] : seeks) {
+        file.Open(path, 0, 1);
+        const SampleBlock decoded = readAll(file);
+        for (int position : positions) {
+            SCOPED_TRACE(position);
+            EXPECT_EQ(file.Seek(position, 3), position);
+            const SampleBlock got = file.ReadArray(500);
+            const auto expected = std::min<std::size_t>(
+                1000, decoded.size() - static_cast<std::size_t>(position) * 2);
+            ASSERT_EQ(got.size(), expected);
+            EXPECT_TRUE(std::equal(got.begin(), got.end(), decoded.begin() + position * 2));
+        }
+    }
+
+    const QByteArray header = [&] {
+        QFile f(mpc);
+        f.open(QIODevice::ReadOnly);
+        return f.read(64);
+    }();
+    EXPECT_EQ(musepack8SampleCount(header), 52920);
+    const std::pair<const char*, QByteArray> damaged[] = {
+        {"empty", QByteArray()},
+        {"magic only", QByteArray("MPCK")},
+        {"cut inside the header", header.left(12)},
+        {"packet of size 0", QByteArray("MPCKSH\x00", 7) + QByteArray(20, '\0')},
+        {"endless size", QByteArray("MPCKSH") + QByteArray(20, '\xff')},
+        {"count unknown", QByteArray("MPCKSH\x0a\x00\x00\x00\x00\x08\x00\x00", 13)},
+        {"audio before a header", QByteArray("MPCKAP\x03") + header.mid(4)},
+    };
+    for (const auto& [label, bytes] : damaged)
+        EXPECT_EQ(musepack8SampleCount(bytes), std::nullopt) << label;
 }

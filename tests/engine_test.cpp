@@ -121,9 +121,9 @@ TEST(PulseEngine, WhatYouHearRecordsWhatThePlayerPlays) {
     QObject::connect(&player, &AudioPlayer::RequestOnLoadArray, &player, [&] { ++requests; });
     CodecAudioFile file;
     const Recording made = recordBlocks(record, file, dir.filePath("heard.mp3"), 3, [&] {
-        player.QueueArray(test::sine(1000, 44100, 2, 44100 * 4, 0.5));
         player.Start();
         EXPECT_GE(player.LastError(), 0);
+        player.QueueArray(test::sine(1000, 44100, 2, 44100 * 4, 0.5));
     });
     EXPECT_TRUE(runUntil([&] { return ended; }));
     EXPECT_GE(requests, 1);
@@ -165,8 +165,8 @@ TEST(PulseEngine, SoundActivationHoldsOnSilenceAndResumesOnSound) {
     ASSERT_TRUE(runUntil([&] { return counts.size() >= before + 10; }));
     EXPECT_EQ(record.CurrentSamples(), heldAt);
     // Sound: capture resumes and counts on.
-    player.QueueArray(test::sine(1000, 44100, 2, 44100, 0.5));
     player.Start();
+    player.QueueArray(test::sine(1000, 44100, 2, 44100, 0.5));
     EXPECT_TRUE(runUntil([&] { return record.CurrentSamples() > heldAt + 44100 / 2; }));
     record.Stop();
     player.Stop();
@@ -281,12 +281,14 @@ TEST(PulseEngine, PlayerAsksForBlocksResetsAndEndsAfterTheLastIsHeard) {
     QObject::connect(&player, &AudioPlayer::EndPlay, &player, [&] { ++ends; });
     QObject::connect(&player, &AudioPlayer::Timer, &player, [&](int, int, int) { ++timerEvents; });
 
+    // A stopped player takes no blocks: each run begins with what is queued after its Start.
+    player.QueueArray(test::sine(440, 44100, 2, block, 0.3));
+    player.Start();
+    ASSERT_GE(player.LastError(), 0);
     // Three 300 ms blocks: each is taken, the player asks for more, and ends once all is heard.
     for (int i = 0; i < 3; ++i)
         player.QueueArray(test::sine(440, 44100, 2, block, 0.3, i * block));
     player.QueueArray(SampleBlock{7}); // a block of one element is no sound: ignored
-    player.Start();
-    ASSERT_GE(player.LastError(), 0);
     ASSERT_TRUE(runUntil([&] { return ends > 0; }));
     EXPECT_EQ(blocksDone, 3);
     EXPECT_GE(requests, 1);

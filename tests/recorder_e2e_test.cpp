@@ -26,8 +26,10 @@ TEST(RecorderEndToEnd, RecordsWhatIsPlayedIntoAnMp3OfTheElapsedLength) {
     disk.home = home.path() + QLatin1Char('/');
     test::FakeDesktop desktop;
     QtTimers timers;
+    test::FakeFileDialogs fileDialogs;
     test::MemoryStore store;
-    RecorderApp app(Platform{clock, messages, disk, desktop, timers}, store, createRealEngine);
+    RecorderApp app(Platform{clock, messages, disk, desktop, timers, fileDialogs}, store,
+                    createRealEngine);
     app.start();
     ASSERT_TRUE(messages.shown.empty());
     // A first run picks the "what you hear" input by itself.
@@ -35,9 +37,9 @@ TEST(RecorderEndToEnd, RecordsWhatIsPlayedIntoAnMp3OfTheElapsedLength) {
 
     pulse::PulseAudioPlayer player;
     player.SetFormat(44100, 2);
-    player.QueueArray(test::sine(1000, 44100, 2, 44100 * 10, 0.5));
     player.Start();
     ASSERT_GE(player.LastError(), 0);
+    player.QueueArray(test::sine(1000, 44100, 2, 44100 * 10, 0.5));
 
     app.recorder().cmdRecMan_Click();
     ASSERT_TRUE(app.state().IsRecording);

@@ -29,6 +29,7 @@ struct LiveRig {
     test::CollectingMessages messages;
     test::FakeDisk disk;
     test::FakeDesktop desktop;
+    test::FakeFileDialogs fileDialogs;
     QtTimers timers;
     test::MemoryStore store;
     std::unique_ptr<RecorderApp> app;
@@ -37,7 +38,7 @@ struct LiveRig {
     explicit LiveRig(const QMap<QString, QString>& settings = {}) {
         disk.home = home.path() + QLatin1Char('/');
         store.values = settings;
-        app = std::make_unique<RecorderApp>(Platform{clock, messages, disk, desktop, timers}, store,
+        app = std::make_unique<RecorderApp>(Platform{clock, messages, disk, desktop, timers, fileDialogs}, store,
                                             createRealEngine);
         app->start();
     }

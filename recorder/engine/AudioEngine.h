@@ -137,6 +137,8 @@ signals:
     void CaptureFailed(int error);
 };
 
+// Plays queued blocks. A block handed to a player that is not running (never started, or
+// stopped) is dropped: each run begins with what is queued after its Start.
 class AudioPlayer : public QObject {
     Q_OBJECT
 public:

@@ -1,8 +1,8 @@
 #pragma once
 
 // Every effect the recorder's logic has on the world outside the process goes through one
-// of these seams, so tests can replace them: the clock, message boxes, the disk and the
-// desktop.
+// of these seams, so tests can replace them: the clock, message boxes, the disk, the
+// desktop and the file dialogs.
 
 #include <QDateTime>
 #include <QLocale>
@@ -53,12 +53,24 @@ public:
     virtual bool startFirstProgram(const QStringList& programs) = 0;
 };
 
+class FileDialogs {
+public:
+    virtual ~FileDialogs() = default;
+    // A modal file-open dialog starting in the folder, offering the name filters (Qt's form,
+    // "MP3 files (*.mp3)") with the selected one chosen. The chosen file's full path, or
+    // nullopt when the user cancelled.
+    virtual std::optional<QString> openFile(const QString& title, const QString& folder,
+                                            const QStringList& filters,
+                                            const QString& selectedFilter) = 0;
+};
+
 struct Platform {
     Clock& clock;
     MessageBoxes& messages;
     Disk& disk;
     Desktop& desktop;
     Timers& timers;
+    FileDialogs& files;
 };
 
 } // namespace sonvale

@@ -4,18 +4,21 @@
 
 #include <QAbstractButton>
 
+#include <tamlet/mavSlider.h>
+
 namespace sonvale {
 
 RecorderApp::RecorderApp(Platform platform, SettingsBackend& store, EngineFactory engineFactory)
     : m_ctx(platform, store), m_recorder(m_ctx), m_lengthCheck(m_ctx, m_recorder),
       m_monitor(m_ctx, m_lengthCheck), m_settings(m_ctx.state, m_ctx.engine),
       m_shell(m_ctx, m_recorder, std::move(engineFactory)), m_window(std::make_unique<FormMain>()),
-      m_options(std::make_unique<FormRecordSettings>(m_settings)) {
+      m_options(std::make_unique<FormRecordSettings>(m_settings)), m_player(m_ctx, *m_window) {
     m_ctx.view = m_window.get();
     m_ctx.options = m_options.get();
     m_ctx.tAutoRecENDchk = platform.timers.create(LengthCheck::kIntervalMs);
     m_ctx.tAutoRecENDchk->onTimeout = [this] { m_lengthCheck.Timer(); };
     m_ctx.tAutoRecSTARTchk = platform.timers.create(1000);
+    m_ctx.stopPlayback = [this] { m_player.StopPlayback(); };
     connectWindow();
     m_shell.engineCreated = [this] { connectEngine(); };
     // The dialog's controls exist from its construction; it stays hidden (no flash on the
@@ -38,7 +41,13 @@ void RecorderApp::connectWindow() {
     };
     onClick("cmdRecMan", [this] { m_recorder.cmdRecMan_Click(); });
     onClick("cmdStopMan", [this] { m_recorder.cmdStopMan_Click(); });
-    onClick("cmdPause", [this] { m_recorder.cmdPause_Click(); });
+    // One button pauses both: each half acts only on what is running.
+    onClick("cmdPause", [this] {
+        m_recorder.cmdPause_Click();
+        m_player.cmdPause_Click();
+    });
+    onClick("cmdPlay", [this] { m_player.cmdPlay_Click(); });
+    onClick("cmdPlayOpen", [this] { m_player.cmdPlayOpen_Click(); });
     onClick("cmdPreview", [this] { m_monitor.cmdPreview_Click(); });
     onClick("cmdOptions", [this] {
         m_options->show();
@@ -54,6 +63,18 @@ void RecorderApp::connectWindow() {
         return !m_ctx.state.IsRecording;
     };
     window.unload = [this] { m_shell.Unload(); };
+    connectPositionSlider();
+}
+
+void RecorderApp::connectPositionSlider() {
+    tamlet::mavSlider* slider = m_window->positionSlider();
+    QObject::connect(slider, &tamlet::mavSlider::MouseDown, slider,
+                     guarded("mavSlider1 MouseDown", [this] { m_player.mavSlider1_MouseDown(); }));
+    QObject::connect(
+        slider, &tamlet::mavSlider::ValueChanged, slider,
+        guarded("mavSlider1 ValueChanged", [this] { m_player.mavSlider1_ValueChanged(); }));
+    QObject::connect(slider, &tamlet::mavSlider::MouseUp, slider,
+                     guarded("mavSlider1 MouseUp", [this] { m_player.mavSlider1_MouseUp(); }));
 }
 
 void RecorderApp::connectEngine() {
@@ -68,6 +89,18 @@ void RecorderApp::connectEngine() {
     QObject::connect(
         record, &AudioRecord::CaptureFailed, record,
         guarded("CaptureFailed", [this](int error) { m_recorder.CaptureFailed(error); }));
+
+    AudioPlayer* player = m_ctx.engine.player.get();
+    QObject::connect(player, &AudioPlayer::Timer, player,
+                     guarded("AudioPlayer Timer", [this](int samples, int left, int right) {
+                         m_player.Timer(samples, left, right);
+                     }));
+    QObject::connect(player, &AudioPlayer::EndArrayPlay, player,
+                     guarded("EndArrayPlay", [this] { m_player.EndArrayPlay(); }));
+    QObject::connect(player, &AudioPlayer::RequestOnLoadArray, player,
+                     guarded("RequestOnLoadArray", [this] { m_player.RequestOnLoadArray(); }));
+    QObject::connect(player, &AudioPlayer::EndPlay, player,
+                     guarded("EndPlay", [this] { m_player.EndPlay(); }));
 }
 
 void RecorderApp::start() {

@@ -2,6 +2,7 @@
 
 #include "Shell.h"
 #include "options/RecordSettings.h"
+#include "playback/Player.h"
 #include "ports/RecorderContext.h"
 #include "recording/LengthCheck.h"
 #include "recording/RecordMonitor.h"
@@ -28,12 +29,14 @@ public:
     Recorder& recorder() { return m_recorder; }
     RecordMonitor& monitor() { return m_monitor; }
     LengthCheck& lengthCheck() { return m_lengthCheck; }
+    Player& player() { return m_player; }
     FormMain& window() { return *m_window; }
     FormRecordSettings& options() { return *m_options; }
 
 private:
     void connectWindow();
     void connectEngine();
+    void connectPositionSlider();
 
     RecorderContext m_ctx;
     Recorder m_recorder;
@@ -43,6 +46,7 @@ private:
     Shell m_shell;
     std::unique_ptr<FormMain> m_window;
     std::unique_ptr<FormRecordSettings> m_options;
+    Player m_player;
 };
 
 } // namespace sonvale

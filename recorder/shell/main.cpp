@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
     sonvale::IniSettingsBackend store(sonvale::settingsFilePath());
     sonvale::RecorderApp recorder(platform.platform(), store, sonvale::createRealEngine);
     platform.messages.setParent(&recorder.window());
+    platform.files.setParent(&recorder.window());
     // However the session ends — signals, the display gone, the session manager — the
     // recording is finished and the settings are saved.
     auto endSession = [&recorder] {

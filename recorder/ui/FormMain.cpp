@@ -202,6 +202,23 @@ QAbstractButton* FormMain::button(const char* name) const {
     return requireChild<QAbstractButton>(this, QString::fromLatin1(name));
 }
 
+tamlet::mavSlider* FormMain::positionSlider() const {
+    return requireChild<tamlet::mavSlider>(this, QStringLiteral("mavSlider1"));
+}
+
+int FormMain::sliderValue() const {
+    return positionSlider()->Value();
+}
+
+int FormMain::sliderMax() const {
+    return positionSlider()->Max();
+}
+
+void FormMain::setSliderMax(int max) {
+    if (max > positionSlider()->Min())
+        positionSlider()->setMax(max);
+}
+
 QWidget* FormMain::control(const QString& name) const {
     return requireChild<QWidget>(this, name);
 }

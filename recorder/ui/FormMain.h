@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ports/MainView.h"
+#include "ports/PlayerView.h"
 
 #include <QWidget>
 
@@ -8,19 +9,25 @@
 
 class QAbstractButton;
 
+namespace tamlet {
+class mavSlider;
+}
+
 namespace sonvale {
 
 class AudioDisplayWidget;
 
 // The main window: every control named as the logic addresses it. It holds no behaviour of
 // its own; whoever composes the program connects its buttons and answers its close requests.
-class FormMain final : public QWidget, public MainView {
+class FormMain final : public QWidget, public MainView, public PlayerView {
     Q_OBJECT
 public:
     explicit FormMain(QWidget* parent = nullptr);
 
     // The picture button of that name; a missing name stops the program (a wiring fault).
     QAbstractButton* button(const char* name) const;
+    // The position slider mavSlider1.
+    tamlet::mavSlider* positionSlider() const;
 
     // Asked on every close request; false refuses it.
     std::function<bool()> queryUnload;
@@ -38,6 +45,10 @@ public:
     void setToolTipsShown(bool shown) override;
     void requestClose() override;
     void showStartupNotice(const QString& text, const QString& detail) override;
+
+    int sliderValue() const override;
+    int sliderMax() const override;
+    void setSliderMax(int max) override;
 
     using QWidget::setEnabled;
     using QWidget::setVisible;

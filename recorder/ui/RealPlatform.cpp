@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
@@ -74,6 +75,17 @@ bool SessionDesktop::startFirstProgram(const QStringList& programs) {
             return true;
     }
     return false;
+}
+
+std::optional<QString> WindowFileDialogs::openFile(const QString& title, const QString& folder,
+                                                   const QStringList& filters,
+                                                   const QString& selectedFilter) {
+    QString selected = selectedFilter;
+    const QString path = QFileDialog::getOpenFileName(
+        m_parent, title, folder, filters.join(QStringLiteral(";;")), &selected);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
 }
 
 namespace {

@@ -36,6 +36,17 @@ public:
     bool startFirstProgram(const QStringList& programs) override;
 };
 
+class WindowFileDialogs final : public FileDialogs {
+public:
+    void setParent(QWidget* parent) { m_parent = parent; }
+    std::optional<QString> openFile(const QString& title, const QString& folder,
+                                    const QStringList& filters,
+                                    const QString& selectedFilter) override;
+
+private:
+    QWidget* m_parent = nullptr;
+};
+
 class QtTimers final : public Timers {
 public:
     std::unique_ptr<WindowTimer> create(int intervalMs) override;
@@ -48,7 +59,8 @@ struct RealPlatform {
     LocalDisk disk;
     SessionDesktop desktop;
     QtTimers timers;
-    Platform platform() { return Platform{clock, messages, disk, desktop, timers}; }
+    WindowFileDialogs files;
+    Platform platform() { return Platform{clock, messages, disk, desktop, timers, files}; }
 };
 
 } // namespace sonvale

@@ -1,5 +1,6 @@
 #include "AudioReader.h"
 
+#include "MusepackHeader.h"
 #include "engine/AudioEngine.h"
 
 #include <QElapsedTimer>
@@ -45,6 +46,11 @@ struct DictionaryCloser {
     void operator()(AVDictionary* d) const { av_dict_free(&d); }
 };
 
+QByteArray headOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(4096) : QByteArray();
+}
+
 int interruptWhenLate(void* opaque) {
     const auto* timer = static_cast<const QElapsedTimer*>(opaque);
     return timer->isValid() && timer->elapsed() > kOpenDeadlineMs ? 1 : 0;
@@ -54,6 +60,7 @@ int interruptWhenLate(void* opaque) {
 
 struct AudioReader::Handles {
     std::unique_ptr<AVFormatContext, FormatCloser> format;
+    const AVCodec* decoder = nullptr;
     std::unique_ptr<AVCodecContext, CodecCloser> codec;
     std::unique_ptr<SwrContext, SwrCloser> resampler;
     std::unique_ptr<AVPacket, PacketCloser> packet;
@@ -130,9 +137,8 @@ bool AudioReader::openStream(const QString& path, int& error) {
         if (static_cast<int>(i) != m_streamIndex)
             raw->streams[i]->discard = AVDISCARD_ALL;
     }
-    m_h->codec.reset(avcodec_alloc_context3(decoder));
-    if (!m_h->codec || avcodec_parameters_to_context(m_h->codec.get(), stream->codecpar) < 0 ||
-        avcodec_open2(m_h->codec.get(), decoder, nullptr) < 0)
+    m_h->decoder = decoder;
+    if (!openDecoder())
         return false;
     AVCodecContext* codec = m_h->codec.get();
     if (codec->sample_rate <= 0 || codec->ch_layout.nb_channels <= 0)
@@ -177,6 +183,14 @@ bool AudioReader::openStream(const QString& path, int& error) {
                     m_sampleCount * std::max<std::int64_t>(presentAudio, 0) / audioBytes;
             m_countExact = false;
         }
+    } else if (const auto musepack = std::strcmp(raw->iformat->name, "mpc8") == 0
+                                         ? musepack8SampleCount(headOf(path))
+                                         : std::nullopt) {
+        m_sampleCount = *musepack;
+        m_countExact = true;
+        // FFmpeg's index of a Musepack file places its packets a step late, so seeks count
+        // from the start instead.
+        m_decodeFromStart = true;
     } else if (stream->duration > 0) {
         m_sampleCount = av_rescale_q(stream->duration, stream->time_base, AVRational{1, m_rate});
         m_countExact =
@@ -197,6 +211,8 @@ bool AudioReader::decodeNext(std::int64_t* framePts) {
     AVCodecContext* codec = m_h->codec.get();
     AVPacket* packet = m_h->packet.get();
     AVFrame* frame = m_h->frame.get();
+    if (!codec) // a decoder that could not be opened again after a seek
+        return false;
     int errors = 0;
     while (true) {
         const int received = avcodec_receive_frame(codec, frame);
@@ -303,8 +319,21 @@ bool AudioReader::skipTo(std::int64_t frame) {
     return true;
 }
 
+bool AudioReader::openDecoder() {
+    m_h->codec.reset(avcodec_alloc_context3(m_h->decoder));
+    AVCodecParameters* parameters = m_h->format->streams[m_streamIndex]->codecpar;
+    if (!m_h->codec || avcodec_parameters_to_context(m_h->codec.get(), parameters) < 0 ||
+        avcodec_open2(m_h->codec.get(), m_h->decoder, nullptr) < 0) {
+        m_h->codec.reset();
+        return false;
+    }
+    return true;
+}
+
 void AudioReader::resetDecoding() {
-    avcodec_flush_buffers(m_h->codec.get());
+    // A fresh decoder rather than a flushed one: flushing keeps some decoders' filter memory
+    // (Musepack's), which colours the first samples after a seek.
+    openDecoder();
     m_buffer.clear();
     m_bufferRead = 0;
     m_endOfStream = false;
@@ -374,6 +403,8 @@ bool AudioReader::seek(std::int64_t frame) {
         frame = std::min(frame, m_sampleCount);
     if (m_mp3)
         return seekMp3(frame);
+    if (m_decodeFromStart)
+        return rewind() && skipTo(frame);
     return seekByTimestamp(frame);
 }
 

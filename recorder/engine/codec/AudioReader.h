@@ -49,6 +49,8 @@ private:
     // Decodes the next frame of audio into m_buffer; false at the end of the stream.
     bool decodeNext(std::int64_t* framePts = nullptr);
     bool rewind();
+    // A new decoder for the stream (after a seek, and at the start); false if it failed.
+    bool openDecoder();
     void resetDecoding();
     // Reads forward, throwing the samples away, until the position is frame.
     bool skipTo(std::int64_t frame);
@@ -65,6 +67,7 @@ private:
     int m_channels = 2;
     std::int64_t m_sampleCount = 0;
     bool m_countExact = false;
+    bool m_decodeFromStart = false;
     std::int64_t m_position = 0;
     std::vector<std::int16_t> m_buffer;
     std::size_t m_bufferRead = 0; // samples of m_buffer already handed out

@@ -39,7 +39,7 @@ bool PulseAudioPlayer::ensureConnection() {
 }
 
 void PulseAudioPlayer::QueueArray(const SampleBlock& block) {
-    if (block.size() < 2)
+    if (block.size() < 2 || !m_stream)
         return;
     m_queue.push_back(block);
     m_requested = false;
@@ -93,6 +93,7 @@ void PulseAudioPlayer::Start() {
         return;
     }
     m_baseFrames = 0;
+    m_framesHandedOver = 0;
     m_endSent = false;
     m_draining = false;
     m_requested = false;
@@ -185,6 +186,7 @@ void PulseAudioPlayer::tick() {
                 std::copy_n(front.data() + m_frontOffset + samples - keep, keep,
                             m_recent.end() - static_cast<std::ptrdiff_t>(keep));
                 m_frontOffset += samples;
+                m_framesHandedOver += static_cast<std::int64_t>(samples) / m_format.channels;
                 writable -= samples * sizeof(std::int16_t);
                 if (m_frontOffset >= front.size()) {
                     m_queue.pop_front();

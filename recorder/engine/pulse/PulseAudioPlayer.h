@@ -32,6 +32,8 @@ public:
     DisplayData GetDisplayArray(int points) override;
 
     bool playing() const { return m_stream != nullptr; }
+    // Frames handed to the server since the last Start.
+    std::int64_t framesHandedOver() const { return m_framesHandedOver; }
 
 private:
     static void onState(pa_stream* stream, void* self);
@@ -46,6 +48,7 @@ private:
     std::deque<SampleBlock> m_queue;
     std::size_t m_frontOffset = 0; // samples of the front block already written
     std::int64_t m_baseFrames = 0; // played frames at the last Start or Reset
+    std::int64_t m_framesHandedOver = 0;
     bool m_requested = false;      // RequestOnLoadArray raised for the current shortage
     bool m_draining = false;
     bool m_endSent = false;

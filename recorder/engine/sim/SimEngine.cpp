@@ -241,13 +241,18 @@ qint64 SimAudioFile::Duration() {
 
 void SimAudioFile::Open(const QString& path, int /*kind*/, int /*mode*/) {
     Close();
-    m_format = AudioFormat{44100, 2};
+    m_format = AudioFormat{rate, 2};
     m_file.setFileName(path);
     if (!m_file.open(QIODevice::ReadOnly)) {
         m_lastError = EngineError::kCannotOpen;
         return;
     }
-    m_lastError = m_file.size() < 4 ? EngineError::kNotAudio : EngineError::kNone;
+    if (m_file.size() < 4) {
+        m_file.close(); // a file that failed to open leaves nothing open
+        m_lastError = EngineError::kNotAudio;
+        return;
+    }
+    m_lastError = EngineError::kNone;
 }
 
 int SimAudioFile::SampleCount() {
@@ -280,6 +285,8 @@ void SimAudioFile::Close() {
 // ---------------- SimAudioPlayer ----------------
 
 void SimAudioPlayer::QueueArray(const SampleBlock& block) {
+    if (!m_running)
+        return;
     m_queue.push_back(block);
     m_endSent = false;
 }
@@ -317,6 +324,9 @@ void SimAudioPlayer::advance(int ms) {
             const qint64 inFront =
                 static_cast<qint64>(m_queue.front().size()) / m_format.channels - m_consumedInFront;
             const qint64 take = std::min(frames, inFront);
+            const SampleBlock& front = m_queue.front();
+            const auto from = front.begin() + m_consumedInFront * m_format.channels;
+            played.insert(played.end(), from, from + take * m_format.channels);
             m_consumedInFront += take;
             m_currentSamples += static_cast<int>(take);
             frames -= take;

@@ -123,7 +123,7 @@ class SimAudioFile final : public AudioFile {
     Q_OBJECT
 public:
     bool failCreate = false;
-    int rate = 44100; // the rate files are created at (a low one keeps long tests small)
+    int rate = 44100; // the rate files are created and read at (a low one keeps tests small)
     bool failWrites = false;
     bool failClose = false;
     // Every file made from now on reports this much more sound than it holds, so a test can
@@ -163,7 +163,10 @@ class SimAudioPlayer final : public AudioPlayer {
 public:
     int timerPeriodMs = 50;
     int startError = 0;
+    // Every sample the card has played, in order: what a listener would have heard.
+    SampleBlock played;
     bool running() const { return m_running; }
+    AudioFormat format() const { return m_format; }
     int queuedBlocks() const { return static_cast<int>(m_queue.size()); }
 
     void advance(int ms);

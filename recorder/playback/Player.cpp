@@ -1,0 +1,203 @@
+#include "Player.h"
+
+#include "PlayFileChoice.h"
+#include "PlayTimes.h"
+#include "ports/MainView.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace sonvale {
+
+namespace {
+
+const QString kElapsed = QStringLiteral("lblElapsedTime");
+
+} // namespace
+
+void Player::setSliderValue(qint64 value) {
+    m_ctx.view->setPlayPosition(
+        static_cast<int>(std::clamp<qint64>(value, 0, std::max(m_slider.sliderMax(), 0))));
+}
+
+void Player::returnSliderToStart() {
+    setSliderValue(1);
+    setSliderValue(0);
+}
+
+void Player::queueAhead() {
+    for (int i = 0; i < kBlocksAhead; ++i)
+        QueuePlayBlock();
+}
+
+void Player::cmdPlay_Click() {
+    if (m_ctx.state.PlayPath.isEmpty())
+        OpenAfileToPlay();
+    else
+        PlayNOW();
+}
+
+void Player::cmdPlayOpen_Click() {
+    OpenAfileToPlay();
+}
+
+void Player::OpenAfileToPlay() {
+    RecorderState& s = m_ctx.state;
+    const QString remembered = s.LastDirUsed;
+    Disk& disk = m_ctx.platform.disk;
+    // A folder removed since it was last used would leave the dialog nowhere to start.
+    const QString folder = !s.LastDirUsed.isEmpty() && disk.exists(s.LastDirUsed)
+                               ? s.LastDirUsed
+                               : disk.systemDriveRoot();
+    const QStringList& filters = playFileChoice::filters();
+    const std::optional<QString> chosen =
+        m_ctx.platform.files.openFile(playFileChoice::kTitle, folder, filters, filters.first());
+    // A scheduled recording may have begun while the dialog was open: it owns the file
+    // object now, and the choice is dropped as if cancelled.
+    if (!chosen || chosen->isEmpty() || s.IsRecording)
+        return;
+    s.PlayPath = *chosen;
+    s.PlayFileName = playFileChoice::fileNameOf(*chosen);
+    const QString chosenFolder = playFileChoice::folderOf(*chosen);
+    s.LastDirUsed = chosenFolder.isEmpty() ? remembered : chosenFolder;
+    PlayNOW();
+}
+
+void Player::PlayNOW() {
+    RecorderState& s = m_ctx.state;
+    // Opening a file for playback would close the one being recorded.
+    if (s.PlayPath.isEmpty() || s.IsRecording)
+        return;
+    if (s.RecorderRunning) {
+        m_ctx.engine.record->Stop();
+        s.RecorderRunning = false;
+    }
+    m_ctx.view->setText(QStringLiteral("lblPlayFilename"), s.PlayFileName);
+    if (s.IsPlaying)
+        StopPlayback();
+
+    AudioFile& file = *m_ctx.engine.file;
+    AudioPlayer& player = *m_ctx.engine.player;
+    file.Open(s.PlayPath, 0, 1);
+    if (file.LastError() < 0)
+        return;
+    s.PlayOffset = 0;
+    const int length = file.SampleCount();
+    if (length <= 0) {
+        file.Close();
+        return;
+    }
+    player.SetFormat(file.Format(), file.SubFormat());
+    s.PlayBlockSize = player.TimeToSamples(kBlockMs);
+    m_slider.setSliderMax(length);
+    player.Start();
+    if (player.LastError() < 0) {
+        file.Close();
+        return;
+    }
+    // The length in milliseconds, then rounded: going through whole seconds first would
+    // let the engine's truncation show a 45-second file as 0:44.
+    m_ctx.view->setText(QStringLiteral("lblTotPlayTime"),
+                        totalTimeText(wholeSeconds(player.SamplesToTime(length))));
+    s.IsPlaying = true;
+    m_ctx.view->setEnabled(QStringLiteral("cmdRecMan"), false);
+    returnSliderToStart();
+    queueAhead();
+}
+
+void Player::QueuePlayBlock() {
+    if (!m_ctx.state.IsPlaying)
+        return;
+    const SampleBlock block = m_ctx.engine.file->ReadArray(m_ctx.state.PlayBlockSize);
+    if (block.size() > 1)
+        m_ctx.engine.player->QueueArray(block);
+}
+
+void Player::StopPlayback() {
+    RecorderState& s = m_ctx.state;
+    m_ctx.view->setText(kElapsed, elapsedTimeText(0));
+    m_ctx.engine.player->Stop();
+    m_ctx.engine.file->Close();
+    s.IsPlaying = false;
+    s.IsPaused = false;
+    m_ctx.view->setEnabled(QStringLiteral("cmdRecMan"), true);
+    returnSliderToStart();
+    m_ctx.view->display().DrawArray({});
+}
+
+void Player::cmdPause_Click() {
+    RecorderState& s = m_ctx.state;
+    if (!s.IsPlaying)
+        return;
+    AudioPlayer& player = *m_ctx.engine.player;
+    if (!s.IsPaused) {
+        s.IsPaused = true;
+        s.PlayOffset = static_cast<int>(std::clamp<qint64>(
+            qint64(s.PlayOffset) + player.CurrentSamples(), 0, std::numeric_limits<int>::max()));
+        player.Stop();
+        return;
+    }
+    s.IsPaused = false;
+    player.Start();
+    m_ctx.engine.file->Seek(s.PlayOffset, 3);
+    if (m_slider.sliderValue() >= s.PlayOffset)
+        setSliderValue(s.PlayOffset);
+    queueAhead();
+}
+
+void Player::Timer(int currentSamples, int /*levelLeft*/, int /*levelRight*/) {
+    RecorderState& s = m_ctx.state;
+    AudioDisplay2& display = m_ctx.view->display();
+    const qint64 position = qint64(currentSamples) + s.PlayOffset;
+    // During the last display's worth of the file nothing changes any more.
+    if (m_ctx.engine.file->SampleCount() < position + display.PointCount())
+        return;
+    AudioPlayer& player = *m_ctx.engine.player;
+    if (!s.SeekDragging) {
+        m_ctx.view->setText(kElapsed, elapsedTimeText(player.SamplesToTime(int(position))));
+        setSliderValue(position);
+    }
+    display.DrawArray(player.GetDisplayArray(display.PointCount()));
+}
+
+void Player::EndArrayPlay() {
+    QueuePlayBlock();
+}
+
+void Player::RequestOnLoadArray() {
+    QueuePlayBlock();
+}
+
+void Player::EndPlay() {
+    // An end reported after playback stopped must not close a file a recording now holds.
+    if (m_ctx.state.IsPlaying)
+        StopPlayback();
+}
+
+void Player::mavSlider1_MouseDown() {
+    m_ctx.state.SeekDragging = true;
+}
+
+void Player::mavSlider1_ValueChanged() {
+    if (!m_ctx.state.SeekDragging)
+        return;
+    m_ctx.view->setText(
+        kElapsed, elapsedTimeText(m_ctx.engine.player->SamplesToTime(m_slider.sliderValue())));
+}
+
+void Player::mavSlider1_MouseUp() {
+    RecorderState& s = m_ctx.state;
+    s.SeekDragging = false;
+    if (!s.IsPlaying) {
+        returnSliderToStart();
+        return;
+    }
+    m_ctx.engine.player->Reset();
+    if (m_slider.sliderValue() == m_slider.sliderMax())
+        setSliderValue(qint64(m_slider.sliderMax()) - kEndMargin);
+    s.PlayOffset = m_slider.sliderValue();
+    m_ctx.engine.file->Seek(s.PlayOffset, 3);
+    queueAhead();
+}
+
+} // namespace sonvale

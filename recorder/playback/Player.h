@@ -1,0 +1,52 @@
+#pragma once
+
+#include "ports/PlayerView.h"
+#include "ports/RecorderContext.h"
+
+namespace sonvale {
+
+// Plays the newest recording or a file the user picks: reads it in 300 ms blocks and keeps
+// two queued ahead on the player, pauses and resumes, seeks with the position slider, and
+// shows the elapsed time, the total length and the live display.
+class Player {
+public:
+    static constexpr int kBlockMs = 300;
+    static constexpr int kBlocksAhead = 2;
+    // Releasing the thumb at the very end seeks this many samples before it.
+    static constexpr int kEndMargin = 10;
+
+    Player(RecorderContext& context, PlayerView& slider) : m_ctx(context), m_slider(slider) {}
+
+    void cmdPlay_Click();
+    void cmdPlayOpen_Click();
+    // The playback half of the Pause button; acts only while a file plays.
+    void cmdPause_Click();
+
+    void OpenAfileToPlay();
+    void PlayNOW();
+    void QueuePlayBlock();
+    void StopPlayback();
+
+    // The AudioPlayer's events.
+    void Timer(int currentSamples, int levelLeft, int levelRight);
+    void EndArrayPlay();
+    void RequestOnLoadArray();
+    void EndPlay();
+
+    // The position slider's events.
+    void mavSlider1_MouseDown();
+    void mavSlider1_ValueChanged();
+    void mavSlider1_MouseUp();
+
+private:
+    // Sets the slider's Value, kept inside Min..Max so the control never refuses it.
+    void setSliderValue(qint64 value);
+    // Value 1 and then 0: the thumb goes back to the start, announcing the change.
+    void returnSliderToStart();
+    void queueAhead();
+
+    RecorderContext& m_ctx;
+    PlayerView& m_slider;
+};
+
+} // namespace sonvale
