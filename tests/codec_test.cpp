@@ -3,6 +3,7 @@
 #include "engine/codec/Mp3Layout.h"
 #include "engine/codec/MusepackHeader.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -141,6 +142,43 @@ TEST(Mp3Writing, DurationGrowsWithEachBlockAndReachesTheDisk) {
     EXPECT_EQ(file.Duration(), 1500);
     EXPECT_GT(QFileInfo(path).size(), afterOne);
     file.Close();
+}
+
+TEST(Mp3Layout, ReadsTheEncoderDelayAndPaddingBitForBit) {
+    // An Info frame built by hand, with a delay and padding that are not multiples of 16,
+    // so every one of their twelve bits counts.
+    struct Case {
+        int delay;
+        int padding;
+    };
+    for (const Case c : {Case{1105, 1234}, Case{576, 1}, Case{4095, 4095}, Case{1, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.delay << "/" << c.padding);
+        QByteArray frame(417, '\0'); // MPEG-1 layer III, 128 kbit/s, 44.1 kHz, stereo
+        frame[0] = char(0xFF);
+        frame[1] = char(0xFB);
+        frame[2] = char(0x90);
+        frame[3] = char(0x00);
+        const int tag = 4 + 32; // after the side information
+        frame.replace(tag, 4, "Info");
+        frame[tag + 7] = 0x0F; // frames, bytes, table of contents, quality
+        frame[tag + 11] = 10;  // 10 frames
+        const int lame = tag + 8 + 4 + 4 + 100 + 4;
+        frame.replace(lame, 9, "LAME3.100");
+        frame[lame + 21] = char(c.delay >> 4);
+        frame[lame + 22] = char(((c.delay & 0x0F) << 4) | (c.padding >> 8));
+        frame[lame + 23] = char(c.padding & 0xFF);
+        QByteArray file = frame + frame; // the Info frame and one audio frame
+        file[417 + tag] = 0;             // the second holds no tag
+        QBuffer buffer(&file);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        const auto layout = readMp3Layout(buffer);
+        ASSERT_TRUE(layout.has_value());
+        ASSERT_TRUE(layout->hasInfoFrame);
+        EXPECT_EQ(layout->encoderDelay, c.delay);
+        EXPECT_EQ(layout->encoderPadding, c.padding);
+        EXPECT_EQ(layout->exactSampleCount(),
+                  std::optional<std::int64_t>(10 * 1152 - c.delay - c.padding));
+    }
 }
 
 TEST(Mp3Writing, FailuresAreReportedNotSwallowed) {

@@ -66,6 +66,12 @@ TEST(DeviceMap, ServerListsBecomeDevicesAndInputSources) {
          {"Default recording device", "Sine source at 440 Hz"},
          {{"What you hear: Speakers", "Sine source at 440 Hz"},
           {"What you hear: Speakers", "Sine source at 440 Hz"}}},
+        {"default source matches no card of two: the first card stands for it",
+         {{kSpeakersMonitor, kCardWithPorts, kUsb}, {kSpeakers}, "gone.source"},
+         {"Default recording device", "Built-in Audio Analog Stereo", "USB Headset"},
+         {{"What you hear: Speakers", "Microphone", "Line In"},
+          {"What you hear: Speakers", "Microphone", "Line In"},
+          {"What you hear: Speakers", "Mono"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -137,6 +143,44 @@ TEST(CaptureGate, HoldsAfterTheReleaseTimeAndResumesWithPreroll) {
     gate.setActivation(false); // off: everything passes
     feed(gate, out, -200, 30);
     EXPECT_EQ(out.samples.size(), 210u + 300u);
+}
+
+TEST(CaptureGate, ThePrerollIsTheSoundJustBeforeTheAttackInOrder) {
+    // Each frame carries its number (both channels, the right one negated), quiet enough to
+    // hold capture; then one loud chunk. What comes out is the last 50 ms held, frame by
+    // frame and in order, and then the loud chunk: in stereo as in mono.
+    for (const int channels : {1, 2}) {
+        SCOPED_TRACE(channels);
+        CaptureGate gate;
+        gate.setActivation(true);
+        gate.setAttackDb(-30);
+        gate.setReleaseDb(-40);
+        gate.setReleaseMs(100);
+        gate.prepare(1000, channels, 50); // starts held: 50 frames of pre-roll
+        Collected out;
+        std::vector<std::int16_t> chunk;
+        for (int frame = 1; frame <= 200; ++frame) {
+            chunk.push_back(static_cast<std::int16_t>(frame));
+            if (channels == 2)
+                chunk.push_back(static_cast<std::int16_t>(-frame));
+            if (frame % 10 == 0) {
+                gate.process(chunk.data(), chunk.size(), out);
+                chunk.clear();
+            }
+        }
+        EXPECT_TRUE(out.samples.empty());
+        const std::vector<std::int16_t> loud(static_cast<std::size_t>(10 * channels), 20000);
+        gate.process(loud.data(), loud.size(), out);
+
+        SampleBlock expected;
+        for (int frame = 151; frame <= 200; ++frame) {
+            expected.push_back(static_cast<std::int16_t>(frame));
+            if (channels == 2)
+                expected.push_back(static_cast<std::int16_t>(-frame));
+        }
+        expected.insert(expected.end(), loud.begin(), loud.end());
+        EXPECT_EQ(out.samples, expected);
+    }
 }
 
 TEST(CaptureGate, LevelsArePeaksOnTheMeterScale) {

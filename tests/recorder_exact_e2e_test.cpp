@@ -38,8 +38,8 @@ struct LiveRig {
     explicit LiveRig(const QMap<QString, QString>& settings = {}) {
         disk.home = home.path() + QLatin1Char('/');
         store.values = settings;
-        app = std::make_unique<RecorderApp>(Platform{clock, messages, disk, desktop, timers, fileDialogs}, store,
-                                            createRealEngine);
+        app = std::make_unique<RecorderApp>(
+            Platform{clock, messages, disk, desktop, timers, fileDialogs}, store, createRealEngine);
         app->start();
     }
     ~LiveRig() {
@@ -177,4 +177,65 @@ TEST(ExactRecordingLive, TheFilesOfASplitJoinWithoutAGap) {
         atJoin = std::max(atJoin, bend(f));
     EXPECT_LE(atJoin, inside * 3 / 2 + 50) << "inside " << inside;
     EXPECT_NEAR(test::dominantFrequency(second, rate, 2), 997.0, 5.0);
+}
+
+namespace {
+
+QString sourceVolume(const QString& source) {
+    QProcess pactl;
+    pactl.start("pactl", {"get-source-volume", source});
+    pactl.waitForFinished();
+    return QString::fromLocal8Bit(pactl.readAllStandardOutput()).simplified();
+}
+
+void setSourceVolume(const QString& source, const QString& volume) {
+    ASSERT_EQ(QProcess::execute("pactl", {"set-source-volume", source, volume}), 0);
+}
+
+} // namespace
+
+TEST(NothingLostLive, AFreshStartLeavesEverySourceVolumeAsItWas) {
+    const QStringList sources = {"speakers.monitor", "sine"};
+    setSourceVolume("speakers.monitor", "77%");
+    setSourceVolume("sine", "33%");
+    QStringList before;
+    for (const QString& source : sources)
+        before << sourceVolume(source);
+    {
+        LiveRig rig; // a fresh profile: its first start
+        EXPECT_EQ(rig.app->state().RecSourceIndex, 1);
+        EXPECT_FALSE(rig.app->state().FirstRun);
+    }
+    QStringList after;
+    for (const QString& source : sources)
+        after << sourceVolume(source);
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(before[0].contains("77%")) << qPrintable(before[0]);
+    for (const QString& source : sources)
+        setSourceVolume(source, "100%");
+}
+
+TEST(NothingLostLive, AFolderRemovedWhileRecordingKeepsTheRecording) {
+    LiveRig rig({{"AddDT", "False"}});
+    rig.play({"20", "whitenoise", "vol", "0.4"});
+    rig.app->recorder().cmdRecMan_Click();
+    const QString path = rig.app->state().RecordPath;
+    rig.wait(2000);
+    ASSERT_TRUE(QDir(rig.disk.home + QStringLiteral("My Recordings")).removeRecursively());
+    ASSERT_TRUE(runUntil([&] { return !rig.messages.shown.empty(); }, 5000));
+    EXPECT_FALSE(rig.app->state().IsRecording);
+    EXPECT_EQ(rig.messages.shown[0].title, QStringLiteral("Recording stopped"));
+    EXPECT_TRUE(rig.messages.shown[0].text.endsWith(QStringLiteral("kept in:\n") + path))
+        << qPrintable(rig.messages.shown[0].text);
+
+    // Written again where it was, finished: its Info frame gives the length that decodes.
+    CodecAudioFile file;
+    file.Open(path, 0, 1);
+    ASSERT_GE(file.LastError(), 0);
+    const std::int64_t promised = file.SampleCount();
+    file.Close();
+    int rate = 0;
+    const SampleBlock decoded = test::decodeAll(path, &rate);
+    EXPECT_EQ(static_cast<std::int64_t>(decoded.size()) / 2, promised);
+    EXPECT_NEAR(static_cast<double>(promised) / rate, 2.1, 0.2);
 }

@@ -319,3 +319,24 @@ TEST(NothingLost, TheSessionEndingFinishesTheRecordingAndSavesTheSettings) {
     for (const char* key : {"RecVol", "SaveTop", "SaveLeft", "FirstRun"})
         EXPECT_TRUE(r.memoryStore.writes.contains(QString::fromLatin1(key))) << key;
 }
+
+TEST(NothingLost, AStoredNameNeverLeavesTheOutputFolder) {
+    struct Case {
+        const char* stored;
+        const char* file;
+    };
+    for (const Case c : {Case{"../x", "x.mp3"}, Case{"a/b", "ab.mp3"}, Case{"/abs", "abs.mp3"},
+                         Case{"..", "FreeTirel.mp3"}}) {
+        SCOPED_TRACE(c.stored);
+        Rig r;
+        r.memoryStore.values = {{"OutFileName", c.stored}, {"AddDT", "False"}};
+        r.start();
+        r.record();
+        r.run(500);
+        r.stop();
+        EXPECT_EQ(r.files(), QStringList{QString::fromLatin1(c.file)});
+        const QStringList outside =
+            QDir(r.folder.path()).entryList(QDir::Files | QDir::NoDotAndDotDot);
+        EXPECT_TRUE(outside.isEmpty()) << qPrintable(outside.join(", "));
+    }
+}
