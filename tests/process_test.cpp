@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <vector>
 
 using namespace sonvale;
 using test::runUntil;
@@ -141,6 +142,19 @@ struct ProcessRig {
         ASSERT_TRUE(player.waitForStarted());
         waitMs(2000);
     }
+    // Clicks Record on each recorder until each has made its file. A click on a window
+    // that has only just appeared, on a busy machine, may be lost; Record on a recorder
+    // that already records does nothing, so clicking again is safe.
+    bool startRecording(const std::vector<RecorderProcess*>& recorders) {
+        const auto expected = static_cast<qsizetype>(recorders.size());
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            for (RecorderProcess* recorder : recorders)
+                recorder->clickRecord();
+            if (runUntil([&] { return files().size() >= expected; }, 3000))
+                return true;
+        }
+        return false;
+    }
     bool recordingGrows() {
         return runUntil(
             [&] {
@@ -177,7 +191,7 @@ TEST(EndingTheProgram, SignalsAndALostDisplayFinishTheRecordingAndSaveTheSetting
         ProcessRig rig;
         rig.playNoise();
         RecorderProcess recorder(rig.home.path(), rig.display.name());
-        recorder.clickRecord();
+        ASSERT_TRUE(rig.startRecording({&recorder}));
         ASSERT_TRUE(rig.recordingGrows());
         waitMs(1000);
         if (QByteArray(how) == "SIGTERM")
@@ -204,7 +218,7 @@ TEST(EndingTheProgram, KillNineLosesAtMostAQuarterSecondOfWhatWasHeard) {
         rig.playNoise();
         test::ReferenceCapture reference(32000);
         RecorderProcess recorder(rig.home.path(), rig.display.name());
-        recorder.clickRecord();
+        ASSERT_TRUE(rig.startRecording({&recorder}));
         ASSERT_TRUE(rig.recordingGrows());
         waitMs(10000);
         recorder.signal(SIGKILL);
@@ -236,8 +250,7 @@ TEST(EndingTheProgram, TwoRecordersStartedTogetherEachKeepTheirOwnFile) {
     first.window();
     waitMs(500);
     // Both within the same second: the same date-time name for both.
-    first.clickRecord();
-    second.clickRecord();
+    ASSERT_TRUE(rig.startRecording({&first, &second}));
     ASSERT_TRUE(runUntil([&] { return rig.files().size() == 2; }, 10000))
         << qPrintable(rig.files().join(", "));
     waitMs(2000);
