@@ -266,6 +266,48 @@ TEST(PulseEngine, ARemovedSourceEndsCapture) {
     EXPECT_EQ(record.DeviceCount(), 1); // gone from the listing too
 }
 
+namespace {
+
+int streamsOnServer(const char* kind) {
+    QProcess pactl;
+    pactl.start("pactl", {"list", "short", kind});
+    pactl.waitForFinished();
+    return static_cast<int>(
+        QString::fromUtf8(pactl.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).size());
+}
+
+} // namespace
+
+TEST(PulseEngine, AFailedStartLeavesNoStreamBehind) {
+    // A server of this test's own, whose only output and its monitor are taken away.
+    QTemporaryDir runtime;
+    const QString script = QStringLiteral(SONVALE_PULSE_SCRIPT);
+    ASSERT_EQ(QProcess::execute("sh", {script, "start", runtime.path()}), 0);
+    const QByteArray shared = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:" + runtime.path().toUtf8() + "/pulse/native");
+    {
+        PulseAudioRecord record;
+        selectInput(record, QStringLiteral("What you hear: Speakers"));
+        record.SetFormat(44100, 2);
+        PulseAudioPlayer player;
+        player.SetFormat(44100, 2);
+        ASSERT_EQ(QProcess::execute("pactl", {"unload-module", "module-null-sink"}), 0);
+
+        record.Start(); // its source is gone
+        EXPECT_LT(record.LastError(), 0);
+        EXPECT_FALSE(record.capturing());
+        player.Start(); // no output to play to
+        EXPECT_LT(player.LastError(), 0);
+        EXPECT_FALSE(player.playing());
+        EXPECT_EQ(streamsOnServer("source-outputs"), 0);
+        EXPECT_EQ(streamsOnServer("sink-inputs"), 0);
+        // Nothing of them is left to call back: events go on and the objects can go.
+        test::runUntil([] { return false; }, 300);
+    }
+    QProcess::execute("sh", {script, "stop", runtime.path()});
+    qputenv("PULSE_SERVER", shared);
+}
+
 TEST(PulseEngine, PlayerAsksForBlocksResetsAndEndsAfterTheLastIsHeard) {
     PulseAudioPlayer player;
     player.SetFormat(44100, 2);

@@ -30,6 +30,23 @@ PulseAudioPlayer::~PulseAudioPlayer() {
     closeStream();
 }
 
+void PulseAudioPlayer::onDrained(pa_stream*, int success, void* userdata) {
+    // A drain that failed, or that new blocks, a reset or a stop overtook, ends nothing.
+    const auto* ticket = static_cast<const DrainTicket*>(userdata);
+    if (success && ticket->generation == ticket->player->m_drainGeneration.load())
+        ticket->player->m_drained.store(true);
+}
+
+void PulseAudioPlayer::cancelDrain() {
+    if (m_drainOperation) {
+        PulseConnection::Lock lock(*m_connection);
+        pa_operation_cancel(m_drainOperation);
+        pa_operation_unref(m_drainOperation);
+        m_drainOperation = nullptr;
+    }
+    m_drainTicket.reset();
+}
+
 bool PulseAudioPlayer::ensureConnection() {
     if (m_connection && m_connection->alive())
         return true;
@@ -46,6 +63,7 @@ void PulseAudioPlayer::QueueArray(const SampleBlock& block) {
     if (m_draining) {
         m_draining = false;
         ++m_drainGeneration;
+        cancelDrain();
     }
 }
 
@@ -63,12 +81,11 @@ void PulseAudioPlayer::Start() {
     pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(m_format.rate),
                                 static_cast<std::uint8_t>(m_format.channels)};
     PulseConnection::Lock lock(*m_connection);
-    m_stream = pa_stream_new(m_connection->context(), "Playback", &sampleFormat, nullptr);
-    if (!m_stream) {
+    if (!m_stream.create(*m_connection, "Playback", sampleFormat)) {
         m_lastError = EngineError::kDeviceFailed;
         return;
     }
-    pa_stream_set_state_callback(m_stream, &PulseAudioPlayer::onState, this);
+    pa_stream_set_state_callback(m_stream.get(), &PulseAudioPlayer::onState, this);
     pa_buffer_attr attributes{};
     attributes.maxlength = static_cast<std::uint32_t>(-1);
     attributes.tlength = static_cast<std::uint32_t>(
@@ -82,14 +99,12 @@ void PulseAudioPlayer::Start() {
     // and, being monotonic, then stands still too long. Each tick asks for fresh timing instead.
     const auto flags =
         static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE);
-    if (pa_stream_connect_playback(m_stream, nullptr, &attributes, flags, nullptr, nullptr) < 0) {
+    if (pa_stream_connect_playback(m_stream.get(), nullptr, &attributes, flags, nullptr, nullptr) <
+            0 ||
+        !m_connection->waitUntilReady(m_stream.get())) {
+        // Nothing of a failed start stays behind: no stream, no callback into this object.
+        m_stream.reset();
         m_lastError = EngineError::kDeviceFailed;
-        return;
-    }
-    if (!m_connection->waitUntilReady(m_stream)) {
-        m_lastError = EngineError::kDeviceFailed;
-        pa_stream_unref(m_stream);
-        m_stream = nullptr;
         return;
     }
     m_baseFrames = 0;
@@ -103,15 +118,8 @@ void PulseAudioPlayer::Start() {
 
 void PulseAudioPlayer::closeStream() {
     m_timer.stop();
-    if (!m_stream)
-        return;
-    {
-        PulseConnection::Lock lock(*m_connection);
-        pa_stream_set_state_callback(m_stream, nullptr, nullptr);
-        pa_stream_disconnect(m_stream);
-        pa_stream_unref(m_stream);
-    }
-    m_stream = nullptr;
+    cancelDrain();
+    m_stream.reset();
     ++m_drainGeneration;
 }
 
@@ -126,7 +134,7 @@ std::int64_t PulseAudioPlayer::playedFrames() {
         return 0;
     PulseConnection::Lock lock(*m_connection);
     pa_usec_t usec = 0;
-    if (pa_stream_get_time(m_stream, &usec) < 0)
+    if (pa_stream_get_time(m_stream.get(), &usec) < 0)
         return m_baseFrames;
     return static_cast<std::int64_t>(usec) * m_format.rate / 1000000;
 }
@@ -141,7 +149,7 @@ void PulseAudioPlayer::Reset() {
         PulseConnection::Lock lock(*m_connection);
         // The callback wakes the wait in finish(); without one it would wait for ever.
         m_connection->finish(pa_stream_flush(
-            m_stream,
+            m_stream.get(),
             [](pa_stream*, int, void* connection) {
                 static_cast<PulseConnection*>(connection)->signal();
             },
@@ -151,6 +159,7 @@ void PulseAudioPlayer::Reset() {
     m_draining = false;
     m_endSent = false;
     ++m_drainGeneration;
+    cancelDrain();
 }
 
 int PulseAudioPlayer::CurrentSamples() {
@@ -164,12 +173,13 @@ void PulseAudioPlayer::tick() {
     bool failed = false;
     {
         PulseConnection::Lock lock(*m_connection);
-        if (pa_stream_get_state(m_stream) != PA_STREAM_READY) {
+        if (pa_stream_get_state(m_stream.get()) != PA_STREAM_READY) {
             failed = true;
         } else {
-            if (pa_operation* update = pa_stream_update_timing_info(m_stream, nullptr, nullptr))
+            if (pa_operation* update =
+                    pa_stream_update_timing_info(m_stream.get(), nullptr, nullptr))
                 pa_operation_unref(update);
-            std::size_t writable = pa_stream_writable_size(m_stream);
+            std::size_t writable = pa_stream_writable_size(m_stream.get());
             while (writable >= sizeof(std::int16_t) && !m_queue.empty()) {
                 const SampleBlock& front = m_queue.front();
                 const std::size_t left = front.size() - m_frontOffset;
@@ -177,7 +187,7 @@ void PulseAudioPlayer::tick() {
                     left, writable / sizeof(std::int16_t) / m_format.channels * m_format.channels);
                 if (samples == 0)
                     break;
-                pa_stream_write(m_stream, front.data() + m_frontOffset,
+                pa_stream_write(m_stream.get(), front.data() + m_frontOffset,
                                 samples * sizeof(std::int16_t), nullptr, 0, PA_SEEK_RELATIVE);
                 // Keep the newest samples for the display.
                 const std::size_t keep = std::min(samples, m_recent.size());
@@ -218,19 +228,11 @@ void PulseAudioPlayer::tick() {
     if (!m_draining) {
         m_draining = true;
         m_drained.store(false);
-        m_pendingDrain.store(m_drainGeneration.load());
+        cancelDrain();
+        m_drainTicket = std::make_unique<DrainTicket>(DrainTicket{this, m_drainGeneration.load()});
         PulseConnection::Lock lock(*m_connection);
-        // A drain overtaken by new blocks, a reset or a stop has a stale generation.
-        pa_operation* operation = pa_stream_drain(
-            m_stream,
-            [](pa_stream*, int, void* userdata) {
-                auto* player = static_cast<PulseAudioPlayer*>(userdata);
-                if (player->m_pendingDrain.load() == player->m_drainGeneration.load())
-                    player->m_drained.store(true);
-            },
-            this);
-        if (operation)
-            pa_operation_unref(operation);
+        m_drainOperation =
+            pa_stream_drain(m_stream.get(), &PulseAudioPlayer::onDrained, m_drainTicket.get());
         return;
     }
     if (m_drained.load() && !m_endSent) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PulseConnection.h"
+#include "PulseStream.h"
 #include "engine/AudioEngine.h"
 
 #include <QTimer>
@@ -31,30 +32,39 @@ public:
     int CurrentSamples() override;
     DisplayData GetDisplayArray(int points) override;
 
-    bool playing() const { return m_stream != nullptr; }
+    bool playing() const { return static_cast<bool>(m_stream); }
     // Frames handed to the server since the last Start.
     std::int64_t framesHandedOver() const { return m_framesHandedOver; }
 
 private:
+    // What a drain waits for: which player, and the queue generation it was asked for.
+    struct DrainTicket {
+        PulseAudioPlayer* player;
+        int generation;
+    };
     static void onState(pa_stream* stream, void* self);
+    static void onDrained(pa_stream* stream, int success, void* ticket);
     bool ensureConnection();
     void closeStream();
+    // Takes back an outstanding drain; its callback cannot run afterwards.
+    void cancelDrain();
     void tick();
     std::int64_t playedFrames();
 
     std::unique_ptr<PulseConnection> m_connection;
-    pa_stream* m_stream = nullptr;
+    PulseStream m_stream;
     AudioFormat m_format;
     std::deque<SampleBlock> m_queue;
     std::size_t m_frontOffset = 0; // samples of the front block already written
     std::int64_t m_baseFrames = 0; // played frames at the last Start or Reset
     std::int64_t m_framesHandedOver = 0;
-    bool m_requested = false;      // RequestOnLoadArray raised for the current shortage
+    bool m_requested = false; // RequestOnLoadArray raised for the current shortage
     bool m_draining = false;
     bool m_endSent = false;
     std::atomic<bool> m_drained{false};
     std::atomic<int> m_drainGeneration{0};
-    std::atomic<int> m_pendingDrain{-1};
+    pa_operation* m_drainOperation = nullptr;
+    std::unique_ptr<DrainTicket> m_drainTicket;
     int m_lastError = 0;
     QTimer m_timer;
     SampleBlock m_recent;

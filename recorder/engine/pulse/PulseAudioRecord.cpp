@@ -141,13 +141,12 @@ void PulseAudioRecord::Start() {
                                 static_cast<std::uint8_t>(m_format.channels)};
     const std::string device = m_recorded ? m_recorded->source : std::string();
     PulseConnection::Lock lock(*m_connection);
-    m_stream = pa_stream_new(m_connection->context(), "Recording", &sampleFormat, nullptr);
-    if (!m_stream) {
+    if (!m_stream.create(*m_connection, "Recording", sampleFormat)) {
         m_lastError = EngineError::kDeviceFailed;
         return;
     }
-    pa_stream_set_read_callback(m_stream, &PulseAudioRecord::onRead, this);
-    pa_stream_set_state_callback(m_stream, &PulseAudioRecord::onState, this);
+    pa_stream_set_read_callback(m_stream.get(), &PulseAudioRecord::onRead, this);
+    pa_stream_set_state_callback(m_stream.get(), &PulseAudioRecord::onState, this);
     pa_buffer_attr attributes{};
     attributes.maxlength = static_cast<std::uint32_t>(-1);
     attributes.fragsize =
@@ -156,12 +155,11 @@ void PulseAudioRecord::Start() {
     // ends (and the recorder is told) instead of quietly moving to another input.
     const auto flags =
         static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
-    if (pa_stream_connect_record(m_stream, device.empty() ? nullptr : device.c_str(), &attributes,
-                                 flags) < 0) {
-        m_lastError = EngineError::kDeviceFailed;
-        return;
-    }
-    if (!m_connection->waitUntilReady(m_stream)) {
+    if (pa_stream_connect_record(m_stream.get(), device.empty() ? nullptr : device.c_str(),
+                                 &attributes, flags) < 0 ||
+        !m_connection->waitUntilReady(m_stream.get())) {
+        // Nothing of a failed start stays behind: no stream, no callback into this object.
+        m_stream.reset();
         m_lastError = EngineError::kDeviceFailed;
         return;
     }
@@ -171,16 +169,7 @@ void PulseAudioRecord::Start() {
 void PulseAudioRecord::closeStream() {
     m_timer.stop();
     ++m_generation;
-    if (!m_stream)
-        return;
-    {
-        PulseConnection::Lock lock(*m_connection);
-        pa_stream_set_read_callback(m_stream, nullptr, nullptr);
-        pa_stream_set_state_callback(m_stream, nullptr, nullptr);
-        pa_stream_disconnect(m_stream);
-        pa_stream_unref(m_stream);
-    }
-    m_stream = nullptr;
+    m_stream.reset();
 }
 
 void PulseAudioRecord::Stop() {
@@ -211,13 +200,13 @@ void PulseAudioRecord::waitForServerBuffer() {
     constexpr pa_usec_t kLongestWait = 500 * PA_USEC_PER_MSEC;
     PulseConnection::Lock lock(*m_connection);
     if (!m_connection->finish(pa_stream_update_timing_info(
-            m_stream,
+            m_stream.get(),
             [](pa_stream*, int, void* self) { static_cast<PulseConnection*>(self)->signal(); },
             m_connection.get())))
         return;
     pa_usec_t latency = 0;
     int negative = 0;
-    if (pa_stream_get_latency(m_stream, &latency, &negative) < 0 || negative || latency == 0)
+    if (pa_stream_get_latency(m_stream.get(), &latency, &negative) < 0 || negative || latency == 0)
         return;
     latency = std::min(latency, kLongestWait);
     const auto frames = static_cast<std::int64_t>(latency * static_cast<pa_usec_t>(m_format.rate) /
@@ -298,7 +287,7 @@ void PulseAudioRecord::deliverBlocks(bool rest) {
     const std::size_t blockSamples =
         static_cast<std::size_t>(std::max(m_blockFrames, 0)) * channels;
     // A handler may stop or restart capture; whatever this loop still holds then is stale.
-    auto current = [&] { return m_stream && m_generation == generation; };
+    auto current = [&] { return m_stream.get() && m_generation == generation; };
     bool more = true;
     while (more && current()) {
         const std::size_t got = m_ring.pop(m_drain.data(), m_drain.size());
@@ -333,7 +322,7 @@ void PulseAudioRecord::tick() {
         return;
     const bool failed = m_streamFailed.load() || !m_connection->alive();
     emit Timer(CurrentSamples(), m_gate.takeLevel(0), m_gate.takeLevel(1));
-    if (failed && m_stream && m_generation == generation)
+    if (failed && m_stream.get() && m_generation == generation)
         fail(EngineError::kServerGone);
 }
 

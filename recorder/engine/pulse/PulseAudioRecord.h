@@ -2,6 +2,7 @@
 
 #include "DeviceMap.h"
 #include "PulseConnection.h"
+#include "PulseStream.h"
 #include "engine/AudioEngine.h"
 #include "engine/capture/CaptureGate.h"
 #include "engine/capture/SampleRing.h"
@@ -53,6 +54,8 @@ public:
 
     // The device map of the latest listing (for tests and diagnostics).
     const std::vector<DeviceEntry>& devices() const { return m_devices; }
+    // A stream is held (capture started and not stopped).
+    bool capturing() const { return static_cast<bool>(m_stream); }
     // Samples the ring had no room for since Start; should stay 0.
     std::size_t droppedSamples() const { return m_dropped.load(); }
 
@@ -82,7 +85,7 @@ private:
 
     AudioFormat m_format;
     int m_blockFrames = 0;
-    pa_stream* m_stream = nullptr;
+    PulseStream m_stream;
     capture::CaptureGate m_gate;
     capture::SampleRing m_ring;
     std::atomic<std::int64_t> m_delivered{0}; // frames past the gate since Start
