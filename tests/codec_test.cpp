@@ -239,7 +239,30 @@ TEST(AudioReading, SampleCountAndSeekAreExactOnOurAndOtherFiles) {
         QString path;
         std::int64_t frames;
     };
-    const Case cases[] = {{wav, 180810}, {lameCbr, 180810}, {lameVbr, 180810}, {ours, 160077}};
+    // An Info frame without an encoder tag (its "LAME" wiped): decoders trim nothing, so its
+    // length is every frame's samples, and seeks must land where plain decoding does.
+    const QString foreign = dir.filePath("foreign-info.mp3");
+    {
+        QFile::copy(lameCbr, foreign);
+        QFile file(foreign);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray head = file.read(4096);
+        const qsizetype tag = head.indexOf("LAME");
+        ASSERT_GT(tag, 0);
+        head.replace(tag, 4, QByteArray(4, 'x'));
+        file.seek(0);
+        file.write(head);
+    }
+    const auto framesIn = [](const QString& path) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return readMp3Layout(file)->infoFrames * 1152;
+    };
+    const Case cases[] = {{wav, 180810},
+                          {lameCbr, 180810},
+                          {lameVbr, 180810},
+                          {ours, 160077},
+                          {foreign, framesIn(foreign)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(qPrintable(QFileInfo(c.path).fileName()));
         CodecAudioFile file;
@@ -306,6 +329,17 @@ TEST(AudioReading, DamagedAndForeignFilesFailCleanly) {
         EXPECT_LT(file.LastError(), 0);
         EXPECT_EQ(file.SampleCount(), 0);
         EXPECT_TRUE(file.ReadArray(100).empty());
+    }
+
+    // A container the player offers, holding a codec it does not: refused before any decoder
+    // of that codec sees it.
+    const QString g722 = dir.filePath("g722.wav");
+    ASSERT_TRUE(runTool("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "sine=d=1", "-ar", "16000",
+                                   "-c:a", "g722", g722}));
+    {
+        CodecAudioFile foreignCodec;
+        foreignCodec.Open(g722, 0, 1);
+        EXPECT_EQ(foreignCodec.LastError(), EngineError::kNotAudio);
     }
 
     CodecAudioFile file;

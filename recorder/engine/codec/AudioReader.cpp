@@ -23,6 +23,19 @@ namespace {
 
 // The audio types of the player's file filter, by demuxer.
 constexpr const char* kAllowedDemuxers = "mp3,wav,asf,ogg,mpc,mpc8,au,aiff,avi,gsm,dss,mpeg,s16le";
+// And the audio codecs those files hold, by decoder: nothing else of FFmpeg's decoder tree
+// ever sees the bytes of a file the user opens.
+constexpr const char* kAllowedDecoders =
+    "mp1,mp1float,mp2,mp2float,mp3,mp3float,vorbis,opus,flac,wmav1,wmav2,wmapro,mpc7,mpc8,gsm,"
+    "gsm_ms,"
+    "dss_sp,adpcm_ima_wav,adpcm_ms,adpcm_ima_qt,adpcm_yamaha,pcm_alaw,pcm_mulaw,pcm_u8,pcm_s8,"
+    "pcm_s16le,pcm_s16be,pcm_s24le,pcm_s24be,pcm_s32le,pcm_s32be,pcm_f32le,pcm_f32be,pcm_f64le,"
+    "pcm_f64be";
+
+bool decoderAllowed(const AVCodec* decoder) {
+    const QByteArray name(decoder->name);
+    return QByteArray(kAllowedDecoders).split(',').contains(name);
+}
 constexpr qint64 kOpenDeadlineMs = 10000;
 constexpr int kMp3PrerollFrames = 10;
 constexpr int kMaxDecodeErrors = 1000;
@@ -104,6 +117,7 @@ bool AudioReader::openStream(const QString& path, int& error) {
     raw->interrupt_callback.callback = interruptWhenLate;
     raw->interrupt_callback.opaque = &m_h->deadline;
     raw->format_whitelist = av_strdup(kAllowedDemuxers);
+    raw->codec_whitelist = av_strdup(kAllowedDecoders);
     raw->probesize = 2 * 1024 * 1024;
     raw->max_analyze_duration = 5 * AV_TIME_BASE;
 
@@ -130,7 +144,7 @@ bool AudioReader::openStream(const QString& path, int& error) {
         return false;
     const AVCodec* decoder = nullptr;
     m_streamIndex = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
-    if (m_streamIndex < 0 || !decoder)
+    if (m_streamIndex < 0 || !decoder || !decoderAllowed(decoder))
         return false;
     AVStream* stream = raw->streams[m_streamIndex];
     for (unsigned i = 0; i < raw->nb_streams; ++i) {
@@ -399,8 +413,12 @@ bool AudioReader::seekByTimestamp(std::int64_t frame) {
 
 bool AudioReader::seek(std::int64_t frame) {
     frame = std::max<std::int64_t>(frame, 0);
-    if (m_countExact)
-        frame = std::min(frame, m_sampleCount);
+    if (m_countExact && frame >= m_sampleCount) {
+        // Nothing follows the end, so nothing needs decoding to stand there (reads give
+        // nothing; a later seek starts the decoder afresh).
+        m_position = m_sampleCount;
+        return true;
+    }
     if (m_mp3)
         return seekMp3(frame);
     if (m_decodeFromStart)

@@ -117,11 +117,17 @@ std::optional<Mp3Layout> readMp3Layout(QIODevice& file) {
             field += 100;
         if (flags & 8)
             field += 4;
-        // LAME's extension: 9 bytes of encoder name, then delay and padding at +21.
+        // LAME's extension: 9 bytes of encoder name, then delay and padding at +21. Only an
+        // encoder that writes it (LAME, or FFmpeg's "Lavf"/"Lavc") is believed, as decoders
+        // do; what another Info frame holds there is not a delay.
         if (field + 24 <= size) {
-            const unsigned char* lame = bytes + field;
-            layout.encoderDelay = (lame[21] << 4) | (lame[22] >> 4);
-            layout.encoderPadding = ((lame[22] & 0x0F) << 8) | lame[23];
+            const QByteArray encoder = window.mid(field, 4);
+            if (encoder == "LAME" || encoder == "Lavf" || encoder == "Lavc") {
+                const unsigned char* lame = bytes + field;
+                layout.hasEncoderTag = true;
+                layout.encoderDelay = (lame[21] << 4) | (lame[22] >> 4);
+                layout.encoderPadding = ((lame[22] & 0x0F) << 8) | lame[23];
+            }
         }
         layout.hasInfoFrame = true;
         layout.infoFrameStart = start + at;

@@ -33,11 +33,13 @@ struct Mp3Layout {
     std::int64_t infoFrames = 0;
     std::int64_t infoFrameStart = 0; // byte offset of the Info frame
     std::int64_t infoBytes = 0;      // the stream's length in bytes as the Info frame states it
+    bool hasEncoderTag = false;      // the Info frame carries LAME's delay and padding
     int encoderDelay = 0;
     int encoderPadding = 0;
 
-    // Samples a decoder drops at the start: the encoder's delay plus the decoder's own 529.
-    int startSkip() const { return hasInfoFrame ? encoderDelay + 529 : 0; }
+    // Samples a decoder drops at the start: with an encoder tag, the encoder's delay plus the
+    // decoder's own 529; without one, none (decoders trim only what the tag tells them).
+    int startSkip() const { return hasEncoderTag ? encoderDelay + 529 : 0; }
     // The exact length in samples, when the file says so.
     std::optional<std::int64_t> exactSampleCount() const;
 };
