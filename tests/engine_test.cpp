@@ -221,7 +221,7 @@ TEST(PulseEngine, LosingTheServerEndsCaptureAndKeepsTheFile) {
     qputenv("PULSE_SERVER", shared);
 }
 
-TEST(PulseEngine, AServerThatStopsAnsweringDoesNotFreezeTheProgram) {
+TEST(PulseEngine, AServerThatStopsAnsweringCostsOneDeadline) {
     QTemporaryDir runtime;
     const QString script = QStringLiteral(SONVALE_PULSE_SCRIPT);
     ASSERT_EQ(QProcess::execute("sh", {script, "start", runtime.path()}), 0);
@@ -230,17 +230,35 @@ TEST(PulseEngine, AServerThatStopsAnsweringDoesNotFreezeTheProgram) {
     const QString pid = QString::fromLatin1(pidFile.readAll()).trimmed();
     const QByteArray shared = qgetenv("PULSE_SERVER");
     qputenv("PULSE_SERVER", "unix:" + runtime.path().toUtf8() + "/pulse/native");
-    pulse::PulseConnection::setAnswerTimeout(300 * PA_USEC_PER_MSEC);
-
-    QProcess::execute("kill", {"-STOP", pid}); // alive, listening, silent
-    PulseAudioRecord record;
-    EXPECT_EQ(record.DeviceCount(), 0);
-    record.Start();
-    EXPECT_LT(record.LastError(), 0);
-
-    QProcess::execute("kill", {"-CONT", pid});
+    constexpr pa_usec_t kDeadline = 300 * PA_USEC_PER_MSEC;
+    {
+        SCOPED_TRACE("frozen before the first connection");
+        QProcess::execute("kill", {"-STOP", pid}); // alive, listening, silent
+        PulseAudioRecord record;
+        record.setAnswerTimeout(kDeadline);
+        EXPECT_EQ(record.DeviceCount(), 0);
+        record.Start();
+        EXPECT_LT(record.LastError(), 0);
+        EXPECT_EQ(record.DeviceCount(), 0);
+        EXPECT_EQ(record.serverTimeouts(), 1); // not one per call
+        QProcess::execute("kill", {"-CONT", pid});
+    }
+    {
+        SCOPED_TRACE("frozen in the middle of the work");
+        PulseAudioRecord record;
+        record.setAnswerTimeout(kDeadline);
+        selectInput(record, QStringLiteral("Sine source at 440 Hz"));
+        QProcess::execute("kill", {"-STOP", pid});
+        EXPECT_EQ(record.DeviceCount(), 0); // a listing of three requests: one deadline
+        record.SetSourceVolume(1000);       // fails at once
+        record.Start();                     // fails at once
+        EXPECT_LT(record.LastError(), 0);
+        EXPECT_EQ(record.serverTimeouts(), 1);
+        QProcess::execute("kill", {"-CONT", pid});
+        // Once the quiet spell is over, the server is asked again and answers.
+        EXPECT_TRUE(runUntil([&] { return record.DeviceCount() == 1; }, 5000));
+    }
     QProcess::execute("sh", {script, "stop", runtime.path()});
-    pulse::PulseConnection::setAnswerTimeout(5 * PA_USEC_PER_SEC);
     qputenv("PULSE_SERVER", shared);
 }
 

@@ -51,8 +51,7 @@ bool PulseAudioPlayer::ensureConnection() {
     if (m_connection && m_connection->alive())
         return true;
     closeStream();
-    m_connection = PulseConnection::connect();
-    return m_connection != nullptr;
+    return m_keeper.ensure(m_connection);
 }
 
 void PulseAudioPlayer::QueueArray(const SampleBlock& block) {

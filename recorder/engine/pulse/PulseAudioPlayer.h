@@ -51,6 +51,7 @@ private:
     void tick();
     std::int64_t playedFrames();
 
+    ConnectionKeeper m_keeper;
     std::unique_ptr<PulseConnection> m_connection;
     PulseStream m_stream;
     AudioFormat m_format;

@@ -26,8 +26,7 @@ bool PulseAudioRecord::ensureConnection() {
     if (m_connection && m_connection->alive())
         return true;
     closeStream();
-    m_connection = PulseConnection::connect();
-    return m_connection != nullptr;
+    return m_keeper.ensure(m_connection);
 }
 
 int PulseAudioRecord::DeviceCount() {
@@ -102,8 +101,9 @@ void PulseAudioRecord::SetSourceVolume(int volume) {
     const InputEntry* input = selectedInput();
     if (!input || !m_connection)
         return;
-    // Our scale is coarser than the server's: a volume that already reads as this value is
-    // left exactly as it is.
+    // Reading and setting share one deadline. Our scale is coarser than the server's: a
+    // volume that already reads as this value is left exactly as it is.
+    const PulseConnection::Chain chain(*m_connection);
     if (SourceVolume() == std::clamp(volume, 0, 65535))
         return;
     const double scaled =

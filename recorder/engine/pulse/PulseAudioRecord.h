@@ -54,6 +54,10 @@ public:
 
     // The device map of the latest listing (for tests and diagnostics).
     const std::vector<DeviceEntry>& devices() const { return m_devices; }
+    // How long the server may take to answer before it counts as frozen (tests shorten it),
+    // and how often it did not answer in time.
+    void setAnswerTimeout(pa_usec_t timeout) { m_keeper.setAnswerTimeout(timeout); }
+    int serverTimeouts() const { return m_keeper.timeouts(); }
     // A stream is held (capture started and not stopped).
     bool capturing() const { return static_cast<bool>(m_stream); }
     // Samples the ring had no room for since Start; should stay 0.
@@ -76,6 +80,7 @@ private:
     void closeStream();
     void fail(int error);
 
+    ConnectionKeeper m_keeper;
     std::unique_ptr<PulseConnection> m_connection;
     std::vector<DeviceEntry> m_devices;
     int m_device = 0;

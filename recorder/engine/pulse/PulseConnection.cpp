@@ -6,16 +6,10 @@
 
 namespace sonvale::pulse {
 
-namespace {
-
-// A server that accepts the connection but stops answering must not freeze the program:
-// every wait for the server gives up after this long.
-pa_usec_t g_answerTimeout = 5 * PA_USEC_PER_SEC;
-
 // Wakes the waiting thread once the time is up. Made and released with the loop's lock held.
 class Deadline {
 public:
-    explicit Deadline(PulseConnection& connection, pa_usec_t timeout = g_answerTimeout)
+    Deadline(PulseConnection& connection, pa_usec_t timeout)
         : m_state{&connection}, m_api(pa_threaded_mainloop_get_api(connection.loop())) {
         m_event = pa_context_rttime_new(connection.context(), pa_rtclock_now() + timeout,
                                         &Deadline::fire, &m_state);
@@ -45,6 +39,8 @@ private:
     pa_time_event* m_event = nullptr;
 };
 
+namespace {
+
 struct SnapshotRequest {
     PulseConnection* connection;
     ServerSnapshot* result;
@@ -69,12 +65,46 @@ void onSuccess(pa_context*, int success, void* userdata) {
 
 } // namespace
 
-void PulseConnection::setAnswerTimeout(pa_usec_t timeout) {
-    g_answerTimeout = timeout;
+PulseConnection::Chain::Chain(PulseConnection& connection) : m_connection(connection) {
+    const Lock lock(connection);
+    if (!connection.m_chainDeadline) {
+        m_deadline = std::make_unique<Deadline>(connection, connection.m_answerTimeout);
+        connection.m_chainDeadline = m_deadline.get();
+    }
 }
 
-std::unique_ptr<PulseConnection> PulseConnection::connect() {
+PulseConnection::Chain::~Chain() {
+    if (!m_deadline)
+        return;
+    const Lock lock(m_connection);
+    m_connection.m_chainDeadline = nullptr;
+    m_deadline.reset();
+}
+
+template <typename Done> bool PulseConnection::waitFor(Done done, pa_usec_t ownTimeout) {
+    if (m_timedOut)
+        return false;
+    std::optional<Deadline> own;
+    if (!m_chainDeadline)
+        own.emplace(*this, ownTimeout);
+    const Deadline& deadline = m_chainDeadline ? *m_chainDeadline : *own;
+    while (!done()) {
+        if (pa_context_get_state(m_context) != PA_CONTEXT_READY)
+            return false;
+        if (deadline.expired()) {
+            m_timedOut = true;
+            return false;
+        }
+        wait();
+    }
+    return true;
+}
+
+std::unique_ptr<PulseConnection> PulseConnection::connect(pa_usec_t answerTimeout, bool* timedOut) {
+    if (timedOut)
+        *timedOut = false;
     std::unique_ptr<PulseConnection> connection(new PulseConnection()); // private constructor
+    connection->m_answerTimeout = answerTimeout;
     connection->m_loop = pa_threaded_mainloop_new();
     if (!connection->m_loop)
         return nullptr;
@@ -93,13 +123,18 @@ std::unique_ptr<PulseConnection> PulseConnection::connect() {
     if (pa_threaded_mainloop_start(connection->m_loop) < 0)
         return nullptr;
     Lock lock(*connection);
-    const Deadline deadline(*connection);
+    const Deadline deadline(*connection, answerTimeout);
     while (true) {
         const pa_context_state_t state = pa_context_get_state(connection->m_context);
         if (state == PA_CONTEXT_READY)
             break;
-        if (!PA_CONTEXT_IS_GOOD(state) || deadline.expired())
+        if (!PA_CONTEXT_IS_GOOD(state))
             return nullptr;
+        if (deadline.expired()) {
+            if (timedOut)
+                *timedOut = true;
+            return nullptr;
+        }
         connection->wait();
     }
     return connection;
@@ -123,38 +158,35 @@ void PulseConnection::onContextState(pa_context*, void* self) {
 
 bool PulseConnection::alive() {
     Lock lock(*this);
-    return pa_context_get_state(m_context) == PA_CONTEXT_READY;
+    return !m_timedOut && pa_context_get_state(m_context) == PA_CONTEXT_READY;
 }
 
 bool PulseConnection::finish(pa_operation* operation) {
     if (!operation)
         return false;
-    const Deadline deadline(*this);
-    while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) {
-        if (pa_context_get_state(m_context) != PA_CONTEXT_READY || deadline.expired()) {
-            pa_operation_cancel(operation);
-            break;
-        }
-        wait();
-    }
+    const bool answered = waitFor(
+        [&] { return pa_operation_get_state(operation) != PA_OPERATION_RUNNING; }, m_answerTimeout);
+    if (!answered)
+        pa_operation_cancel(operation);
     const bool done = pa_operation_get_state(operation) == PA_OPERATION_DONE;
     pa_operation_unref(operation);
     return done;
 }
 
 bool PulseConnection::waitUntilReady(pa_stream* stream) {
-    const Deadline deadline(*this);
-    while (true) {
-        const pa_stream_state_t state = pa_stream_get_state(stream);
-        if (state == PA_STREAM_READY)
-            return true;
-        if (!PA_STREAM_IS_GOOD(state) || deadline.expired())
-            return false;
-        wait();
-    }
+    return waitFor(
+               [&] {
+                   const pa_stream_state_t state = pa_stream_get_state(stream);
+                   return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
+               },
+               m_answerTimeout) &&
+           pa_stream_get_state(stream) == PA_STREAM_READY;
 }
 
 bool PulseConnection::waitUntil(const std::function<bool()>& done, pa_usec_t timeout) {
+    // A short wait of its own (draining a stream); it does not count as the server freezing.
+    if (m_timedOut)
+        return false;
     const Deadline deadline(*this, timeout);
     while (!done()) {
         if (pa_context_get_state(m_context) != PA_CONTEXT_READY || deadline.expired())
@@ -164,10 +196,32 @@ bool PulseConnection::waitUntil(const std::function<bool()>& done, pa_usec_t tim
     return true;
 }
 
+void ConnectionKeeper::noteTimeout() {
+    ++m_timeouts;
+    m_quietUntil = static_cast<std::int64_t>(pa_rtclock_now() + 2 * m_answerTimeout);
+}
+
+bool ConnectionKeeper::ensure(std::unique_ptr<PulseConnection>& connection) {
+    if (connection && connection->alive())
+        return true;
+    if (connection && connection->timedOut()) {
+        noteTimeout();
+        connection.reset();
+    }
+    if (static_cast<std::int64_t>(pa_rtclock_now()) < m_quietUntil)
+        return false;
+    bool timedOut = false;
+    connection = PulseConnection::connect(m_answerTimeout, &timedOut);
+    if (timedOut)
+        noteTimeout();
+    return connection != nullptr;
+}
+
 std::optional<ServerSnapshot> PulseConnection::snapshot() {
     ServerSnapshot result;
     SnapshotRequest request{this, &result};
-    Lock lock(*this);
+    const Chain chain(*this);
+    const Lock lock(*this);
     if (pa_context_get_state(m_context) != PA_CONTEXT_READY)
         return std::nullopt;
     const bool server = finish(pa_context_get_server_info(
@@ -219,7 +273,8 @@ std::optional<ServerSnapshot> PulseConnection::snapshot() {
 
 bool PulseConnection::setSourcePort(const std::string& source, const std::string& port) {
     SuccessRequest request{this};
-    Lock lock(*this);
+    const Chain chain(*this);
+    const Lock lock(*this);
     return finish(pa_context_set_source_port_by_name(m_context, source.c_str(), port.c_str(),
                                                      onSuccess, &request)) &&
            request.ok;
@@ -227,7 +282,8 @@ bool PulseConnection::setSourcePort(const std::string& source, const std::string
 
 std::optional<pa_volume_t> PulseConnection::sourceVolume(const std::string& source) {
     VolumeRequest request{this, std::nullopt, 0};
-    Lock lock(*this);
+    const Chain chain(*this);
+    const Lock lock(*this);
     finish(pa_context_get_source_info_by_name(
         m_context, source.c_str(),
         [](pa_context*, const pa_source_info* info, int eol, void* userdata) {
@@ -245,7 +301,8 @@ std::optional<pa_volume_t> PulseConnection::sourceVolume(const std::string& sour
 bool PulseConnection::setSourceVolume(const std::string& source, pa_volume_t volume) {
     VolumeRequest current{this, std::nullopt, 0};
     SuccessRequest request{this};
-    Lock lock(*this);
+    const Chain chain(*this);
+    const Lock lock(*this);
     finish(pa_context_get_source_info_by_name(
         m_context, source.c_str(),
         [](pa_context*, const pa_source_info* info, int eol, void* userdata) {

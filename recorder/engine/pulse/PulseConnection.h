@@ -13,12 +13,17 @@ namespace sonvale::pulse {
 // One connection to the sound server: a threaded main loop and a context, both released
 // with the object. Calls from the UI thread take the loop's lock; the server's callbacks
 // run on the loop's thread and only wake waiters.
+class Deadline;
+
 class PulseConnection {
 public:
-    // nullptr when no sound server answers.
-    static std::unique_ptr<PulseConnection> connect();
-    // How long any wait for the server lasts before giving up (5 s; tests shorten it).
-    static void setAnswerTimeout(pa_usec_t timeout);
+    // How long the server may take to answer one operation (a listing, a volume change, a
+    // stream start) before it counts as frozen.
+    static constexpr pa_usec_t kAnswerTimeout = 5 * PA_USEC_PER_SEC;
+
+    // nullptr when no sound server answers; *timedOut tells whether it was there but silent.
+    static std::unique_ptr<PulseConnection> connect(pa_usec_t answerTimeout = kAnswerTimeout,
+                                                    bool* timedOut = nullptr);
     ~PulseConnection();
     PulseConnection(const PulseConnection&) = delete;
     PulseConnection& operator=(const PulseConnection&) = delete;
@@ -36,7 +41,28 @@ public:
         pa_threaded_mainloop* m_loop;
     };
 
+    // One deadline for a whole operation of several waits: every wait made while a Chain is
+    // alive shares its time, so a frozen server costs one deadline, not one per wait. It takes
+    // the loop's lock only to set up and to end: a wait must hold the lock exactly once (the
+    // wait gives up one level of it), so the caller takes the lock after making the chain.
+    class Chain {
+    public:
+        explicit Chain(PulseConnection& connection);
+        ~Chain();
+        Chain(const Chain&) = delete;
+        Chain& operator=(const Chain&) = delete;
+
+    private:
+        PulseConnection& m_connection;
+        std::unique_ptr<Deadline> m_deadline; // only the outermost chain has one
+    };
+
+    // Ready, and never yet left without an answer.
     bool alive();
+    // A wait for the server ran out of time: this connection is given up, every later wait
+    // on it fails at once.
+    bool timedOut() const { return m_timedOut; }
+    pa_usec_t answerTimeout() const { return m_answerTimeout; }
     pa_context* context() { return m_context; }
     pa_threaded_mainloop* loop() { return m_loop; }
     // With the lock held: waits until the loop thread signals.
@@ -58,11 +84,38 @@ public:
     bool setSourceVolume(const std::string& source, pa_volume_t volume);
 
 private:
+    friend class Deadline;
     PulseConnection() = default;
     static void onContextState(pa_context* context, void* self);
+    // With the lock held: waits until done() holds; false when the server went away or the
+    // deadline (the chain's, or one of its own) expired.
+    template <typename Done> bool waitFor(Done done, pa_usec_t ownTimeout);
 
     pa_threaded_mainloop* m_loop = nullptr;
     pa_context* m_context = nullptr;
+    pa_usec_t m_answerTimeout = kAnswerTimeout;
+    Deadline* m_chainDeadline = nullptr;
+    bool m_timedOut = false;
+};
+
+// Keeps an object's connection to the server. Once the server has left a wait unanswered,
+// no new connection is tried for a while (twice the answer time), so a frozen server costs
+// the program one deadline, not one for every call that follows.
+class ConnectionKeeper {
+public:
+    // True when `connection` is usable, after making a new one if needed. The caller gives up
+    // whatever it has on the old connection (its streams) before calling.
+    bool ensure(std::unique_ptr<PulseConnection>& connection);
+    void setAnswerTimeout(pa_usec_t timeout) { m_answerTimeout = timeout; }
+    // How often the server left a wait of this keeper's connections unanswered.
+    int timeouts() const { return m_timeouts; }
+
+private:
+    void noteTimeout();
+
+    pa_usec_t m_answerTimeout = PulseConnection::kAnswerTimeout;
+    std::int64_t m_quietUntil = 0; // monotonic microseconds
+    int m_timeouts = 0;
 };
 
 } // namespace sonvale::pulse
