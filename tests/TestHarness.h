@@ -110,14 +110,16 @@ struct ManualTimers final : Timers {
 // again at once.
 struct FakeSleepGuard final : SleepGuard {
     std::vector<bool> changes; // true: taken, false: let go
+    std::function<void(bool held)> changed;
     bool held() const { return !changes.empty() && changes.back(); }
-    void hold() override {
-        if (!held())
-            changes.push_back(true);
-    }
-    void release() override {
-        if (held())
-            changes.push_back(false);
+    void hold() override { change(true); }
+    void release() override { change(false); }
+    void change(bool on) {
+        if (held() == on)
+            return;
+        changes.push_back(on);
+        if (changed)
+            changed(on);
     }
 };
 
