@@ -101,7 +101,6 @@ TEST(LogindGuard, WithoutALockTheRecordingGoesOnWithOneLineOnTheTerminal) {
             r.run(1000);
             r.stop();
         }
-        r.app.reset();
         EXPECT_EQ(terminal.lines().filter(QStringLiteral("awake")).size(), 1)
             << qPrintable(terminal.lines().join('\n'));
         EXPECT_TRUE(r.messages.shown.empty());
@@ -152,7 +151,6 @@ TEST(LogindGuard, PrepareForSleepLeavesAFinishedRecordingAndLetsTheSleepGoOn) {
     ASSERT_EQ(r.messages.shown.size(), 1u);
     EXPECT_EQ(r.messages.shown[0].title, QStringLiteral("Recording stopped"));
     EXPECT_TRUE(runUntil([&] { return logind.fake().released(0) && logind.fake().released(1); }));
-    r.app.reset(); // before the guard it calls
 }
 
 TEST(LogindGuard, TheMachinesLogindListsTheLockOnlyWhileHeld) {
