@@ -11,7 +11,7 @@ packages=(
   qt6-base-dev libgl-dev
   libpulse-dev libmp3lame-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libgtest-dev
-  pulseaudio pulseaudio-utils lame sox ffmpeg musepack-tools xvfb xauth xdotool
+  pulseaudio pulseaudio-utils lame sox ffmpeg musepack-tools xvfb xauth xdotool dbus-daemon
 )
 
 install_missing() {

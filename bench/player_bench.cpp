@@ -81,9 +81,9 @@ int main(int argc, char** argv) {
     RealPlatform real;
     PrintedMessages messages;
     NoSettings settings;
-    RecorderApp app(
-        Platform{real.clock, messages, real.disk, real.desktop, real.timers, real.files}, settings,
-        createRealEngine);
+    RecorderApp app(Platform{real.clock, messages, real.disk, real.desktop, real.timers, real.files,
+                             real.sleep},
+                    settings, createRealEngine);
     app.start();
     auto* player = dynamic_cast<pulse::PulseAudioPlayer*>(app.context().engine.player.get());
     app.state().PlayPath = mp3;

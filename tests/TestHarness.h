@@ -106,6 +106,23 @@ struct ManualTimers final : Timers {
     }
 };
 
+// Remembers every change of the guard, so a test sees it let go even where it took it
+// again at once.
+struct FakeSleepGuard final : SleepGuard {
+    std::vector<bool> changes; // true: taken, false: let go
+    std::function<void(bool held)> changed;
+    bool held() const { return !changes.empty() && changes.back(); }
+    void hold() override { change(true); }
+    void release() override { change(false); }
+    void change(bool on) {
+        if (held() == on)
+            return;
+        changes.push_back(on);
+        if (changed)
+            changed(on);
+    }
+};
+
 // An in-memory store that remembers the order of writes.
 struct MemoryStore final : SettingsBackend {
     QMap<QString, QString> values;
@@ -132,6 +149,8 @@ struct Harness {
     FakeFileDialogs files;
     MemoryStore memoryStore;
     SettingsBackend* store = &memoryStore;
+    FakeSleepGuard fakeSleep;
+    SleepGuard* sleep = &fakeSleep;
     sim::SimEngine sim;
     std::vector<sim::SimDevice> devices =
         sim::oneCard({QStringLiteral("Microphone"), QStringLiteral("Line In")});
@@ -142,14 +161,14 @@ struct Harness {
     Harness() { disk.home = folder.path() + QLatin1Char('/'); }
 
     void start() {
-        app = std::make_unique<RecorderApp>(Platform{clock, messages, disk, desktop, timers, files},
-                                            *store, [this] {
-                                                EngineObjects objects = sim.create();
-                                                sim.record->devices = devices;
-                                                if (adjustEngine)
-                                                    adjustEngine(objects);
-                                                return objects;
-                                            });
+        app = std::make_unique<RecorderApp>(
+            Platform{clock, messages, disk, desktop, timers, files, *sleep}, *store, [this] {
+                EngineObjects objects = sim.create();
+                sim.record->devices = devices;
+                if (adjustEngine)
+                    adjustEngine(objects);
+                return objects;
+            });
         app->start();
     }
     RecorderState& state() { return app->state(); }

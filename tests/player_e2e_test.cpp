@@ -117,13 +117,15 @@ struct RealRecorder {
     QtTimers timers;
     test::FakeFileDialogs fileDialogs;
     test::MemoryStore store;
+    test::FakeSleepGuard sleep;
     std::unique_ptr<RecorderApp> app;
     int lastReported = -1; // CurrentSamples of the player's latest Timer event
 
     RealRecorder() {
         disk.home = home.path() + QLatin1Char('/');
         app = std::make_unique<RecorderApp>(
-            Platform{clock, messages, disk, desktop, timers, fileDialogs}, store, createRealEngine);
+            Platform{clock, messages, disk, desktop, timers, fileDialogs, sleep}, store,
+            createRealEngine);
         app->start();
         AudioPlayer* player = app->context().engine.player.get();
         QObject::connect(player, &AudioPlayer::Timer, player,

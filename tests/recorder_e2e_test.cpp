@@ -28,7 +28,8 @@ TEST(RecorderEndToEnd, RecordsWhatIsPlayedIntoAnMp3OfTheElapsedLength) {
     QtTimers timers;
     test::FakeFileDialogs fileDialogs;
     test::MemoryStore store;
-    RecorderApp app(Platform{clock, messages, disk, desktop, timers, fileDialogs}, store,
+    test::FakeSleepGuard sleep;
+    RecorderApp app(Platform{clock, messages, disk, desktop, timers, fileDialogs, sleep}, store,
                     createRealEngine);
     app.start();
     ASSERT_TRUE(messages.shown.empty());

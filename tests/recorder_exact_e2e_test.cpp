@@ -32,6 +32,7 @@ struct LiveRig {
     test::FakeFileDialogs fileDialogs;
     QtTimers timers;
     test::MemoryStore store;
+    test::FakeSleepGuard sleep;
     std::unique_ptr<RecorderApp> app;
     QProcess player;
 
@@ -39,7 +40,8 @@ struct LiveRig {
         disk.home = home.path() + QLatin1Char('/');
         store.values = settings;
         app = std::make_unique<RecorderApp>(
-            Platform{clock, messages, disk, desktop, timers, fileDialogs}, store, createRealEngine);
+            Platform{clock, messages, disk, desktop, timers, fileDialogs, sleep}, store,
+            createRealEngine);
         app->start();
     }
     ~LiveRig() {

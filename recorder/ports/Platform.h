@@ -2,13 +2,14 @@
 
 // Every effect the recorder's logic has on the world outside the process goes through one
 // of these seams, so tests can replace them: the clock, message boxes, the disk, the
-// desktop and the file dialogs.
+// desktop, the file dialogs and the computer's sleep.
 
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
 
+#include "SleepGuard.h"
 #include "WindowTimer.h"
 
 #include <optional>
@@ -71,6 +72,7 @@ struct Platform {
     Desktop& desktop;
     Timers& timers;
     FileDialogs& files;
+    SleepGuard& sleep;
 };
 
 } // namespace sonvale

@@ -148,6 +148,9 @@ void Recorder::RecordNOW() {
     s.ShownMinutes = s.ShownHours = s.ShownSeconds = 0;
     s.TotalSeconds = 0;
     m_earlierFilesMs = 0;
+    // Held before capture starts, so no part of the recording runs unguarded; every way the
+    // recording ends goes through stopRecording, which lets go.
+    m_ctx.platform.sleep.hold();
     // A recording that could not begin goes back to idle rather than pretending to run.
     if (!StartRecord()) {
         RecordSTOP();
@@ -287,6 +290,13 @@ void Recorder::CaptureFailed(int /*error*/) {
     }
 }
 
+void Recorder::SystemSleeping() {
+    // The sound of the time asleep cannot be captured, so the recording ends while the
+    // system still waits for it, rather than leaving a file without its end.
+    if (m_ctx.state.IsRecording)
+        endWithMessage(QStringLiteral("The computer went to sleep."));
+}
+
 void Recorder::endWithMessage(const QString& reason) {
     const QString path = m_ctx.state.RecordPath;
     stopRecording();
@@ -417,6 +427,8 @@ bool Recorder::stopRecording() {
         finished = finished && m_ctx.engine.file->LastError() != EngineError::kWriteFailed;
     }
     s.SizeProbeFile.reset();
+    // Only once the file is finished: a sleep waiting on the guard may begin now.
+    m_ctx.platform.sleep.release();
     m_ctx.view->display().DrawArray({});
     m_stopping = false;
     return finished;

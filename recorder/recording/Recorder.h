@@ -24,6 +24,8 @@ public:
     void EndArrayRecord(int nBlock);
     // The engine ended capture by itself (device gone, server stopped).
     void CaptureFailed(int error);
+    // The computer is about to sleep: a running recording is finished and ends with a message.
+    void SystemSleeping();
 
     // A split: the sound captured so far goes into the current file, which is closed; capture
     // runs on. False (after a message, the recording stopped) when the file could not be

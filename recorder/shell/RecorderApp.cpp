@@ -19,6 +19,7 @@ RecorderApp::RecorderApp(Platform platform, SettingsBackend& store, EngineFactor
     m_ctx.tAutoRecENDchk->onTimeout = [this] { m_lengthCheck.Timer(); };
     m_ctx.tAutoRecSTARTchk = platform.timers.create(1000);
     m_ctx.stopPlayback = [this] { m_player.StopPlayback(); };
+    m_ctx.platform.sleep.aboutToSleep = [this] { m_recorder.SystemSleeping(); };
     connectWindow();
     m_shell.engineCreated = [this] { connectEngine(); };
     // The dialog's controls exist from its construction; it stays hidden (no flash on the
@@ -28,6 +29,8 @@ RecorderApp::RecorderApp(Platform platform, SettingsBackend& store, EngineFactor
 }
 
 RecorderApp::~RecorderApp() {
+    // The guard outlives the recorder it would call.
+    m_ctx.platform.sleep.aboutToSleep = nullptr;
     // The windows go before the logic they call into.
     m_window.reset();
     m_options.reset();

@@ -262,6 +262,7 @@ void Shell::Unload() {
     m_ctx.engine.player.reset();
     m_ctx.engine.file.reset();
     m_ctx.engine.encoder.reset();
+    m_ctx.platform.sleep.release();
 
     if (unloadOtherWindows)
         unloadOtherWindows();

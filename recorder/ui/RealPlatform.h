@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LogindSleepGuard.h"
 #include "ports/Platform.h"
 
 class QWidget;
@@ -60,7 +61,8 @@ struct RealPlatform {
     SessionDesktop desktop;
     QtTimers timers;
     WindowFileDialogs files;
-    Platform platform() { return Platform{clock, messages, disk, desktop, timers, files}; }
+    LogindSleepGuard sleep;
+    Platform platform() { return Platform{clock, messages, disk, desktop, timers, files, sleep}; }
 };
 
 } // namespace sonvale

@@ -1,0 +1,100 @@
+#include "LogindSleepGuard.h"
+
+#include "Guarded.h"
+
+#include <QDBusMessage>
+#include <QDBusUnixFileDescriptor>
+
+#include <unistd.h>
+
+#include <utility>
+
+namespace sonvale {
+
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.login1");
+const QString kPath = QStringLiteral("/org/freedesktop/login1");
+const QString kManager = QStringLiteral("org.freedesktop.login1.Manager");
+const QString kWho = QStringLiteral("sonvale");
+const QString kWhy = QStringLiteral("Recording sound");
+// A logind that does not answer must not hold up the start of a recording for long.
+constexpr int kCallTimeoutMs = 2000;
+
+} // namespace
+
+OwnedFd& OwnedFd::operator=(OwnedFd&& other) noexcept {
+    if (this != &other) {
+        reset();
+        m_fd = other.take();
+    }
+    return *this;
+}
+
+void OwnedFd::reset() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+int OwnedFd::take() noexcept {
+    return std::exchange(m_fd, -1);
+}
+
+LogindSleepGuard::LogindSleepGuard(const QDBusConnection& bus) : m_bus(bus) {
+    if (m_bus.isConnected()) {
+        m_bus.connect(kService, kPath, kManager, QStringLiteral("PrepareForSleep"), this,
+                      SLOT(onPrepareForSleep(bool)));
+    }
+}
+
+OwnedFd LogindSleepGuard::inhibit(const QString& what, const QString& mode) {
+    QString failure;
+    if (!m_bus.isConnected()) {
+        failure = QStringLiteral("no system bus");
+    } else {
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(kService, kPath, kManager, QStringLiteral("Inhibit"));
+        call << what << kWho << kWhy << mode;
+        const QDBusMessage reply = m_bus.call(call, QDBus::Block, kCallTimeoutMs);
+        // The answer comes from outside: only a single, valid descriptor is a lock.
+        if (reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1 &&
+            reply.arguments()[0].canConvert<QDBusUnixFileDescriptor>()) {
+            QDBusUnixFileDescriptor answer =
+                qvariant_cast<QDBusUnixFileDescriptor>(reply.arguments()[0]);
+            if (answer.isValid())
+                return OwnedFd(answer.takeFileDescriptor());
+        }
+        failure = reply.type() == QDBusMessage::ErrorMessage ? reply.errorMessage()
+                                                             : QStringLiteral("no lock returned");
+    }
+    if (!std::exchange(m_warned, true)) {
+        qWarning("Recording without keeping the computer awake: logind's inhibitor is not "
+                 "available (%s)",
+                 qPrintable(failure));
+    }
+    return {};
+}
+
+void LogindSleepGuard::hold() {
+    if (!m_block.valid())
+        m_block = inhibit(QStringLiteral("sleep:idle"), QStringLiteral("block"));
+    if (!m_delay.valid())
+        m_delay = inhibit(QStringLiteral("sleep"), QStringLiteral("delay"));
+}
+
+void LogindSleepGuard::release() {
+    m_block.reset();
+    m_delay.reset();
+}
+
+void LogindSleepGuard::onPrepareForSleep(bool starting) {
+    if (!starting)
+        return;
+    if (aboutToSleep)
+        runGuarded("PrepareForSleep", aboutToSleep);
+    // Whatever happened above, the sleep must not wait on us any longer.
+    m_delay.reset();
+}
+
+} // namespace sonvale
