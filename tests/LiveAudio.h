@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -47,6 +48,22 @@ inline SampleBlock decodeAll(const QString& path, int* rate = nullptr, int* chan
     for (SampleBlock b = file.ReadArray(8192); !b.empty(); b = file.ReadArray(8192))
         all.insert(all.end(), b.begin(), b.end());
     return all;
+}
+
+// Checks that the file's Info frame gives its length and that this length is what decodes
+// (the file was finished, not cut off); returns that length in frames.
+inline std::int64_t expectFinished(const QString& path, int* rate = nullptr) {
+    CodecAudioFile file;
+    file.Open(path, 0, 1);
+    EXPECT_GE(file.LastError(), 0) << qPrintable(path);
+    const std::int64_t promised = file.SampleCount();
+    file.Close();
+    int channels = 0;
+    const SampleBlock decoded = decodeAll(path, rate, &channels);
+    EXPECT_GT(promised, 0) << qPrintable(path);
+    EXPECT_EQ(static_cast<std::int64_t>(decoded.size()) / std::max(channels, 1), promised)
+        << qPrintable(path);
+    return promised;
 }
 
 // Interleaved white noise, the same for the same seed: a stretch of it occurs only once, so

@@ -169,20 +169,6 @@ struct ProcessRig {
     }
 };
 
-// True when the file's Info frame gives its length and that length is what decodes: the
-// file was finished, not cut off.
-void expectFinished(const QString& path) {
-    CodecAudioFile file;
-    file.Open(path, 0, 1);
-    ASSERT_GE(file.LastError(), 0);
-    const std::int64_t promised = file.SampleCount();
-    file.Close();
-    int channels = 0;
-    const SampleBlock decoded = test::decodeAll(path, nullptr, &channels);
-    EXPECT_GT(promised, 0);
-    EXPECT_EQ(static_cast<std::int64_t>(decoded.size()) / channels, promised) << qPrintable(path);
-}
-
 } // namespace
 
 TEST(EndingTheProgram, SignalsAndALostDisplayFinishTheRecordingAndSaveTheSettings) {
@@ -202,7 +188,7 @@ TEST(EndingTheProgram, SignalsAndALostDisplayFinishTheRecordingAndSaveTheSetting
             rig.display.stop();
         ASSERT_TRUE(finished(recorder.process(), 15000));
         ASSERT_EQ(rig.files().size(), 1);
-        expectFinished(rig.recordings() + rig.files()[0]);
+        test::expectFinished(rig.recordings() + rig.files()[0]);
         QSettings saved = rig.settings();
         saved.beginGroup("Settings");
         for (const char* key : {"RecVol", "SaveTop", "SaveLeft", "FirstRun", "RecMode"})
@@ -261,5 +247,5 @@ TEST(EndingTheProgram, TwoRecordersStartedTogetherEachKeepTheirOwnFile) {
     const QStringList files = rig.files();
     ASSERT_EQ(files.size(), 2);
     for (const QString& name : files)
-        expectFinished(rig.recordings() + name);
+        test::expectFinished(rig.recordings() + name);
 }

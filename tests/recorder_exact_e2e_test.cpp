@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
+
 using namespace sonvale;
 using test::locate;
 using test::ReferenceCapture;
@@ -164,20 +167,24 @@ TEST(ExactRecordingLive, TheFilesOfASplitJoinWithoutAGap) {
     EXPECT_NEAR(total, recordedFor, 0.1);
     EXPECT_NEAR(static_cast<double>(first.size()) / 2 / rate, 60.0, 0.5);
 
-    // Across the join the sine goes on as everywhere else: its second difference (the
-    // bend from one sample to the next) stays as small as inside the files.
-    const std::size_t joinFrame = first.size() / 2;
+    // Across the join the sine goes on in phase: fitted on a stretch of each file (away from
+    // the few hundred samples an MP3 blurs at its ends) and set on one time line, the two
+    // phases agree. Each sample missing or doubled at the join would turn it by 0.2 rad.
+    const auto joinFrame = static_cast<std::int64_t>(first.size() / 2);
     first.insert(first.end(), second.begin(), second.end());
-    auto bend = [&](std::size_t frame) {
-        return std::abs(first[2 * (frame + 1)] - 2 * first[2 * frame] + first[2 * (frame - 1)]);
+    const double omega = 2 * std::numbers::pi * 997.0 / rate;
+    auto phaseAt = [&](std::int64_t from, std::int64_t to) {
+        double sinSum = 0, cosSum = 0;
+        for (std::int64_t n = from; n < to; ++n) {
+            sinSum += first[static_cast<std::size_t>(2 * n)] * std::sin(omega * n);
+            cosSum += first[static_cast<std::size_t>(2 * n)] * std::cos(omega * n);
+        }
+        return std::atan2(cosSum, sinSum);
     };
-    int inside = 0;
-    for (std::size_t f = joinFrame - 3000; f < joinFrame - 100; ++f)
-        inside = std::max(inside, bend(f));
-    int atJoin = 0;
-    for (std::size_t f = joinFrame - 20; f < joinFrame + 20; ++f)
-        atJoin = std::max(atJoin, bend(f));
-    EXPECT_LE(atJoin, inside * 3 / 2 + 50) << "inside " << inside;
+    const double before = phaseAt(joinFrame - 4000, joinFrame - 800);
+    const double after = phaseAt(joinFrame + 800, joinFrame + 4000);
+    const double turn = std::remainder(after - before, 2 * std::numbers::pi);
+    EXPECT_NEAR(turn, 0.0, 0.1) << "a gap of about " << turn / omega << " samples";
     EXPECT_NEAR(test::dominantFrequency(second, rate, 2), 997.0, 5.0);
 }
 
@@ -231,13 +238,7 @@ TEST(NothingLostLive, AFolderRemovedWhileRecordingKeepsTheRecording) {
         << qPrintable(rig.messages.shown[0].text);
 
     // Written again where it was, finished: its Info frame gives the length that decodes.
-    CodecAudioFile file;
-    file.Open(path, 0, 1);
-    ASSERT_GE(file.LastError(), 0);
-    const std::int64_t promised = file.SampleCount();
-    file.Close();
     int rate = 0;
-    const SampleBlock decoded = test::decodeAll(path, &rate);
-    EXPECT_EQ(static_cast<std::int64_t>(decoded.size()) / 2, promised);
-    EXPECT_NEAR(static_cast<double>(promised) / rate, 2.1, 0.2);
+    const std::int64_t frames = test::expectFinished(path, &rate);
+    EXPECT_NEAR(static_cast<double>(frames) / std::max(rate, 1), 2.1, 0.2);
 }
