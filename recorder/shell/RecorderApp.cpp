@@ -1,6 +1,8 @@
 #include "RecorderApp.h"
 
+#include "ui/Controls.h"
 #include "ui/Guarded.h"
+#include "ui/PictureButton.h"
 
 #include <QAbstractButton>
 
@@ -12,7 +14,8 @@ RecorderApp::RecorderApp(Platform platform, SettingsBackend& store, EngineFactor
     : m_ctx(platform, store), m_recorder(m_ctx), m_lengthCheck(m_ctx, m_recorder),
       m_monitor(m_ctx, m_lengthCheck), m_settings(m_ctx.state, m_ctx.engine),
       m_shell(m_ctx, m_recorder, std::move(engineFactory)), m_window(std::make_unique<FormMain>()),
-      m_options(std::make_unique<FormRecordSettings>(m_settings)), m_player(m_ctx, *m_window) {
+      m_options(std::make_unique<FormRecordSettings>(m_settings)), m_player(m_ctx, *m_window),
+      m_help(m_ctx, *m_window) {
     m_ctx.view = m_window.get();
     m_ctx.options = m_options.get();
     m_ctx.tAutoRecENDchk = platform.timers.create(LengthCheck::kIntervalMs);
@@ -24,10 +27,14 @@ RecorderApp::RecorderApp(Platform platform, SettingsBackend& store, EngineFactor
     // The dialog's controls exist from its construction; it stays hidden (no flash on the
     // screen) until the Options button shows it.
     m_shell.loadOptionsDialog = [this] { m_settings.Load(*m_options); };
-    m_shell.unloadOtherWindows = [this] { m_options->hide(); };
+    m_shell.unloadOtherWindows = [this] {
+        m_options->hide();
+        m_help.unloadAll();
+    };
 }
 
 RecorderApp::~RecorderApp() {
+    m_help.unloadAll();
     // The windows go before the logic they call into.
     m_window.reset();
     m_options.reset();
@@ -64,6 +71,25 @@ void RecorderApp::connectWindow() {
     };
     window.unload = [this] { m_shell.Unload(); };
     connectPositionSlider();
+    connectHelp();
+}
+
+void RecorderApp::connectHelp() {
+    FormMain& window = *m_window;
+    auto* help = requireChild<PictureButton>(&window, QStringLiteral("cmdHelp"));
+    // The help button acts on the mouse button itself: right for the help, any other for
+    // About.
+    QObject::connect(help, &PictureButton::mouseButtonPressed, help,
+                     guarded("cmdHelp MouseDown", [this](Qt::MouseButton button) {
+                         if (button == Qt::RightButton)
+                             m_help.OpenHelpFile();
+                         else
+                             m_help.ShowAbout();
+                     }));
+    QObject::connect(window.button("cmdHelpInvisLeftClick"), &QAbstractButton::clicked, &window,
+                     guarded("cmdHelpInvisLeftClick", [this] { m_help.OpenHelpFile(); }));
+    QObject::connect(window.button("cmdHelpInvisRightClick"), &QAbstractButton::clicked, &window,
+                     guarded("cmdHelpInvisRightClick", [this] { m_help.ShowAbout(); }));
 }
 
 void RecorderApp::connectPositionSlider() {

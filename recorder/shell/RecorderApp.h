@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HelpScreens.h"
 #include "Shell.h"
 #include "options/RecordSettings.h"
 #include "playback/Player.h"
@@ -30,6 +31,7 @@ public:
     RecordMonitor& monitor() { return m_monitor; }
     LengthCheck& lengthCheck() { return m_lengthCheck; }
     Player& player() { return m_player; }
+    HelpScreens& help() { return m_help; }
     FormMain& window() { return *m_window; }
     FormRecordSettings& options() { return *m_options; }
 
@@ -37,6 +39,7 @@ private:
     void connectWindow();
     void connectEngine();
     void connectPositionSlider();
+    void connectHelp();
 
     RecorderContext m_ctx;
     Recorder m_recorder;
@@ -47,6 +50,7 @@ private:
     std::unique_ptr<FormMain> m_window;
     std::unique_ptr<FormRecordSettings> m_options;
     Player m_player;
+    HelpScreens m_help;
 };
 
 } // namespace sonvale

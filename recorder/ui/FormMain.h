@@ -3,6 +3,7 @@
 #include "ports/MainView.h"
 #include "ports/PlayerView.h"
 
+#include <QImage>
 #include <QWidget>
 
 #include <functional>
@@ -29,6 +30,12 @@ public:
     // The position slider mavSlider1.
     tamlet::mavSlider* positionSlider() const;
 
+    // Above all ordinary windows, or one of them; position and size stay.
+    void setTopMost(bool topMost);
+    bool isTopMost() const;
+
+    // Runs after the window state changed (minimised, restored).
+    std::function<void()> windowStateChanged;
     // Asked on every close request; false refuses it.
     std::function<bool()> queryUnload;
     // Runs once a close request has been granted, before the window goes.
@@ -55,15 +62,23 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* control(const QString& name) const;
     void buildControls();
     // A hidden button whose Alt accelerator clicks the given picture button, but only while
     // that button is enabled.
-    void addAccelerator(const char* name, const char* caption, QAbstractButton* target, int index);
+    void addAccelerator(const char* name, const char* caption, Qt::Key key,
+                        QAbstractButton* target);
+    // Renders the background and cuts the window to its outline for the current screen.
+    void applySkin();
 
     AudioDisplayWidget* m_display = nullptr;
+    QImage m_background;
+    bool m_followsScreen = false;
 };
 
 } // namespace sonvale

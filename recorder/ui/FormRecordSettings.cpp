@@ -2,7 +2,7 @@
 
 #include "Guarded.h"
 #include "options/RecordSettings.h"
-#include "ui/Artwork.h"
+#include "ui/SvgArt.h"
 
 #include <tamlet/mavSlider.h>
 
@@ -44,7 +44,7 @@ FormRecordSettings::FormRecordSettings(RecordSettings& logic, QWidget* parent)
     m_level->setObjectName(QStringLiteral("slProgRecLvl"));
     m_level->move(100, 30);
     m_level->setRailStyle(tamlet::mavSlider::ByPicture);
-    m_level->setRailPicture(artwork::levelRail());
+    m_level->setRailPicture(svgart::image(QStringLiteral("level-rail"), 1));
     m_level->setMax(91);
     m_level->setEnabledFlag(false);
 

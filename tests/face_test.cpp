@@ -1,0 +1,228 @@
+#include "TestHarness.h"
+#include "ui/HelpWindow.h"
+#include "ui/PictureButton.h"
+#include "ui/WindowSkin.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace sonvale;
+using test::Harness;
+
+namespace {
+
+// The ratio the run was started with (CTest runs this program at 1 and, with
+// QT_SCALE_FACTOR=2, at 2).
+qreal expectedRatio() {
+    bool ok = false;
+    const double factor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
+    return ok ? factor : 1.0;
+}
+
+void pressMouse(QWidget* widget, Qt::MouseButton button) {
+    QTest::mousePress(widget, button, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseRelease(widget, button, Qt::NoModifier, QPoint(5, 5));
+}
+
+QWidget* openWindow(const char* name) {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == QLatin1String(name) && widget->isVisible())
+            return widget;
+    return nullptr;
+}
+
+// Every help window a test opened goes with it.
+struct ShownHarness : Harness {
+    ShownHarness() {
+        start();
+        window().show();
+    }
+    ~ShownHarness() {
+        if (app)
+            app->help().unloadAll();
+    }
+};
+
+} // namespace
+
+TEST(Face, MagentaOfTheBackgroundLiesOutsideTheWindowOnScreen) {
+    ShownHarness h;
+    FormMain& w = h.window();
+    const qreal ratio = w.devicePixelRatioF();
+    ASSERT_EQ(ratio, expectedRatio());
+    EXPECT_EQ(w.size(), QSize(250, 367));
+
+    const QImage background = skin::background(ratio);
+    const QImage shot = w.grab().toImage();
+    ASSERT_EQ(shot.size(), background.size());
+    const QRegion shape = w.mask();
+    int cut = 0;
+    int kept = 0;
+    for (int y = 0; y < background.height(); ++y) {
+        for (int x = 0; x < background.width(); ++x) {
+            const QPoint logical(static_cast<int>(x / ratio), static_cast<int>(y / ratio));
+            if (background.pixel(x, y) == skin::kCutAway) {
+                ++cut;
+                ASSERT_FALSE(shape.contains(logical)) << x << "," << y;
+            } else if (shape.contains(logical)) {
+                ++kept;
+                // What the window shows inside its shape is never the cut-away colour.
+                ASSERT_NE(shot.pixel(x, y), skin::kCutAway) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(cut, 0);
+    // Nearly the whole picture is window: only the rounded outline is cut.
+    EXPECT_GT(kept, background.width() * background.height() * 9 / 10);
+    EXPECT_FALSE(shape.contains(QPoint(0, 366)));
+    EXPECT_TRUE(shape.contains(QPoint(125, 150)));
+}
+
+TEST(Face, OutlineCutsEveryLogicalPixelThatShowsAnyMagenta) {
+    // A fractional ratio puts the outline's edge inside logical pixels.
+    const QImage background = skin::background(1.5);
+    const QRegion shape = skin::outline(background);
+    for (int y = 0; y < background.height(); ++y) {
+        for (int x = 0; x < background.width(); ++x) {
+            if (background.pixel(x, y) == skin::kCutAway) {
+                ASSERT_FALSE(shape.contains(QPoint(int(x / 1.5), int(y / 1.5)))) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(Face, EveryPictureButtonAndIndicatorHasAnAccessibleName) {
+    ShownHarness h;
+    h.state().ShowToolTips = false; // names do not depend on the tips
+    const QMap<QString, QString> expected{{"cmdRecMan", "Record"},
+                                          {"cmdStopMan", "Stop"},
+                                          {"cmdPause", "Pause"},
+                                          {"cmdPlay", "Play"},
+                                          {"cmdPlayOpen", "Open a file to play"},
+                                          {"cmdOptions", "Options"},
+                                          {"cmdHelp", "Help and About"},
+                                          {"imgMin", "Minimize"},
+                                          {"imgCloseX", "Close"},
+                                          {"asbRedOn", "Recording"},
+                                          {"asbRedOff", "Not recording"}};
+    int named = 0;
+    for (QAbstractButton* button : h.window().findChildren<QAbstractButton*>()) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(button);
+        ASSERT_NE(face, nullptr);
+        const QString name = button->objectName();
+        if (name.endsWith(QLatin1String("Invis")) || name.contains(QLatin1String("Invis"))) {
+            // Keyboard-only helpers are not offered to screen readers.
+            EXPECT_TRUE(face->state().invisible) << qPrintable(name);
+            continue;
+        }
+        EXPECT_FALSE(face->text(QAccessible::Name).trimmed().isEmpty()) << qPrintable(name);
+        if (expected.contains(name)) {
+            EXPECT_EQ(face->text(QAccessible::Name), expected.value(name)) << qPrintable(name);
+            ++named;
+        }
+    }
+    EXPECT_EQ(named, expected.size());
+}
+
+TEST(Face, AcceleratorsActOnlyWhileTheirButtonIsEnabled) {
+    ShownHarness h;
+    FormMain& w = h.window();
+    QApplication::setActiveWindow(&w);
+    int clicks = 0;
+    QStringList clicked;
+    for (const char* name : {"cmdRecMan", "cmdPlay", "cmdPlayOpen", "cmdStopMan", "cmdPause",
+                             "cmdOptions", "imgMin", "imgCloseX"}) {
+        QAbstractButton* button = w.button(name);
+        // Only the click is under test: the buttons' actions stay out of it.
+        QObject::disconnect(button, &QAbstractButton::clicked, nullptr, nullptr);
+        QObject::connect(button, &QAbstractButton::clicked,
+                         [&clicked, name] { clicked << QString::fromLatin1(name); });
+    }
+    // As during a recording: Record, Play and Open disabled.
+    for (const char* name : {"cmdRecMan", "cmdPlay", "cmdPlayOpen"})
+        w.button(name)->setEnabled(false);
+    for (Qt::Key key :
+         {Qt::Key_R, Qt::Key_A, Qt::Key_F, Qt::Key_S, Qt::Key_P, Qt::Key_O, Qt::Key_M, Qt::Key_X})
+        QTest::keyClick(&w, key, Qt::AltModifier);
+    EXPECT_EQ(clicked,
+              QStringList({"cmdStopMan", "cmdPause", "cmdOptions", "imgMin", "imgCloseX"}));
+
+    // A disabled picture button ignores the mouse as well.
+    QTest::mouseClick(w.button("cmdRecMan"), Qt::LeftButton);
+    EXPECT_EQ(clicked.count(QStringLiteral("cmdRecMan")), 0);
+    clicks = int(clicked.size());
+    w.button("cmdRecMan")->setEnabled(true);
+    QTest::mouseClick(w.button("cmdRecMan"), Qt::LeftButton);
+    EXPECT_EQ(clicked.size(), clicks + 1);
+}
+
+TEST(Face, HelpButtonOpensTheDocumentOnTheRightAndAboutOnAnyOther) {
+    ShownHarness h;
+    FormMain& w = h.window();
+    QApplication::setActiveWindow(&w);
+    const QString document =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/sonvale-help.html");
+
+    pressMouse(w.button("cmdHelp"), Qt::RightButton);
+    EXPECT_EQ(h.desktop.opened, QStringList({document}));
+    EXPECT_EQ(openWindow("frmAbout"), nullptr);
+    QTest::keyClick(&w, Qt::Key_H, Qt::AltModifier);
+    EXPECT_EQ(h.desktop.opened, QStringList({document, document}));
+
+    struct Case {
+        const char* how;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"left", [&] { pressMouse(w.button("cmdHelp"), Qt::LeftButton); }},
+        {"middle", [&] { pressMouse(w.button("cmdHelp"), Qt::MiddleButton); }},
+        {"Alt+B", [&] { QTest::keyClick(&w, Qt::Key_B, Qt::AltModifier); }},
+    };
+    for (const Case& c : cases) {
+        c.open();
+        QWidget* about = openWindow("frmAbout");
+        ASSERT_NE(about, nullptr) << c.how;
+        EXPECT_EQ(about->windowTitle(), QStringLiteral("About...")) << c.how;
+        // A second opening brings the same window forward.
+        c.open();
+        EXPECT_EQ(openWindow("frmAbout"), about) << c.how;
+        about->close();
+    }
+    EXPECT_EQ(h.desktop.opened.size(), 2);
+}
+
+TEST(Face, HelpWindowsTakeTheTopmostPlaceWhileOpen) {
+    struct Case {
+        int recOnTop;
+        const char* closeBy;
+    };
+    for (const Case c : {Case{1, "cmdOKabout"}, Case{1, "close box"}, Case{0, "cmdOKabout"}}) {
+        ShownHarness h;
+        h.state().RecOnTop = c.recOnTop;
+        h.app->help().SetTopMost();
+        FormMain& w = h.window();
+        EXPECT_EQ(w.isTopMost(), c.recOnTop == 1);
+
+        h.app->help().ShowAbout();
+        FormAbout* about = h.app->help().about();
+        ASSERT_NE(about, nullptr);
+        EXPECT_FALSE(w.isTopMost());
+        EXPECT_TRUE(about->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+        if (QLatin1String(c.closeBy) == QLatin1String("cmdOKabout"))
+            about->findChild<QAbstractButton*>(QStringLiteral("cmdOKabout"))->click();
+        else
+            about->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(h.app->help().about(), nullptr) << c.closeBy;
+        EXPECT_EQ(w.isTopMost(), c.recOnTop == 1) << c.closeBy;
+        EXPECT_TRUE(w.isVisible());
+    }
+}
