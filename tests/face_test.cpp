@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -40,7 +41,9 @@ QWidget* openWindow(const char* name) {
 
 // Every help window a test opened goes with it.
 struct ShownHarness : Harness {
-    ShownHarness() {
+    // The store's values are read at start-up: a test that needs some sets them before.
+    explicit ShownHarness(const QMap<QString, QString>& stored = {}) {
+        memoryStore.values.insert(stored);
         start();
         window().show();
     }
@@ -225,4 +228,34 @@ TEST(Face, HelpWindowsTakeTheTopmostPlaceWhileOpen) {
         EXPECT_EQ(w.isTopMost(), c.recOnTop == 1) << c.closeBy;
         EXPECT_TRUE(w.isVisible());
     }
+}
+
+TEST(Face, KeepOnTopFollowsItsBoxAndTheMainWindowState) {
+    ShownHarness h({{QStringLiteral("RecOnTop"), QStringLiteral("1")}});
+    FormMain& w = h.window();
+    QCheckBox& box = h.app->options().keepOnTop();
+    EXPECT_TRUE(w.isTopMost());
+    EXPECT_TRUE(box.isChecked());
+
+    box.click();
+    EXPECT_EQ(h.state().RecOnTop, 0);
+    EXPECT_FALSE(w.isTopMost());
+    box.click();
+    EXPECT_EQ(h.state().RecOnTop, 1);
+    EXPECT_TRUE(w.isTopMost());
+
+    w.button("imgMin")->click(); // MinToSysTray off: to the task bar
+    EXPECT_TRUE(w.windowState() & Qt::WindowMinimized);
+    EXPECT_EQ(box.text(), QStringLiteral("Can't change when Minimized!"));
+    EXPECT_FALSE(box.isEnabled());
+    w.setWindowState(Qt::WindowNoState);
+    EXPECT_EQ(box.text(), QStringLiteral("Recorder Always On Top"));
+    EXPECT_TRUE(box.isEnabled());
+
+    std::vector<bool> handedToTray;
+    h.app->SysIcon = [&](bool inTray) { handedToTray.push_back(inTray); };
+    h.state().MinToSysTray = true;
+    w.button("imgMin")->click();
+    EXPECT_EQ(handedToTray, std::vector<bool>{false});
+    EXPECT_FALSE(w.windowState() & Qt::WindowMinimized);
 }

@@ -5,6 +5,7 @@
 #include "ui/PictureButton.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 
 #include <tamlet/mavSlider.h>
 
@@ -26,7 +27,12 @@ RecorderApp::RecorderApp(Platform platform, SettingsBackend& store, EngineFactor
     m_shell.engineCreated = [this] { connectEngine(); };
     // The dialog's controls exist from its construction; it stays hidden (no flash on the
     // screen) until the Options button shows it.
-    m_shell.loadOptionsDialog = [this] { m_settings.Load(*m_options); };
+    m_shell.loadOptionsDialog = [this] {
+        m_settings.Load(*m_options);
+        m_options->keepOnTop().setChecked(m_ctx.state.RecOnTop == 1);
+        // From here on RecOnTop rules the main window's place.
+        m_help.SetTopMost();
+    };
     m_shell.unloadOtherWindows = [this] {
         m_options->hide();
         m_help.unloadAll();
@@ -61,7 +67,12 @@ void RecorderApp::connectWindow() {
         m_options->setWindowState(Qt::WindowNoState);
     });
     onClick("imgCloseX", [this] { m_shell.imgCloseX_Click(); });
-    onClick("imgMin", [this] { m_window->showMinimized(); });
+    onClick("imgMin", [this] {
+        if (m_ctx.state.MinToSysTray && SysIcon)
+            SysIcon(m_ctx.state.InTray);
+        else
+            m_window->showMinimized();
+    });
     window.queryUnload = [this] {
         bool granted = false;
         if (runGuarded("Close request", [&] { granted = m_shell.QueryUnload(); }))
@@ -72,6 +83,24 @@ void RecorderApp::connectWindow() {
     window.unload = [this] { m_shell.Unload(); };
     connectPositionSlider();
     connectHelp();
+    connectKeepOnTop();
+}
+
+void RecorderApp::connectKeepOnTop() {
+    QCheckBox& keepOnTop = m_options->keepOnTop();
+    QObject::connect(&keepOnTop, &QCheckBox::clicked, &keepOnTop,
+                     guarded("chkKeepOnTop Click", [this](bool checked) {
+                         m_ctx.state.RecOnTop = checked ? 1 : 0;
+                         m_help.SetTopMost();
+                     }));
+    // A minimised window has no place among the others to keep.
+    m_window->windowStateChanged = [this] {
+        QCheckBox& box = m_options->keepOnTop();
+        const bool minimised = m_window->windowState() & Qt::WindowMinimized;
+        box.setText(minimised ? QStringLiteral("Can't change when Minimized!")
+                              : QStringLiteral("Recorder Always On Top"));
+        box.setEnabled(!minimised);
+    };
 }
 
 void RecorderApp::connectHelp() {

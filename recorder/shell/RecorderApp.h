@@ -21,6 +21,10 @@ public:
     RecorderApp(Platform platform, SettingsBackend& store, EngineFactory engineFactory);
     ~RecorderApp();
 
+    // Hides the main window and shows the tray icon (the minimise button with
+    // MinToSysTray on); without it the window goes to the task bar.
+    std::function<void(bool inTray)> SysIcon;
+
     // Start-up: connects the window, runs the load and shows the window.
     void start();
 
@@ -40,6 +44,7 @@ private:
     void connectEngine();
     void connectPositionSlider();
     void connectHelp();
+    void connectKeepOnTop();
 
     RecorderContext m_ctx;
     Recorder m_recorder;

@@ -6,6 +6,7 @@
 
 #include <tamlet/mavSlider.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -53,6 +54,10 @@ FormRecordSettings::FormRecordSettings(RecordSettings& logic, QWidget* parent)
     m_outFile = new QLineEdit(this);
     m_outFile->setObjectName(QStringLiteral("txtOutFile"));
     m_outFile->setGeometry(150, 30, 190, 22);
+
+    m_keepOnTop = new QCheckBox(QStringLiteral("Recorder Always On Top"), this);
+    m_keepOnTop->setObjectName(QStringLiteral("chkKeepOnTop"));
+    m_keepOnTop->setGeometry(150, 64, 200, 20);
 
     connect(m_recVol, &tamlet::mavSlider::ValueChanged, this,
             guarded("slRecVol ValueChanged", [this] { volumeAction(); }));

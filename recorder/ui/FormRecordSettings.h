@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 
@@ -28,6 +29,9 @@ public:
 
     tamlet::mavSlider& recordVolumeSlider() { return *m_recVol; }
     tamlet::mavSlider& levelMeter() { return *m_level; }
+    // The window options' check boxes; whoever composes the program gives them their
+    // actions.
+    QCheckBox& keepOnTop() { return *m_keepOnTop; }
 
 private:
     void volumeAction();
@@ -37,6 +41,7 @@ private:
     tamlet::mavSlider* m_level = nullptr;
     QLabel* m_percent = nullptr;
     QLineEdit* m_outFile = nullptr;
+    QCheckBox* m_keepOnTop = nullptr;
 };
 
 } // namespace sonvale
