@@ -1,4 +1,5 @@
 #include "TestHarness.h"
+#include "ui/FormRecScrnShot.h"
 #include "ui/HelpWindow.h"
 #include "ui/PictureButton.h"
 #include "ui/WindowSkin.h"
@@ -258,4 +259,55 @@ TEST(Face, KeepOnTopFollowsItsBoxAndTheMainWindowState) {
     w.button("imgMin")->click();
     EXPECT_EQ(handedToTray, std::vector<bool>{false});
     EXPECT_FALSE(w.windowState() & Qt::WindowMinimized);
+}
+
+TEST(Face, OptionsShowTheTipAndGettingStartedUntilTheUserDeclines) {
+    ShownHarness h;
+    FormMain& w = h.window();
+    HelpScreens& help = h.app->help();
+    ASSERT_EQ(h.state().ShRecScrnShot, 0);
+
+    const QString tip = QStringLiteral("Recordings are saved to ''%1My Recordings'' by default but "
+                                       "you can change to any location in the lower left corner "
+                                       "of Options.")
+                            .arg(h.disk.home);
+    for (int round = 0; round < 2; ++round) {
+        w.button("cmdOptions")->click();
+        EXPECT_TRUE(h.app->options().isVisible());
+        ASSERT_EQ(h.messages.shown.size(), size_t(round + 1));
+        EXPECT_EQ(h.messages.shown.back().title, QStringLiteral("Tip..."));
+        EXPECT_EQ(h.messages.shown.back().text, tip);
+        EXPECT_EQ(h.messages.shown.back().icon, MessageIcon::None);
+        FormRecScrnShot* start = help.gettingStarted();
+        ASSERT_NE(start, nullptr);
+        EXPECT_TRUE(start->isVisible());
+        EXPECT_EQ(start->windowTitle(), QStringLiteral("Getting Started..."));
+        // Each opening starts unticked; ticking and clearing again leaves the setting off.
+        EXPECT_FALSE(start->dontShowAgain().isChecked());
+        start->dontShowAgain().click();
+        if (round == 0)
+            start->dontShowAgain().click();
+        start->findChild<QAbstractButton*>(QStringLiteral("Command1"))->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(help.gettingStarted(), nullptr);
+        EXPECT_EQ(h.state().ShRecScrnShot, round == 0 ? 0 : 1);
+    }
+
+    h.app->options().hide();
+    w.button("cmdOptions")->click(); // declined: the dialog only
+    EXPECT_TRUE(h.app->options().isVisible());
+    EXPECT_EQ(h.messages.shown.size(), size_t(2));
+    EXPECT_EQ(help.gettingStarted(), nullptr);
+}
+
+TEST(Face, GettingStartedTakesTheTopmostPlaceAndGivesItBack) {
+    ShownHarness h({{QStringLiteral("RecOnTop"), QStringLiteral("1")}});
+    HelpScreens& help = h.app->help();
+    help.ShowGettingStarted();
+    help.ShowGettingStarted(); // one window only
+    EXPECT_EQ(QApplication::topLevelWidgets().count(help.gettingStarted()), 1);
+    EXPECT_FALSE(h.window().isTopMost());
+    EXPECT_TRUE(help.gettingStarted()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    help.gettingStarted()->close(); // as the window system closes it
+    EXPECT_TRUE(h.window().isTopMost());
 }

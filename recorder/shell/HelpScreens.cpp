@@ -5,11 +5,16 @@
 #include "ui/HelpDocument.h"
 #include "ui/HelpWindow.h"
 
+#include "ui/Guarded.h"
+
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 
 namespace sonvale {
 
-HelpScreens::HelpScreens(RecorderContext& ctx, FormMain& window) : m_ctx(ctx), m_window(window) {}
+HelpScreens::HelpScreens(RecorderContext& ctx, FormMain& window, QWidget& optionsDialog)
+    : m_ctx(ctx), m_window(window), m_optionsDialog(optionsDialog) {}
 
 HelpScreens::~HelpScreens() {
     unloadAll();
@@ -30,6 +35,37 @@ void HelpScreens::ShowAbout() {
     m_about->activateWindow();
 }
 
+void HelpScreens::ShowGettingStarted() {
+    if (!m_gettingStarted) {
+        // Its pictures show the options dialog as it looks now.
+        m_gettingStarted = new FormRecScrnShot(m_optionsDialog.grab()); // deletes itself
+        opened(*m_gettingStarted);
+        QCheckBox& dontShow = m_gettingStarted->dontShowAgain();
+        QObject::connect(&dontShow, &QCheckBox::clicked, &dontShow,
+                         guarded("chkShRecScrnShot Click", [this](bool checked) {
+                             m_ctx.state.ShRecScrnShot = checked ? 1 : 0;
+                         }));
+    }
+    m_gettingStarted->show();
+    m_gettingStarted->raise();
+    m_gettingStarted->activateWindow();
+}
+
+void HelpScreens::cmdOptions_Click() {
+    m_optionsDialog.show();
+    m_optionsDialog.setWindowState(Qt::WindowNoState);
+    if (m_ctx.state.ShRecScrnShot)
+        return;
+    m_ctx.platform.messages.show(
+        QStringLiteral("Tip..."),
+        QStringLiteral("Recordings are saved to ''%1'' by default but you can change to any "
+                       "location in the lower left corner of Options.")
+            .arg(QDir::toNativeSeparators(m_ctx.state.SystemDriveRoot +
+                                          QStringLiteral("My Recordings"))),
+        MessageIcon::None);
+    ShowGettingStarted();
+}
+
 void HelpScreens::opened(HelpWindow& window) {
     // While a help window is open it floats above everything, the main window included.
     m_window.setTopMost(false);
@@ -44,6 +80,7 @@ void HelpScreens::SetTopMost() {
 
 void HelpScreens::unloadAll() {
     delete m_about.data();
+    delete m_gettingStarted.data();
 }
 
 } // namespace sonvale

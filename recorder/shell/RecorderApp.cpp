@@ -16,7 +16,7 @@ RecorderApp::RecorderApp(Platform platform, SettingsBackend& store, EngineFactor
       m_monitor(m_ctx, m_lengthCheck), m_settings(m_ctx.state, m_ctx.engine),
       m_shell(m_ctx, m_recorder, std::move(engineFactory)), m_window(std::make_unique<FormMain>()),
       m_options(std::make_unique<FormRecordSettings>(m_settings)), m_player(m_ctx, *m_window),
-      m_help(m_ctx, *m_window) {
+      m_help(m_ctx, *m_window, *m_options) {
     m_ctx.view = m_window.get();
     m_ctx.options = m_options.get();
     m_ctx.tAutoRecENDchk = platform.timers.create(LengthCheck::kIntervalMs);
@@ -62,10 +62,7 @@ void RecorderApp::connectWindow() {
     onClick("cmdPlay", [this] { m_player.cmdPlay_Click(); });
     onClick("cmdPlayOpen", [this] { m_player.cmdPlayOpen_Click(); });
     onClick("cmdPreview", [this] { m_monitor.cmdPreview_Click(); });
-    onClick("cmdOptions", [this] {
-        m_options->show();
-        m_options->setWindowState(Qt::WindowNoState);
-    });
+    onClick("cmdOptions", [this] { m_help.cmdOptions_Click(); });
     onClick("imgCloseX", [this] { m_shell.imgCloseX_Click(); });
     onClick("imgMin", [this] {
         if (m_ctx.state.MinToSysTray && SysIcon)
