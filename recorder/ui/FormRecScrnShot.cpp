@@ -4,9 +4,11 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -147,6 +149,11 @@ FormRecScrnShot::FormRecScrnShot(const QPixmap& optionsDialog, QWidget* parent)
     bottom->addWidget(ok);
     all->addLayout(bottom);
     connect(ok, &QPushButton::clicked, this, guarded("Command1", [this] { close(); }));
+
+    // Tall enough for every word at the usual width, whatever the font; centred.
+    resize(width(), std::max(height(), all->totalHeightForWidth(width())));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 } // namespace sonvale

@@ -4,8 +4,10 @@
 #include "SvgArt.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 
 namespace sonvale {
 
@@ -70,6 +72,8 @@ FormAbout::FormAbout(QWidget* parent) : HelpWindow(parent) {
     close->setObjectName(QStringLiteral("cmdOKabout"));
     close->setGeometry(200, 190, 88, 28);
     connect(close, &QPushButton::clicked, this, guarded("cmdOKabout", [this] { this->close(); }));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 } // namespace sonvale
