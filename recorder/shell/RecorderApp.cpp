@@ -3,6 +3,7 @@
 #include "ui/Controls.h"
 #include "ui/Guarded.h"
 #include "ui/PictureButton.h"
+#include "ui/ToolTips.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -30,6 +31,12 @@ RecorderApp::RecorderApp(Platform platform, SettingsBackend& store, EngineFactor
     m_shell.loadOptionsDialog = [this] {
         m_settings.Load(*m_options);
         m_options->keepOnTop().setChecked(m_ctx.state.RecOnTop == 1);
+        m_options->showToolTips().setChecked(m_ctx.state.ShowToolTips);
+        m_options->minToSysTray().setChecked(m_ctx.state.MinToSysTray);
+        if (m_ctx.state.ShowToolTips)
+            tooltips::SetOptionsToolTips(*m_options);
+        else
+            tooltips::ClearOptionsToolTips(*m_options);
         // From here on RecOnTop rules the main window's place.
         m_help.SetTopMost();
     };
@@ -81,6 +88,39 @@ void RecorderApp::connectWindow() {
     connectPositionSlider();
     connectHelp();
     connectKeepOnTop();
+    connectToolTips();
+}
+
+void RecorderApp::applyToolTips() {
+    const RecorderState& s = m_ctx.state;
+    m_window->setToolTipsShown(s.ShowToolTips, s.MinToSysTray);
+    if (s.ShowToolTips)
+        tooltips::SetOptionsToolTips(*m_options);
+    else
+        tooltips::ClearOptionsToolTips(*m_options);
+}
+
+void RecorderApp::connectToolTips() {
+    QCheckBox& show = m_options->showToolTips();
+    QObject::connect(&show, &QCheckBox::clicked, &show,
+                     guarded("chkShowToolTips Click", [this](bool checked) {
+                         m_ctx.state.ShowToolTips = checked;
+                         applyToolTips();
+                     }));
+    // The minimise button's tip says where minimising leads.
+    QCheckBox& toTray = m_options->minToSysTray();
+    QObject::connect(&toTray, &QCheckBox::clicked, &toTray,
+                     guarded("chkMinToSysTray Click", [this](bool checked) {
+                         m_ctx.state.MinToSysTray = checked;
+                         applyToolTips();
+                     }));
+    const auto nameTip = [this](const char* box, QString RecorderState::*name) {
+        new tooltips::FileNameTip( // owned by the box
+            *requireChild<QWidget>(m_window.get(), QString::fromLatin1(box)),
+            [this, name] { return m_ctx.state.ShowToolTips ? m_ctx.state.*name : QString(); });
+    };
+    nameTip("lblFileName", &RecorderState::RecordFileName);
+    nameTip("lblPlayFilename", &RecorderState::PlayFileName);
 }
 
 void RecorderApp::connectKeepOnTop() {

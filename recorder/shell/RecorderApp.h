@@ -45,6 +45,9 @@ private:
     void connectPositionSlider();
     void connectHelp();
     void connectKeepOnTop();
+    void connectToolTips();
+    // Every tip of both windows, or none, as ShowToolTips says.
+    void applyToolTips();
 
     RecorderContext m_ctx;
     Recorder m_recorder;

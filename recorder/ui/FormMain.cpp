@@ -5,6 +5,7 @@
 #include "PictureButton.h"
 #include "ScreenPlacement.h"
 #include "SvgArt.h"
+#include "ToolTips.h"
 #include "WindowSkin.h"
 #include "ui/AudioDisplayWidget.h"
 
@@ -358,7 +359,12 @@ void FormMain::setPlayPosition(int value) {
     slider->setValue(std::clamp(value, slider->Min(), slider->Max()));
 }
 
-void FormMain::setToolTipsShown(bool /*shown*/) {}
+void FormMain::setToolTipsShown(bool shown, bool minimiseToTray) {
+    if (shown)
+        tooltips::SetMainToolTips(*this, minimiseToTray);
+    else
+        tooltips::ClearMainToolTips(*this);
+}
 
 void FormMain::requestClose() {
     close();
@@ -369,9 +375,14 @@ void FormMain::showStartupNotice(const QString& text, const QString& detail) {
     box->setText(text);
     box->setCursorPosition(0); // a text too long for the line shows its beginning
     box->setToolTip(QStringLiteral("<p>%1</p>").arg(detail.toHtmlEscaped())); // wraps
+    box->setProperty(tooltips::kNoticeProperty, true);
     // The tip belongs to the notice: it goes with the first name that replaces it.
     connect(
-        box, &QLineEdit::textChanged, box, [box] { box->setToolTip(QString()); },
+        box, &QLineEdit::textChanged, box,
+        [box] {
+            box->setToolTip(QString());
+            box->setProperty(tooltips::kNoticeProperty, false);
+        },
         Qt::SingleShotConnection);
 }
 

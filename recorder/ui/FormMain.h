@@ -49,7 +49,7 @@ public:
     std::optional<QPoint> normalPositionTwips() const override;
     AudioDisplay2& display() override;
     void setPlayPosition(int value) override;
-    void setToolTipsShown(bool shown) override;
+    void setToolTipsShown(bool shown, bool minimiseToTray) override;
     void requestClose() override;
     void showStartupNotice(const QString& text, const QString& detail) override;
 

@@ -58,6 +58,12 @@ FormRecordSettings::FormRecordSettings(RecordSettings& logic, QWidget* parent)
     m_keepOnTop = new QCheckBox(QStringLiteral("Recorder Always On Top"), this);
     m_keepOnTop->setObjectName(QStringLiteral("chkKeepOnTop"));
     m_keepOnTop->setGeometry(150, 64, 200, 20);
+    m_showToolTips = new QCheckBox(QStringLiteral("Show ToolTips"), this);
+    m_showToolTips->setObjectName(QStringLiteral("chkShowToolTips"));
+    m_showToolTips->setGeometry(150, 88, 200, 20);
+    m_minToSysTray = new QCheckBox(QStringLiteral("Minimize to System Tray"), this);
+    m_minToSysTray->setObjectName(QStringLiteral("chkMinToSysTray"));
+    m_minToSysTray->setGeometry(150, 112, 200, 20);
 
     connect(m_recVol, &tamlet::mavSlider::ValueChanged, this,
             guarded("slRecVol ValueChanged", [this] { volumeAction(); }));

@@ -32,6 +32,8 @@ public:
     // The window options' check boxes; whoever composes the program gives them their
     // actions.
     QCheckBox& keepOnTop() { return *m_keepOnTop; }
+    QCheckBox& showToolTips() { return *m_showToolTips; }
+    QCheckBox& minToSysTray() { return *m_minToSysTray; }
 
 private:
     void volumeAction();
@@ -42,6 +44,8 @@ private:
     QLabel* m_percent = nullptr;
     QLineEdit* m_outFile = nullptr;
     QCheckBox* m_keepOnTop = nullptr;
+    QCheckBox* m_showToolTips = nullptr;
+    QCheckBox* m_minToSysTray = nullptr;
 };
 
 } // namespace sonvale
