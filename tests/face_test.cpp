@@ -63,6 +63,8 @@ TEST(Face, MagentaOfTheBackgroundLiesOutsideTheWindowOnScreen) {
     const qreal ratio = w.devicePixelRatioF();
     ASSERT_EQ(ratio, expectedRatio());
     EXPECT_EQ(w.size(), QSize(250, 367));
+    EXPECT_TRUE(w.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_FALSE(w.windowIcon().isNull());
 
     const QImage background = skin::background(ratio);
     const QImage shot = w.grab().toImage();

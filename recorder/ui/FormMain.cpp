@@ -103,6 +103,7 @@ QLineEdit* nameBox(QWidget* parent, const char* name, QRect geometry) {
 FormMain::FormMain(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("formMain"));
     setWindowTitle(QStringLiteral("FREE Tirel Recorder"));
+    setWindowIcon(svgart::programIcon());
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setFixedSize(250, 367);
     buildControls();

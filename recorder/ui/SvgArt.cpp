@@ -43,4 +43,19 @@ QPixmap pixmap(const QString& name, qreal devicePixelRatio) {
     return QPixmap::fromImage(image(name, devicePixelRatio));
 }
 
+QIcon programIcon() {
+    QIcon icon;
+    const QString source = QStringLiteral("sonvale");
+    QSvgRenderer renderer(resourcePath(source));
+    for (int side : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        QImage picture(side, side, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        renderer.render(&painter);
+        painter.end();
+        icon.addPixmap(QPixmap::fromImage(picture));
+    }
+    return icon;
+}
+
 } // namespace sonvale::svgart

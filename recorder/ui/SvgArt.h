@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QImage>
 #include <QPixmap>
 #include <QString>
@@ -14,5 +15,7 @@ bool exists(const QString& name);
 // where the picture draws nothing. A null image for a name the program does not carry.
 QImage image(const QString& name, qreal devicePixelRatio);
 QPixmap pixmap(const QString& name, qreal devicePixelRatio);
+// The program's icon in the sizes task bars and trays ask for.
+QIcon programIcon();
 
 } // namespace sonvale::svgart
