@@ -149,8 +149,8 @@ void FormMain::showEvent(QShowEvent* event) {
     if (m_background.devicePixelRatio() != devicePixelRatioF())
         applySkin();
     // A move to a screen of another scale needs the picture and the outline made anew.
-    if (QWindow* handle = windowHandle(); handle && !m_followsScreen) {
-        m_followsScreen = true;
+    if (QWindow* handle = windowHandle(); handle && handle != m_screenWatch) {
+        m_screenWatch = handle;
         connect(handle, &QWindow::screenChanged, this, guarded("Screen change", [this] {
                     if (m_background.devicePixelRatio() != devicePixelRatioF())
                         applySkin();

@@ -4,7 +4,9 @@
 #include "ports/PlayerView.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 #include <functional>
 
@@ -78,7 +80,9 @@ private:
 
     AudioDisplayWidget* m_display = nullptr;
     QImage m_background;
-    bool m_followsScreen = false;
+    // The native window whose screen changes the skin follows; a change of the window's
+    // flags replaces it.
+    QPointer<QWindow> m_screenWatch;
 };
 
 } // namespace sonvale

@@ -52,10 +52,14 @@ QRegion outline(const QImage& picture) {
 } // namespace skin
 
 void DragPanel::mousePressEvent(QMouseEvent* event) {
-    QWindow* handle = window()->windowHandle();
-    if (handle)
-        handle->startSystemMove();
     event->accept();
+    // A press that a label or other control on the panel let through is still that
+    // control's: only the bare panel moves the window.
+    if (childAt(event->position().toPoint()))
+        return;
+    emit moveStarted();
+    if (QWindow* handle = window()->windowHandle())
+        handle->startSystemMove();
 }
 
 } // namespace sonvale

@@ -28,6 +28,10 @@ class DragPanel final : public QWidget {
 public:
     using QWidget::QWidget;
 
+signals:
+    // The user took the window by this panel; the window system moves it from here.
+    void moveStarted();
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
 };
