@@ -2,6 +2,7 @@
 
 #include "Controls.h"
 #include "Guarded.h"
+#include "MainWindowParts.h"
 #include "PictureButton.h"
 #include "ScreenPlacement.h"
 #include "SvgArt.h"
@@ -26,77 +27,16 @@
 
 namespace sonvale {
 
+using namespace mainparts;
+
 namespace {
 
 constexpr int kTwipsPerInch = 1440;
 // The title bar panels across the top, by which the window is taken and moved.
 constexpr int kTitleRowHeight = 22;
-const QColor kInfoScreenBlue(0, 0, 128);
-const QColor kLightText(192, 192, 255);
 const QColor kGuideLine(128, 128, 255);
 // Inside the slider's well in the background picture, so the slider blends in.
 const QColor kSliderWell(0x1C, 0x1F, 0x26);
-
-template <typename W> W* named(QWidget* parent, const char* name, QRect geometry) {
-    auto* widget = new W(parent); // owned by parent
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(geometry);
-    return widget;
-}
-
-PictureButton* pictureButton(QWidget* parent, const char* name, QRect geometry, const char* artwork,
-                             const char* accessibleName) {
-    auto* button = new PictureButton(QString::fromLatin1(artwork),
-                                     QString::fromUtf8(accessibleName), parent); // owned
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(geometry);
-    return button;
-}
-
-// An indicator: a picture button nobody can press.
-PictureButton* indicator(QWidget* parent, const char* name, QRect geometry, const char* artwork,
-                         const char* accessibleName) {
-    PictureButton* lamp = pictureButton(parent, name, geometry, artwork, accessibleName);
-    lamp->setEnabled(false);
-    return lamp;
-}
-
-DragPanel* dragPanel(QWidget* parent, const char* name, QRect geometry) {
-    return named<DragPanel>(parent, name, geometry);
-}
-
-QLabel* infoLabel(QWidget* parent, const char* name, QRect geometry, const QString& text,
-                  Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
-    auto* label = named<QLabel>(parent, name, geometry);
-    label->setText(text);
-    label->setAlignment(alignment);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, kLightText);
-    label->setPalette(palette);
-    return label;
-}
-
-QWidget* panel(QWidget* parent, const char* name, QRect geometry, const QColor& colour) {
-    auto* widget = named<QWidget>(parent, name, geometry);
-    widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    widget->setPalette(palette);
-    return widget;
-}
-
-QLineEdit* nameBox(QWidget* parent, const char* name, QRect geometry) {
-    auto* box = named<QLineEdit>(parent, name, geometry);
-    box->setReadOnly(true);
-    box->setFrame(false);
-    box->setFocusPolicy(Qt::NoFocus);
-    box->setCursor(Qt::ArrowCursor);
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::Base, kInfoScreenBlue);
-    palette.setColor(QPalette::Text, kLightText);
-    box->setPalette(palette);
-    return box;
-}
 
 } // namespace
 
