@@ -28,7 +28,8 @@ public:
 
     virtual AudioDisplay2& display() = 0;
     virtual void setPlayPosition(int value) = 0;
-    virtual void setToolTipsShown(bool shown) = 0;
+    // All the window's tips, or none; the minimise button's tip says where it leads.
+    virtual void setToolTipsShown(bool shown, bool minimiseToTray) = 0;
     // Asks the window to close; the close goes through the usual close request.
     virtual void requestClose() = 0;
     // A few words for the user on the recording file name line at start-up, with the whole

@@ -1,8 +1,12 @@
 #include "RecorderApp.h"
 
+#include "ui/Controls.h"
 #include "ui/Guarded.h"
+#include "ui/PictureButton.h"
+#include "ui/ToolTips.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 
 #include <tamlet/mavSlider.h>
 
@@ -12,7 +16,8 @@ RecorderApp::RecorderApp(Platform platform, SettingsBackend& store, EngineFactor
     : m_ctx(platform, store), m_recorder(m_ctx), m_lengthCheck(m_ctx, m_recorder),
       m_monitor(m_ctx, m_lengthCheck), m_settings(m_ctx.state, m_ctx.engine),
       m_shell(m_ctx, m_recorder, std::move(engineFactory)), m_window(std::make_unique<FormMain>()),
-      m_options(std::make_unique<FormRecordSettings>(m_settings)), m_player(m_ctx, *m_window) {
+      m_options(std::make_unique<FormRecordSettings>(m_settings)), m_player(m_ctx, *m_window),
+      m_help(m_ctx, *m_window, *m_options) {
     m_ctx.view = m_window.get();
     m_ctx.options = m_options.get();
     m_ctx.tAutoRecENDchk = platform.timers.create(LengthCheck::kIntervalMs);
@@ -24,13 +29,28 @@ RecorderApp::RecorderApp(Platform platform, SettingsBackend& store, EngineFactor
     m_shell.engineCreated = [this] { connectEngine(); };
     // The dialog's controls exist from its construction; it stays hidden (no flash on the
     // screen) until the Options button shows it.
-    m_shell.loadOptionsDialog = [this] { m_settings.Load(*m_options); };
-    m_shell.unloadOtherWindows = [this] { m_options->hide(); };
+    m_shell.loadOptionsDialog = [this] {
+        m_settings.Load(*m_options);
+        m_options->keepOnTop().setChecked(m_ctx.state.RecOnTop == 1);
+        m_options->showToolTips().setChecked(m_ctx.state.ShowToolTips);
+        m_options->minToSysTray().setChecked(m_ctx.state.MinToSysTray);
+        if (m_ctx.state.ShowToolTips)
+            tooltips::SetOptionsToolTips(*m_options);
+        else
+            tooltips::ClearOptionsToolTips(*m_options);
+        // From here on RecOnTop rules the main window's place.
+        m_help.SetTopMost();
+    };
+    m_shell.unloadOtherWindows = [this] {
+        m_options->hide();
+        m_help.unloadAll();
+    };
 }
 
 RecorderApp::~RecorderApp() {
     // The guard outlives the recorder it would call.
     m_ctx.platform.sleep.aboutToSleep = nullptr;
+    m_help.unloadAll();
     // The windows go before the logic they call into.
     m_window.reset();
     m_options.reset();
@@ -52,12 +72,14 @@ void RecorderApp::connectWindow() {
     onClick("cmdPlay", [this] { m_player.cmdPlay_Click(); });
     onClick("cmdPlayOpen", [this] { m_player.cmdPlayOpen_Click(); });
     onClick("cmdPreview", [this] { m_monitor.cmdPreview_Click(); });
-    onClick("cmdOptions", [this] {
-        m_options->show();
-        m_options->setWindowState(Qt::WindowNoState);
-    });
+    onClick("cmdOptions", [this] { m_help.cmdOptions_Click(); });
     onClick("imgCloseX", [this] { m_shell.imgCloseX_Click(); });
-    onClick("imgMin", [this] { m_window->showMinimized(); });
+    onClick("imgMin", [this] {
+        if (m_ctx.state.MinToSysTray && SysIcon)
+            SysIcon(m_ctx.state.InTray);
+        else
+            m_window->showMinimized();
+    });
     window.queryUnload = [this] {
         bool granted = false;
         if (runGuarded("Close request", [&] { granted = m_shell.QueryUnload(); }))
@@ -67,6 +89,76 @@ void RecorderApp::connectWindow() {
     };
     window.unload = [this] { m_shell.Unload(); };
     connectPositionSlider();
+    connectHelp();
+    connectKeepOnTop();
+    connectToolTips();
+}
+
+void RecorderApp::applyToolTips() {
+    const RecorderState& s = m_ctx.state;
+    m_window->setToolTipsShown(s.ShowToolTips, s.MinToSysTray);
+    if (s.ShowToolTips)
+        tooltips::SetOptionsToolTips(*m_options);
+    else
+        tooltips::ClearOptionsToolTips(*m_options);
+}
+
+void RecorderApp::connectToolTips() {
+    QCheckBox& show = m_options->showToolTips();
+    QObject::connect(&show, &QCheckBox::clicked, &show,
+                     guarded("chkShowToolTips Click", [this](bool checked) {
+                         m_ctx.state.ShowToolTips = checked;
+                         applyToolTips();
+                     }));
+    // The minimise button's tip says where minimising leads.
+    QCheckBox& toTray = m_options->minToSysTray();
+    QObject::connect(&toTray, &QCheckBox::clicked, &toTray,
+                     guarded("chkMinToSysTray Click", [this](bool checked) {
+                         m_ctx.state.MinToSysTray = checked;
+                         applyToolTips();
+                     }));
+    const auto nameTip = [this](const char* box, QString RecorderState::*name) {
+        new tooltips::FileNameTip( // owned by the box
+            *requireChild<QWidget>(m_window.get(), QString::fromLatin1(box)),
+            [this, name] { return m_ctx.state.ShowToolTips ? m_ctx.state.*name : QString(); });
+    };
+    nameTip("lblFileName", &RecorderState::RecordFileName);
+    nameTip("lblPlayFilename", &RecorderState::PlayFileName);
+}
+
+void RecorderApp::connectKeepOnTop() {
+    QCheckBox& keepOnTop = m_options->keepOnTop();
+    QObject::connect(&keepOnTop, &QCheckBox::clicked, &keepOnTop,
+                     guarded("chkKeepOnTop Click", [this](bool checked) {
+                         m_ctx.state.RecOnTop = checked ? 1 : 0;
+                         m_help.SetTopMost();
+                     }));
+    // A minimised window has no place among the others to keep.
+    m_window->windowStateChanged = [this] {
+        QCheckBox& box = m_options->keepOnTop();
+        const bool minimised = m_window->windowState() & Qt::WindowMinimized;
+        box.setText(minimised ? QStringLiteral("Can't change when Minimized!")
+                              : QStringLiteral("Recorder Always On Top"));
+        box.setEnabled(!minimised);
+    };
+}
+
+void RecorderApp::connectHelp() {
+    FormMain& window = *m_window;
+    auto* help = requireChild<PictureButton>(&window, QStringLiteral("cmdHelp"));
+    // The help button acts on the mouse button itself: right for the help, any other for
+    // About.
+    QObject::connect(help, &PictureButton::mouseButtonPressed, help,
+                     guarded("cmdHelp MouseDown", [this](Qt::MouseButton button) {
+                         if (button == Qt::RightButton)
+                             m_help.OpenHelpFile();
+                         else
+                             m_help.ShowAbout();
+                     }));
+    QObject::connect(window.button("cmdHelpInvisLeftClick"), &QAbstractButton::clicked, &window,
+                     guarded("cmdHelpInvisLeftClick", [this] { m_help.OpenHelpFile(); }));
+    QObject::connect(window.button("cmdHelpInvisRightClick"), &QAbstractButton::clicked, &window,
+                     guarded("cmdHelpInvisRightClick", [this] { m_help.ShowAbout(); }));
 }
 
 void RecorderApp::connectPositionSlider() {

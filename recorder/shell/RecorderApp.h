@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HelpScreens.h"
 #include "Shell.h"
 #include "options/RecordSettings.h"
 #include "playback/Player.h"
@@ -20,6 +21,10 @@ public:
     RecorderApp(Platform platform, SettingsBackend& store, EngineFactory engineFactory);
     ~RecorderApp();
 
+    // Hides the main window and shows the tray icon (the minimise button with
+    // MinToSysTray on); without it the window goes to the task bar.
+    std::function<void(bool inTray)> SysIcon;
+
     // Start-up: connects the window, runs the load and shows the window.
     void start();
 
@@ -30,6 +35,7 @@ public:
     RecordMonitor& monitor() { return m_monitor; }
     LengthCheck& lengthCheck() { return m_lengthCheck; }
     Player& player() { return m_player; }
+    HelpScreens& help() { return m_help; }
     FormMain& window() { return *m_window; }
     FormRecordSettings& options() { return *m_options; }
 
@@ -37,6 +43,11 @@ private:
     void connectWindow();
     void connectEngine();
     void connectPositionSlider();
+    void connectHelp();
+    void connectKeepOnTop();
+    void connectToolTips();
+    // Every tip of both windows, or none, as ShowToolTips says.
+    void applyToolTips();
 
     RecorderContext m_ctx;
     Recorder m_recorder;
@@ -47,6 +58,7 @@ private:
     std::unique_ptr<FormMain> m_window;
     std::unique_ptr<FormRecordSettings> m_options;
     Player m_player;
+    HelpScreens m_help;
 };
 
 } // namespace sonvale

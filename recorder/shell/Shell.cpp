@@ -170,7 +170,7 @@ void Shell::Load() {
         s.FreeBytes = *free;
     view.setText(QStringLiteral("lblRecStatus"), diskStatusText(s.RecordedMB, s.FreeBytes));
 
-    view.setToolTipsShown(s.ShowToolTips);
+    view.setToolTipsShown(s.ShowToolTips, s.MinToSysTray);
     ReadClock(s, now.time());
 
     s.IsRecording = false;

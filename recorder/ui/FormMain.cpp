@@ -1,9 +1,13 @@
 #include "FormMain.h"
 
-#include "Artwork.h"
 #include "Controls.h"
 #include "Guarded.h"
+#include "MainWindowParts.h"
+#include "PictureButton.h"
 #include "ScreenPlacement.h"
+#include "SvgArt.h"
+#include "ToolTips.h"
+#include "WindowSkin.h"
 #include "ui/AudioDisplayWidget.h"
 
 #include <tamlet/mavSlider.h>
@@ -12,95 +16,103 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
-#include <QToolButton>
+#include <QShortcut>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
 
 namespace sonvale {
 
+using namespace mainparts;
+
 namespace {
 
 constexpr int kTwipsPerInch = 1440;
 // The title bar panels across the top, by which the window is taken and moved.
 constexpr int kTitleRowHeight = 22;
-const QColor kInfoScreenBlue(0, 0, 128);
-const QColor kLightText(192, 192, 255);
 const QColor kGuideLine(128, 128, 255);
-
-template <typename W> W* named(QWidget* parent, const char* name, QRect geometry) {
-    auto* widget = new W(parent); // owned by parent
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(geometry);
-    return widget;
-}
-
-QToolButton* pictureButton(QWidget* parent, const char* name, QRect geometry,
-                           const QString& glyph) {
-    auto* button = named<QToolButton>(parent, name, geometry);
-    button->setText(glyph);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setAutoRaise(true);
-    return button;
-}
-
-QLabel* infoLabel(QWidget* parent, const char* name, QRect geometry, const QString& text,
-                  Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
-    auto* label = named<QLabel>(parent, name, geometry);
-    label->setText(text);
-    label->setAlignment(alignment);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, kLightText);
-    label->setPalette(palette);
-    return label;
-}
-
-QWidget* panel(QWidget* parent, const char* name, QRect geometry, const QColor& colour) {
-    auto* widget = named<QWidget>(parent, name, geometry);
-    widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    widget->setPalette(palette);
-    return widget;
-}
-
-QLineEdit* nameBox(QWidget* parent, const char* name, QRect geometry) {
-    auto* box = named<QLineEdit>(parent, name, geometry);
-    box->setReadOnly(true);
-    box->setFrame(false);
-    box->setFocusPolicy(Qt::NoFocus);
-    box->setCursor(Qt::ArrowCursor);
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::Base, kInfoScreenBlue);
-    palette.setColor(QPalette::Text, kLightText);
-    box->setPalette(palette);
-    return box;
-}
+// Inside the slider's well in the background picture, so the slider blends in.
+const QColor kSliderWell(0x1C, 0x1F, 0x26);
 
 } // namespace
 
 FormMain::FormMain(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("formMain"));
     setWindowTitle(QStringLiteral("FREE Tirel Recorder"));
+    setWindowIcon(svgart::programIcon());
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setFixedSize(250, 367);
     buildControls();
+    applySkin();
+}
+
+void FormMain::applySkin() {
+    m_background = skin::background(devicePixelRatioF());
+    setMask(skin::outline(m_background));
+    update();
+}
+
+void FormMain::setTopMost(bool topMost) {
+    if (isTopMost() == topMost)
+        return;
+    // Changing a window's flags takes it off the screen; it comes back where it was.
+    const bool shown = isVisible();
+    const QPoint place = pos();
+    setWindowFlag(Qt::WindowStaysOnTopHint, topMost);
+    if (shown) {
+        move(place);
+        show();
+    }
+}
+
+bool FormMain::isTopMost() const {
+    return windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+void FormMain::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && windowStateChanged)
+        runGuarded("Window state change", [this] { windowStateChanged(); });
+}
+
+void FormMain::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.drawImage(0, 0, m_background);
+}
+
+void FormMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_background.devicePixelRatio() != devicePixelRatioF())
+        applySkin();
+    // A move to a screen of another scale needs the picture and the outline made anew.
+    if (QWindow* handle = windowHandle(); handle && handle != m_screenWatch) {
+        m_screenWatch = handle;
+        connect(handle, &QWindow::screenChanged, this, guarded("Screen change", [this] {
+                    if (m_background.devicePixelRatio() != devicePixelRatioF())
+                        applySkin();
+                }));
+    }
 }
 
 void FormMain::buildControls() {
-    panel(this, "Picture22", {0, 0, 130, 22}, QColor(40, 40, 56));
-    panel(this, "Picture53", {130, 0, 120, 22}, QColor(40, 40, 56));
-    auto* title = infoLabel(this, "lblTitle", {8, 3, 120, 16}, QStringLiteral("sonvale"));
-    title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The background picture shows through the panels; they only take the mouse.
+    dragPanel(this, "Picture22", {0, 0, 130, 22});
+    dragPanel(this, "Picture53", {130, 0, 120, 22});
 
-    pictureButton(this, "cmdOptions", {140, 3, 53, 16}, QStringLiteral("Options"));
-    pictureButton(this, "cmdHelp", {196, 3, 16, 16}, QStringLiteral("?"));
-    pictureButton(this, "imgMin", {214, 3, 16, 16}, QStringLiteral("_"));
-    pictureButton(this, "imgCloseX", {232, 3, 16, 16}, QStringLiteral("x"));
+    pictureButton(this, "cmdOptions", {140, 3, 53, 16}, "options", "Options");
+    pictureButton(this, "cmdHelp", {196, 3, 16, 16}, "help", "Help and About");
+    pictureButton(this, "imgMin", {214, 3, 16, 16}, "minimize", "Minimize");
+    pictureButton(this, "imgCloseX", {232, 3, 16, 16}, "close", "Close");
 
-    QWidget* info = panel(this, "picInfoScreen", {8, 28, 234, 232}, kInfoScreenBlue);
+    QWidget* info = dragPanel(this, "picInfoScreen", {8, 28, 234, 232});
+    info->setAutoFillBackground(true);
+    QPalette screen = info->palette();
+    screen.setColor(QPalette::Window, kInfoScreenBlue);
+    info->setPalette(screen);
     m_display = named<AudioDisplayWidget>(info, "NCTAudioDisplay1", {6, 6, 222, 70});
     for (int i = 0; i < 5; ++i) {
         auto* line = panel(m_display, "picLvlLine", {0, 7 + i * 14, 222, 1}, kGuideLine);
@@ -108,7 +120,7 @@ void FormMain::buildControls() {
     }
     panel(m_display, "Picture2", {210, 0, 1, 70}, kGuideLine);
 
-    pictureButton(info, "cmdPreview", {6, 82, 44, 16}, QStringLiteral("Level"));
+    pictureButton(info, "cmdPreview", {6, 82, 44, 16}, "preview", "Preview the record level");
     QWidget* elapsedPanel = panel(info, "picEltime", {110, 80, 118, 26}, QColor(0, 0, 64));
     // Centred in its panel however many hour digits it shows.
     QLabel* elapsed = infoLabel(elapsedPanel, "lblElapsedTime", {0, 0, 118, 26},
@@ -125,8 +137,7 @@ void FormMain::buildControls() {
     infoLabel(info, "lblMlength", {6, 122, 140, 14}, QStringLiteral("0:00:00"));
     infoLabel(info, "lblSettings", {6, 136, 222, 14},
               QStringLiteral("WAV - 44100 Hz - 16 Bit - Stereo"));
-    auto* clock = pictureButton(info, "asbClockOn", {6, 152, 14, 14}, QStringLiteral("◷"));
-    clock->setEnabled(false);
+    indicator(info, "asbClockOn", {6, 152, 14, 14}, "clock", "Schedule");
     infoLabel(info, "lblMainSchedStatus", {24, 152, 204, 14}, QString());
     infoLabel(info, "lblSilDetect", {6, 170, 50, 14}, QStringLiteral("S-Activ"));
     infoLabel(info, "lblAutoSplit", {56, 170, 50, 14}, QStringLiteral("A-Split"));
@@ -139,57 +150,62 @@ void FormMain::buildControls() {
     small.setPointSize(std::max(small.pointSize() - 2, 6));
     legend->setFont(small);
 
-    auto* lampOn = pictureButton(info, "asbRedOn", {6, 198, 14, 14}, QStringLiteral("●"));
-    auto* lampOff = pictureButton(info, "asbRedOff", {6, 198, 14, 14}, QStringLiteral("○"));
-    lampOn->setEnabled(false);
-    lampOff->setEnabled(false);
-    // Indicators are disabled buttons: their colour is the disabled one.
-    QPalette red = lampOn->palette();
-    red.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(255, 40, 40));
-    lampOn->setPalette(red);
-    QPalette dim = lampOff->palette();
-    dim.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(110, 110, 170));
-    lampOff->setPalette(dim);
-    lampOn->hide();
+    indicator(info, "asbRedOn", {6, 198, 14, 14}, "lamp-on", "Recording")->hide();
+    indicator(info, "asbRedOff", {6, 198, 14, 14}, "lamp-off", "Not recording");
     nameBox(info, "lblFileName", {24, 198, 204, 14});
-    auto* playIcon = pictureButton(info, "PlayIcon", {6, 214, 14, 14}, QStringLiteral("▶"));
-    playIcon->setEnabled(false);
+    indicator(info, "PlayIcon", {6, 214, 14, 14}, "play-symbol", "File to play");
     nameBox(info, "lblPlayFilename", {24, 214, 204, 14});
 
     auto* slider = named<tamlet::mavSlider>(this, "mavSlider1", {28, 268, 194, 16});
     slider->setOrientation(tamlet::mavSlider::Horizontal);
     slider->setRailStyle(tamlet::mavSlider::ByPicture);
-    slider->setRailPicture(artwork::positionRail());
+    slider->setBackColor(kSliderWell);
+    // The slider sizes itself from its pictures' pixels: they are handed over at 1x.
+    slider->setRailPicture(svgart::image(QStringLiteral("slider-rail"), 1));
+    slider->setSliderIcon(svgart::image(QStringLiteral("slider-thumb"), 1));
     slider->setMax(223853);
+    slider->setAccessibleName(QStringLiteral("Play position"));
 
-    QWidget* surround = panel(this, "picButtonSurround", {8, 292, 234, 44}, QColor(40, 40, 56));
-    const char* names[] = {"cmdRecMan", "cmdStopMan", "cmdPause", "cmdPlay", "cmdPlayOpen"};
-    const char* glyphs[] = {"●", "■", "❚❚", "▶", "⏏"};
+    QWidget* surround = dragPanel(this, "picButtonSurround", {8, 292, 234, 44});
+    struct Transport {
+        const char* name;
+        const char* artwork;
+        const char* accessibleName;
+    };
+    const Transport transport[] = {{"cmdRecMan", "record", "Record"},
+                                   {"cmdStopMan", "stop", "Stop"},
+                                   {"cmdPause", "pause", "Pause"},
+                                   {"cmdPlay", "play", "Play"},
+                                   {"cmdPlayOpen", "open", "Open a file to play"}};
     for (int i = 0; i < 5; ++i)
-        pictureButton(surround, names[i], {12 + i * 44, 7, 30, 30}, QString::fromUtf8(glyphs[i]));
+        pictureButton(surround, transport[i].name, {12 + i * 44, 7, 30, 30}, transport[i].artwork,
+                      transport[i].accessibleName);
 
     auto* tray = named<QLabel>(this, "TrayIcon", {0, 367 + 1100 / 15, 16, 16});
     tray->hide();
 
-    int index = 0;
-    addAccelerator("cmdRecInvis", "&r", button("cmdRecMan"), index++);
-    addAccelerator("cmdStopInvis", "&s", button("cmdStopMan"), index++);
-    addAccelerator("cmdPauseInvis", "&p", button("cmdPause"), index++);
-    addAccelerator("cmdPlayInvis", "&a", button("cmdPlay"), index++);
-    addAccelerator("cmdPlayOpenInvis", "&f", button("cmdPlayOpen"), index++);
-    addAccelerator("cmdOptionsInvis", "&o", button("cmdOptions"), index++);
-    addAccelerator("cmdHelpInvisLeftClick", "&h", nullptr, index++);
-    addAccelerator("cmdHelpInvisRightClick", "&b", nullptr, index++);
-    addAccelerator("imgMinInvis", "&m", button("imgMin"), index++);
-    addAccelerator("imgCloseXInvis", "&x", button("imgCloseX"), index++);
+    addAccelerator("cmdRecInvis", "&r", Qt::Key_R, button("cmdRecMan"));
+    addAccelerator("cmdStopInvis", "&s", Qt::Key_S, button("cmdStopMan"));
+    addAccelerator("cmdPauseInvis", "&p", Qt::Key_P, button("cmdPause"));
+    addAccelerator("cmdPlayInvis", "&a", Qt::Key_A, button("cmdPlay"));
+    addAccelerator("cmdPlayOpenInvis", "&f", Qt::Key_F, button("cmdPlayOpen"));
+    addAccelerator("cmdOptionsInvis", "&o", Qt::Key_O, button("cmdOptions"));
+    addAccelerator("cmdHelpInvisLeftClick", "&h", Qt::Key_H, nullptr);
+    addAccelerator("cmdHelpInvisRightClick", "&b", Qt::Key_B, nullptr);
+    addAccelerator("imgMinInvis", "&m", Qt::Key_M, button("imgMin"));
+    addAccelerator("imgCloseXInvis", "&x", Qt::Key_X, button("imgCloseX"));
 }
 
-void FormMain::addAccelerator(const char* name, const char* caption, QAbstractButton* target,
-                              int index) {
-    // Below the window's bottom edge: never seen, but its Alt key works.
-    auto* hidden = named<QPushButton>(this, name, {index * 20, height() + 10, 18, 18});
+void FormMain::addAccelerator(const char* name, const char* caption, Qt::Key key,
+                              QAbstractButton* target) {
+    // Hidden, so screen readers do not offer it; the window's shortcut presses it.
+    auto* hidden = named<QPushButton>(this, name, {0, height() + 10, 18, 18});
     hidden->setText(QString::fromLatin1(caption));
     hidden->setFocusPolicy(Qt::NoFocus);
+    hidden->hide();
+    auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | key), this); // owned by the window
+    shortcut->setObjectName(QString::fromLatin1(name) + QStringLiteral("Shortcut"));
+    connect(shortcut, &QShortcut::activated, hidden, &QPushButton::click);
     if (target) {
         connect(hidden, &QPushButton::clicked, target, guarded(name, [target] {
                     if (target->isEnabled())
@@ -284,7 +300,12 @@ void FormMain::setPlayPosition(int value) {
     slider->setValue(std::clamp(value, slider->Min(), slider->Max()));
 }
 
-void FormMain::setToolTipsShown(bool /*shown*/) {}
+void FormMain::setToolTipsShown(bool shown, bool minimiseToTray) {
+    if (shown)
+        tooltips::SetMainToolTips(*this, minimiseToTray);
+    else
+        tooltips::ClearMainToolTips(*this);
+}
 
 void FormMain::requestClose() {
     close();
@@ -295,9 +316,14 @@ void FormMain::showStartupNotice(const QString& text, const QString& detail) {
     box->setText(text);
     box->setCursorPosition(0); // a text too long for the line shows its beginning
     box->setToolTip(QStringLiteral("<p>%1</p>").arg(detail.toHtmlEscaped())); // wraps
+    box->setProperty(tooltips::kNoticeProperty, true);
     // The tip belongs to the notice: it goes with the first name that replaces it.
     connect(
-        box, &QLineEdit::textChanged, box, [box] { box->setToolTip(QString()); },
+        box, &QLineEdit::textChanged, box,
+        [box] {
+            box->setToolTip(QString());
+            box->setProperty(tooltips::kNoticeProperty, false);
+        },
         Qt::SingleShotConnection);
 }
 

@@ -3,7 +3,10 @@
 #include "ports/MainView.h"
 #include "ports/PlayerView.h"
 
+#include <QImage>
+#include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 #include <functional>
 
@@ -29,6 +32,12 @@ public:
     // The position slider mavSlider1.
     tamlet::mavSlider* positionSlider() const;
 
+    // Above all ordinary windows, or one of them; position and size stay.
+    void setTopMost(bool topMost);
+    bool isTopMost() const;
+
+    // Runs after the window state changed (minimised, restored).
+    std::function<void()> windowStateChanged;
     // Asked on every close request; false refuses it.
     std::function<bool()> queryUnload;
     // Runs once a close request has been granted, before the window goes.
@@ -42,7 +51,7 @@ public:
     std::optional<QPoint> normalPositionTwips() const override;
     AudioDisplay2& display() override;
     void setPlayPosition(int value) override;
-    void setToolTipsShown(bool shown) override;
+    void setToolTipsShown(bool shown, bool minimiseToTray) override;
     void requestClose() override;
     void showStartupNotice(const QString& text, const QString& detail) override;
 
@@ -55,15 +64,25 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* control(const QString& name) const;
     void buildControls();
     // A hidden button whose Alt accelerator clicks the given picture button, but only while
     // that button is enabled.
-    void addAccelerator(const char* name, const char* caption, QAbstractButton* target, int index);
+    void addAccelerator(const char* name, const char* caption, Qt::Key key,
+                        QAbstractButton* target);
+    // Renders the background and cuts the window to its outline for the current screen.
+    void applySkin();
 
     AudioDisplayWidget* m_display = nullptr;
+    QImage m_background;
+    // The native window whose screen changes the skin follows; a change of the window's
+    // flags replaces it.
+    QPointer<QWindow> m_screenWatch;
 };
 
 } // namespace sonvale

@@ -2,10 +2,11 @@
 
 #include "Guarded.h"
 #include "options/RecordSettings.h"
-#include "ui/Artwork.h"
+#include "ui/SvgArt.h"
 
 #include <tamlet/mavSlider.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -44,7 +45,7 @@ FormRecordSettings::FormRecordSettings(RecordSettings& logic, QWidget* parent)
     m_level->setObjectName(QStringLiteral("slProgRecLvl"));
     m_level->move(100, 30);
     m_level->setRailStyle(tamlet::mavSlider::ByPicture);
-    m_level->setRailPicture(artwork::levelRail());
+    m_level->setRailPicture(svgart::image(QStringLiteral("level-rail"), 1));
     m_level->setMax(91);
     m_level->setEnabledFlag(false);
 
@@ -53,6 +54,16 @@ FormRecordSettings::FormRecordSettings(RecordSettings& logic, QWidget* parent)
     m_outFile = new QLineEdit(this);
     m_outFile->setObjectName(QStringLiteral("txtOutFile"));
     m_outFile->setGeometry(150, 30, 190, 22);
+
+    m_keepOnTop = new QCheckBox(QStringLiteral("Recorder Always On Top"), this);
+    m_keepOnTop->setObjectName(QStringLiteral("chkKeepOnTop"));
+    m_keepOnTop->setGeometry(150, 64, 200, 20);
+    m_showToolTips = new QCheckBox(QStringLiteral("Show ToolTips"), this);
+    m_showToolTips->setObjectName(QStringLiteral("chkShowToolTips"));
+    m_showToolTips->setGeometry(150, 88, 200, 20);
+    m_minToSysTray = new QCheckBox(QStringLiteral("Minimize to System Tray"), this);
+    m_minToSysTray->setObjectName(QStringLiteral("chkMinToSysTray"));
+    m_minToSysTray->setGeometry(150, 112, 200, 20);
 
     connect(m_recVol, &tamlet::mavSlider::ValueChanged, this,
             guarded("slRecVol ValueChanged", [this] { volumeAction(); }));

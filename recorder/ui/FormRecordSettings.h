@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 
@@ -28,6 +29,11 @@ public:
 
     tamlet::mavSlider& recordVolumeSlider() { return *m_recVol; }
     tamlet::mavSlider& levelMeter() { return *m_level; }
+    // The window options' check boxes; whoever composes the program gives them their
+    // actions.
+    QCheckBox& keepOnTop() { return *m_keepOnTop; }
+    QCheckBox& showToolTips() { return *m_showToolTips; }
+    QCheckBox& minToSysTray() { return *m_minToSysTray; }
 
 private:
     void volumeAction();
@@ -37,6 +43,9 @@ private:
     tamlet::mavSlider* m_level = nullptr;
     QLabel* m_percent = nullptr;
     QLineEdit* m_outFile = nullptr;
+    QCheckBox* m_keepOnTop = nullptr;
+    QCheckBox* m_showToolTips = nullptr;
+    QCheckBox* m_minToSysTray = nullptr;
 };
 
 } // namespace sonvale

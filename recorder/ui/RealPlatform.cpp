@@ -65,6 +65,9 @@ QString LocalDisk::systemDriveRoot() const {
 }
 
 bool SessionDesktop::openFile(const QString& path) {
+    // A missing file is nothing to open: the desktop would only show its own error.
+    if (!QFileInfo::exists(path))
+        return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QPixmap>
+
+namespace sonvale {
+
+// A picture that acts as a button: drawn from the artwork of its name in the state it is in
+// (normal, hover, pressed, disabled), with no focus rectangle and no caption of its own. An
+// indicator is a disabled picture button whose picture does not dim.
+class PictureButton final : public QAbstractButton {
+    Q_OBJECT
+public:
+    PictureButton(const QString& artwork, const QString& accessibleName, QWidget* parent);
+
+    QSize sizeHint() const override;
+
+signals:
+    // Any mouse button pressed on the enabled button, before the usual click handling.
+    void mouseButtonPressed(Qt::MouseButton button);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QString stateName() const;
+
+    QString m_artwork;
+    // Rendered pictures by state name, for the device pixel ratio they were made at.
+    mutable QHash<QString, QPixmap> m_cache;
+    mutable qreal m_cacheRatio = 0;
+};
+
+} // namespace sonvale

@@ -1,0 +1,333 @@
+#include "FaceHarness.h"
+#include "ui/FormRecScrnShot.h"
+#include "ui/HelpWindow.h"
+#include "ui/PictureButton.h"
+#include "ui/ToolTips.h"
+#include "ui/WindowSkin.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace sonvale;
+using test::ShownHarness;
+
+namespace {
+
+// The ratio the run was started with (CTest runs this program at 1 and, with
+// QT_SCALE_FACTOR=2, at 2).
+qreal expectedRatio() {
+    bool ok = false;
+    const double factor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
+    return ok ? factor : 1.0;
+}
+
+void pressMouse(QWidget* widget, Qt::MouseButton button) {
+    QTest::mousePress(widget, button, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseRelease(widget, button, Qt::NoModifier, QPoint(5, 5));
+}
+
+QWidget* openWindow(const char* name) {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == QLatin1String(name) && widget->isVisible())
+            return widget;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(Face, MagentaOfTheBackgroundLiesOutsideTheWindowOnScreen) {
+    ShownHarness h;
+    FormMain& w = h.window();
+    const qreal ratio = w.devicePixelRatioF();
+    ASSERT_EQ(ratio, expectedRatio());
+    EXPECT_EQ(w.size(), QSize(250, 367));
+    EXPECT_TRUE(w.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_FALSE(w.windowIcon().isNull());
+
+    const QImage background = skin::background(ratio);
+    const QImage shot = w.grab().toImage();
+    ASSERT_EQ(shot.size(), background.size());
+    const QRegion shape = w.mask();
+    int cut = 0;
+    int kept = 0;
+    for (int y = 0; y < background.height(); ++y) {
+        for (int x = 0; x < background.width(); ++x) {
+            const QPoint logical(static_cast<int>(x / ratio), static_cast<int>(y / ratio));
+            if (background.pixel(x, y) == skin::kCutAway) {
+                ++cut;
+                ASSERT_FALSE(shape.contains(logical)) << x << "," << y;
+            } else if (shape.contains(logical)) {
+                ++kept;
+                // What the window shows inside its shape is never the cut-away colour.
+                ASSERT_NE(shot.pixel(x, y), skin::kCutAway) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(cut, 0);
+    // Nearly the whole picture is window: only the rounded outline is cut.
+    EXPECT_GT(kept, background.width() * background.height() * 9 / 10);
+    EXPECT_FALSE(shape.contains(QPoint(0, 366)));
+    EXPECT_TRUE(shape.contains(QPoint(125, 150)));
+}
+
+TEST(Face, OutlineCutsEveryLogicalPixelThatShowsAnyMagenta) {
+    // A fractional ratio puts the outline's edge inside logical pixels.
+    const QImage background = skin::background(1.5);
+    const QRegion shape = skin::outline(background);
+    for (int y = 0; y < background.height(); ++y) {
+        for (int x = 0; x < background.width(); ++x) {
+            if (background.pixel(x, y) == skin::kCutAway) {
+                ASSERT_FALSE(shape.contains(QPoint(int(x / 1.5), int(y / 1.5)))) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(Face, EveryPictureButtonAndIndicatorHasAnAccessibleName) {
+    ShownHarness h;
+    h.state().ShowToolTips = false; // names do not depend on the tips
+    const QMap<QString, QString> expected{{"cmdRecMan", "Record"},
+                                          {"cmdStopMan", "Stop"},
+                                          {"cmdPause", "Pause"},
+                                          {"cmdPlay", "Play"},
+                                          {"cmdPlayOpen", "Open a file to play"},
+                                          {"cmdOptions", "Options"},
+                                          {"cmdHelp", "Help and About"},
+                                          {"imgMin", "Minimize"},
+                                          {"imgCloseX", "Close"},
+                                          {"asbRedOn", "Recording"},
+                                          {"asbRedOff", "Not recording"}};
+    int named = 0;
+    for (QAbstractButton* button : h.window().findChildren<QAbstractButton*>()) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(button);
+        ASSERT_NE(face, nullptr);
+        const QString name = button->objectName();
+        if (name.endsWith(QLatin1String("Invis")) || name.contains(QLatin1String("Invis"))) {
+            // Keyboard-only helpers are not offered to screen readers.
+            EXPECT_TRUE(face->state().invisible) << qPrintable(name);
+            continue;
+        }
+        EXPECT_FALSE(face->text(QAccessible::Name).trimmed().isEmpty()) << qPrintable(name);
+        if (expected.contains(name)) {
+            EXPECT_EQ(face->text(QAccessible::Name), expected.value(name)) << qPrintable(name);
+            ++named;
+        }
+    }
+    EXPECT_EQ(named, expected.size());
+}
+
+TEST(Face, AcceleratorsActOnlyWhileTheirButtonIsEnabled) {
+    ShownHarness h;
+    FormMain& w = h.window();
+    QApplication::setActiveWindow(&w);
+    int clicks = 0;
+    QStringList clicked;
+    for (const char* name : {"cmdRecMan", "cmdPlay", "cmdPlayOpen", "cmdStopMan", "cmdPause",
+                             "cmdOptions", "imgMin", "imgCloseX"}) {
+        QAbstractButton* button = w.button(name);
+        // Only the click is under test: the buttons' actions stay out of it.
+        QObject::disconnect(button, &QAbstractButton::clicked, nullptr, nullptr);
+        QObject::connect(button, &QAbstractButton::clicked,
+                         [&clicked, name] { clicked << QString::fromLatin1(name); });
+    }
+    // As during a recording: Record, Play and Open disabled.
+    for (const char* name : {"cmdRecMan", "cmdPlay", "cmdPlayOpen"})
+        w.button(name)->setEnabled(false);
+    for (Qt::Key key :
+         {Qt::Key_R, Qt::Key_A, Qt::Key_F, Qt::Key_S, Qt::Key_P, Qt::Key_O, Qt::Key_M, Qt::Key_X})
+        QTest::keyClick(&w, key, Qt::AltModifier);
+    EXPECT_EQ(clicked,
+              QStringList({"cmdStopMan", "cmdPause", "cmdOptions", "imgMin", "imgCloseX"}));
+
+    // A disabled picture button ignores the mouse as well.
+    QTest::mouseClick(w.button("cmdRecMan"), Qt::LeftButton);
+    EXPECT_EQ(clicked.count(QStringLiteral("cmdRecMan")), 0);
+    clicks = int(clicked.size());
+    w.button("cmdRecMan")->setEnabled(true);
+    QTest::mouseClick(w.button("cmdRecMan"), Qt::LeftButton);
+    EXPECT_EQ(clicked.size(), clicks + 1);
+}
+
+TEST(Face, HelpButtonOpensTheDocumentOnTheRightAndAboutOnAnyOther) {
+    ShownHarness h;
+    FormMain& w = h.window();
+    QApplication::setActiveWindow(&w);
+    const QString document =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/sonvale-help.html");
+
+    pressMouse(w.button("cmdHelp"), Qt::RightButton);
+    EXPECT_EQ(h.desktop.opened, QStringList({document}));
+    EXPECT_EQ(openWindow("frmAbout"), nullptr);
+    QTest::keyClick(&w, Qt::Key_H, Qt::AltModifier);
+    EXPECT_EQ(h.desktop.opened, QStringList({document, document}));
+
+    struct Case {
+        const char* how;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"left", [&] { pressMouse(w.button("cmdHelp"), Qt::LeftButton); }},
+        {"middle", [&] { pressMouse(w.button("cmdHelp"), Qt::MiddleButton); }},
+        {"Alt+B", [&] { QTest::keyClick(&w, Qt::Key_B, Qt::AltModifier); }},
+    };
+    for (const Case& c : cases) {
+        c.open();
+        QWidget* about = openWindow("frmAbout");
+        ASSERT_NE(about, nullptr) << c.how;
+        EXPECT_EQ(about->windowTitle(), QStringLiteral("About...")) << c.how;
+        // A second opening brings the same window forward.
+        c.open();
+        EXPECT_EQ(openWindow("frmAbout"), about) << c.how;
+        about->close();
+    }
+    EXPECT_EQ(h.desktop.opened.size(), 2);
+}
+
+TEST(Face, HelpWindowsTakeTheTopmostPlaceWhileOpen) {
+    struct Case {
+        int recOnTop;
+        const char* closeBy;
+    };
+    for (const Case c : {Case{1, "cmdOKabout"}, Case{1, "close box"}, Case{0, "cmdOKabout"}}) {
+        ShownHarness h;
+        h.state().RecOnTop = c.recOnTop;
+        h.app->help().SetTopMost();
+        FormMain& w = h.window();
+        EXPECT_EQ(w.isTopMost(), c.recOnTop == 1);
+
+        h.app->help().ShowAbout();
+        FormAbout* about = h.app->help().about();
+        ASSERT_NE(about, nullptr);
+        EXPECT_FALSE(w.isTopMost());
+        EXPECT_TRUE(about->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+        if (QLatin1String(c.closeBy) == QLatin1String("cmdOKabout"))
+            about->findChild<QAbstractButton*>(QStringLiteral("cmdOKabout"))->click();
+        else
+            about->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(h.app->help().about(), nullptr) << c.closeBy;
+        EXPECT_EQ(w.isTopMost(), c.recOnTop == 1) << c.closeBy;
+        EXPECT_TRUE(w.isVisible());
+    }
+}
+
+TEST(Face, KeepOnTopFollowsItsBoxAndTheMainWindowState) {
+    ShownHarness h({{QStringLiteral("RecOnTop"), QStringLiteral("1")}});
+    FormMain& w = h.window();
+    QCheckBox& box = h.app->options().keepOnTop();
+    EXPECT_TRUE(w.isTopMost());
+    EXPECT_TRUE(box.isChecked());
+
+    box.click();
+    EXPECT_EQ(h.state().RecOnTop, 0);
+    EXPECT_FALSE(w.isTopMost());
+    box.click();
+    EXPECT_EQ(h.state().RecOnTop, 1);
+    EXPECT_TRUE(w.isTopMost());
+
+    w.button("imgMin")->click(); // MinToSysTray off: to the task bar
+    EXPECT_TRUE(w.windowState() & Qt::WindowMinimized);
+    EXPECT_EQ(box.text(), QStringLiteral("Can't change when Minimized!"));
+    EXPECT_FALSE(box.isEnabled());
+    w.setWindowState(Qt::WindowNoState);
+    EXPECT_EQ(box.text(), QStringLiteral("Recorder Always On Top"));
+    EXPECT_TRUE(box.isEnabled());
+
+    std::vector<bool> handedToTray;
+    h.app->SysIcon = [&](bool inTray) { handedToTray.push_back(inTray); };
+    h.state().MinToSysTray = true;
+    w.button("imgMin")->click();
+    EXPECT_EQ(handedToTray, std::vector<bool>{false});
+    EXPECT_FALSE(w.windowState() & Qt::WindowMinimized);
+}
+
+TEST(Face, OptionsShowTheTipAndGettingStartedUntilTheUserDeclines) {
+    ShownHarness h;
+    FormMain& w = h.window();
+    HelpScreens& help = h.app->help();
+    ASSERT_EQ(h.state().ShRecScrnShot, 0);
+
+    const QString tip = QStringLiteral("Recordings are saved to ''%1My Recordings'' by default but "
+                                       "you can change to any location in the lower left corner "
+                                       "of Options.")
+                            .arg(h.disk.home);
+    for (int round = 0; round < 2; ++round) {
+        w.button("cmdOptions")->click();
+        EXPECT_TRUE(h.app->options().isVisible());
+        ASSERT_EQ(h.messages.shown.size(), size_t(round + 1));
+        EXPECT_EQ(h.messages.shown.back().title, QStringLiteral("Tip..."));
+        EXPECT_EQ(h.messages.shown.back().text, tip);
+        EXPECT_EQ(h.messages.shown.back().icon, MessageIcon::None);
+        FormRecScrnShot* start = help.gettingStarted();
+        ASSERT_NE(start, nullptr);
+        EXPECT_TRUE(start->isVisible());
+        EXPECT_EQ(start->windowTitle(), QStringLiteral("Getting Started..."));
+        // Each opening starts unticked; ticking and clearing again leaves the setting off.
+        EXPECT_FALSE(start->dontShowAgain().isChecked());
+        start->dontShowAgain().click();
+        if (round == 0)
+            start->dontShowAgain().click();
+        start->findChild<QAbstractButton*>(QStringLiteral("Command1"))->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(help.gettingStarted(), nullptr);
+        EXPECT_EQ(h.state().ShRecScrnShot, round == 0 ? 0 : 1);
+    }
+
+    h.app->options().hide();
+    w.button("cmdOptions")->click(); // declined: the dialog only
+    EXPECT_TRUE(h.app->options().isVisible());
+    EXPECT_EQ(h.messages.shown.size(), size_t(2));
+    EXPECT_EQ(help.gettingStarted(), nullptr);
+}
+
+TEST(Face, GettingStartedTakesTheTopmostPlaceAndGivesItBack) {
+    ShownHarness h({{QStringLiteral("RecOnTop"), QStringLiteral("1")}});
+    HelpScreens& help = h.app->help();
+    help.ShowGettingStarted();
+    help.ShowGettingStarted(); // one window only
+    EXPECT_EQ(QApplication::topLevelWidgets().count(help.gettingStarted()), 1);
+    EXPECT_FALSE(h.window().isTopMost());
+    EXPECT_TRUE(help.gettingStarted()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    help.gettingStarted()->close(); // as the window system closes it
+    EXPECT_TRUE(h.window().isTopMost());
+}
+
+TEST(Face, TheWindowIsTakenByItsBarePanelsOnly) {
+    ShownHarness h;
+    FormMain& w = h.window();
+    int moves = 0;
+    for (DragPanel* panel : w.findChildren<DragPanel*>())
+        QObject::connect(panel, &DragPanel::moveStarted, [&moves] { ++moves; });
+    struct Case {
+        const char* widget;
+        QPoint at;
+        Qt::MouseButton button;
+        int moves;
+    };
+    const Case cases[] = {
+        {"Picture22", {40, 10}, Qt::LeftButton, 1},
+        {"Picture53", {4, 10}, Qt::RightButton, 1},
+        {"picButtonSurround", {2, 2}, Qt::LeftButton, 1},
+        {"picInfoScreen", {120, 230}, Qt::LeftButton, 1},
+        {"Label1", {4, 4}, Qt::LeftButton, 0},       // a label on the info screen
+        {"lblSettings", {4, 4}, Qt::RightButton, 0}, // the same with another button
+        {"cmdHelp", {4, 4}, Qt::RightButton, 0},     // a button over the title row
+    };
+    for (const Case& c : cases) {
+        moves = 0;
+        QWidget* target = w.findChild<QWidget*>(QString::fromLatin1(c.widget));
+        ASSERT_NE(target, nullptr) << c.widget;
+        QTest::mousePress(target, c.button, Qt::NoModifier, c.at);
+        QTest::mouseRelease(target, c.button, Qt::NoModifier, c.at);
+        EXPECT_EQ(moves, c.moves) << c.widget;
+    }
+}
