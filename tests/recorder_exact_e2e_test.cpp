@@ -144,7 +144,9 @@ TEST(ExactRecordingLive, PauseCutsWhereItIsPressed) {
     const std::int64_t cutSeenFromPause = before + (paused - beforeAt);
     const std::int64_t cutSeenFromResume = after - (afterAt - resumed);
     EXPECT_NEAR(static_cast<double>(cutSeenFromPause) / rate, 2.55, 0.1);
-    EXPECT_NEAR(static_cast<double>(cutSeenFromPause - cutSeenFromResume) / rate, 0.0, 0.005);
+    // Within one of the server's 20 ms fragments: the second capture is marked just after
+    // the recorder cuts, and a fragment may arrive in between.
+    EXPECT_NEAR(static_cast<double>(cutSeenFromPause - cutSeenFromResume) / rate, 0.0, 0.025);
 }
 
 TEST(ExactRecordingLive, TheFilesOfASplitJoinWithoutAGap) {
