@@ -31,6 +31,8 @@ TEST(Recording, ARecordingRunsFromRecordToStop) {
     EXPECT_FALSE(r.enabled("cmdPlayOpen"));
     EXPECT_TRUE(r.lengthCheckTimer().isEnabled());
     EXPECT_EQ(r.text("lblFileName"), QStringLiteral("FreeTirel 12-13-2023_2;44;13_PM.mp3"));
+    // The name is longer than its box: the box shows its start.
+    EXPECT_EQ(r.window().findChild<QLineEdit*>("lblFileName")->cursorPosition(), 0);
     EXPECT_EQ(r.state().PlayPath, r.out() + QStringLiteral("FreeTirel 12-13-2023_2;44;13_PM.mp3"));
     EXPECT_EQ(r.sim.encoder->bitrateKbps(), 80);
     EXPECT_EQ(r.sim.encoder->channels(), 2);

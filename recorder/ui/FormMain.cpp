@@ -243,9 +243,10 @@ void FormMain::setText(const QString& name, const QString& text) {
     QWidget* widget = control(name);
     if (auto* label = qobject_cast<QLabel*>(widget))
         label->setText(text);
-    else if (auto* edit = qobject_cast<QLineEdit*>(widget))
+    else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         edit->setText(text);
-    else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        edit->setCursorPosition(0); // a long name shows its start; the tip shows all of it
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget))
         button->setText(text);
 }
 
