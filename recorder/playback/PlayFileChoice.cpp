@@ -22,13 +22,4 @@ const QStringList& filters() {
     return kFilters;
 }
 
-QString folderOf(const QString& path) {
-    const auto slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? QString() : path.left(slash + 1);
-}
-
-QString fileNameOf(const QString& path) {
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
 } // namespace sonvale::playFileChoice

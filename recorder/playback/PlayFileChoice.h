@@ -14,11 +14,6 @@ inline const QString kTitle = QStringLiteral("Select audio file to play");
 // selected when the dialog opens.
 const QStringList& filters();
 
-// The folder part of a path, ending in "/"; empty for a bare file name.
-QString folderOf(const QString& path);
-// The file-name part of a path.
-QString fileNameOf(const QString& path);
-
 } // namespace playFileChoice
 
 } // namespace sonvale

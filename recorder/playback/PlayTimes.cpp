@@ -2,8 +2,6 @@
 
 #include "state/TextForms.h"
 
-#include <cmath>
-
 namespace sonvale {
 
 QString elapsedTimeText(int milliseconds) {
@@ -23,10 +21,6 @@ QString totalTimeText(int seconds) {
     const int minutes = seconds / 60 - 60 * hours;
     return hoursMinutesSeconds(hours, minutes, seconds - 3600 * hours - 60 * minutes,
                                QStringLiteral("###,###,###"));
-}
-
-int wholeSeconds(int milliseconds) {
-    return static_cast<int>(std::nearbyint(milliseconds / 1000.0));
 }
 
 } // namespace sonvale

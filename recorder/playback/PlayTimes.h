@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/TextForms.h"
+
 #include <QString>
 
 namespace sonvale {
@@ -11,8 +13,5 @@ QString elapsedTimeText(int milliseconds);
 // A file's total length: "M:SS" under an hour (187 s reads 3:07), "H:MM:SS" from an hour on
 // with the hours grouped by thousands (3,600,000 s reads 1,000:00:00).
 QString totalTimeText(int seconds);
-
-// Whole seconds of a length in milliseconds, halves to the even neighbour.
-int wholeSeconds(int milliseconds);
 
 } // namespace sonvale

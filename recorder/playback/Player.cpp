@@ -3,6 +3,7 @@
 #include "PlayFileChoice.h"
 #include "PlayTimes.h"
 #include "ports/MainView.h"
+#include "recording/RecordNames.h"
 
 #include <algorithm>
 #include <limits>
@@ -57,8 +58,8 @@ void Player::OpenAfileToPlay() {
     if (!chosen || chosen->isEmpty() || s.IsRecording)
         return;
     s.PlayPath = *chosen;
-    s.PlayFileName = playFileChoice::fileNameOf(*chosen);
-    const QString chosenFolder = playFileChoice::folderOf(*chosen);
+    s.PlayFileName = fileNamePart(*chosen);
+    const QString chosenFolder = folderPart(*chosen);
     s.LastDirUsed = chosenFolder.isEmpty() ? remembered : chosenFolder;
     PlayNOW();
 }

@@ -8,14 +8,6 @@
 
 namespace sonvale {
 
-namespace {
-
-int secondsFromMilliseconds(qint64 ms) {
-    return static_cast<int>(std::nearbyint(static_cast<double>(ms) / 1000.0));
-}
-
-} // namespace
-
 void LengthCheck::showElapsed(int totalSeconds) {
     RecorderState& s = m_ctx.state;
     if (totalSeconds == s.TotalSeconds)
@@ -47,20 +39,17 @@ void LengthCheck::Timer() {
     // The elapsed time is the sound written, over every file of the recording: a window that
     // stalled for a while catches up at once instead of counting one second per check.
     const qint64 fileMs = m_ctx.engine.file->Duration();
-    s.WrittenSeconds = secondsFromMilliseconds(fileMs);
+    s.WrittenSeconds = wholeSeconds(fileMs);
     s.LastWrittenSeconds = s.WrittenSeconds;
-    showElapsed(secondsFromMilliseconds(m_recorder.earlierFilesMs() + fileMs));
+    showElapsed(wholeSeconds(m_recorder.earlierFilesMs() + fileMs));
     showDiskStatus();
     if (s.TotalSeconds >= s.LengthLimitSec) {
         s.FiredMinute = -1;
         m_recorder.RecordSTOP();
         return;
     }
-    if (s.LimitLenSize == 1) {
-        s.WrittenSeconds = secondsFromMilliseconds(m_ctx.engine.file->Duration());
-        if (splitLimitReached())
-            RecordSTOPautoSplit();
-    }
+    if (s.LimitLenSize == 1 && splitLimitReached())
+        RecordSTOPautoSplit();
 }
 
 bool LengthCheck::splitLimitReached() const {

@@ -17,5 +17,7 @@ QString numberedPath(const QString& path, int number);
 
 // The part of a path after its last "/".
 QString fileNamePart(const QString& path);
+// The part of a path up to and including its last "/"; empty for a bare file name.
+QString folderPart(const QString& path);
 
 } // namespace sonvale

@@ -354,7 +354,7 @@ bool Recorder::outputStillThere() {
 QString Recorder::rescueRecording(QFile& content, const QString& lostPath) {
     const RecorderState& s = m_ctx.state;
     const QString name = fileNamePart(lostPath);
-    const QString lostFolder = lostPath.left(lostPath.size() - name.size());
+    const QString lostFolder = folderPart(lostPath);
     const QString defaultFolder = s.SystemDriveRoot + QStringLiteral("My Recordings/");
     for (const QString& folder : {lostFolder, defaultFolder}) {
         if (!FileExists(folder) && !m_ctx.platform.disk.makePath(folder))

@@ -34,10 +34,7 @@ RecorderApp::RecorderApp(Platform platform, SettingsBackend& store, EngineFactor
         m_options->keepOnTop().setChecked(m_ctx.state.RecOnTop == 1);
         m_options->showToolTips().setChecked(m_ctx.state.ShowToolTips);
         m_options->minToSysTray().setChecked(m_ctx.state.MinToSysTray);
-        if (m_ctx.state.ShowToolTips)
-            tooltips::SetOptionsToolTips(*m_options);
-        else
-            tooltips::ClearOptionsToolTips(*m_options);
+        applyToolTips();
         // From here on RecOnTop rules the main window's place.
         m_help.SetTopMost();
     };

@@ -57,6 +57,10 @@ QString diskStatusText(double recordedMB, qint64 freeBytes) {
            formatNumber(static_cast<double>(freeBytes) / 1024.0 / 1024.0, picture);
 }
 
+int wholeSeconds(qint64 milliseconds) {
+    return static_cast<int>(std::nearbyint(static_cast<double>(milliseconds) / 1000.0));
+}
+
 QString hoursMinutesSeconds(int hours, int minutes, int seconds, const QString& hoursPicture) {
     return formatNumber(hours, hoursPicture) + QLatin1Char(':') +
            formatNumber(minutes, QStringLiteral("00")) + QLatin1Char(':') +

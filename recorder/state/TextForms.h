@@ -24,6 +24,9 @@ QString generalDateTimeText(const QDateTime& moment, const QLocale& locale);
 // The two lines of the disk status: megabytes recorded above megabytes free.
 QString diskStatusText(double recordedMB, qint64 freeBytes);
 
+// Whole seconds of a length in milliseconds, halves to the even neighbour.
+int wholeSeconds(qint64 milliseconds);
+
 // Elapsed or set lengths: hours with the given picture, then ":mm:ss".
 QString hoursMinutesSeconds(int hours, int minutes, int seconds,
                             const QString& hoursPicture = QStringLiteral("###,###,##0"));
