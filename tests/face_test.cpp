@@ -1,4 +1,5 @@
 #include "FaceHarness.h"
+#include "FakeTray.h"
 #include "ui/FormRecScrnShot.h"
 #include "ui/HelpWindow.h"
 #include "ui/PictureButton.h"
@@ -242,11 +243,13 @@ TEST(Face, KeepOnTopFollowsItsBoxAndTheMainWindowState) {
     EXPECT_EQ(box.text(), QStringLiteral("Recorder Always On Top"));
     EXPECT_TRUE(box.isEnabled());
 
-    std::vector<bool> handedToTray;
-    h.app->SysIcon = [&](bool inTray) { handedToTray.push_back(inTray); };
+    auto tray = std::make_unique<test::FakeTray>();
+    test::FakeTray& icon = *tray;
+    h.app->useTrayIcon(std::move(tray));
     h.state().MinToSysTray = true;
     w.button("imgMin")->click();
-    EXPECT_EQ(handedToTray, std::vector<bool>{false});
+    EXPECT_TRUE(icon.shown);
+    EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(w.windowState() & Qt::WindowMinimized);
 }
 
