@@ -3,6 +3,7 @@
 #   ./build.sh run     build and start the recorder
 #   ./build.sh korvet  build and start Korvet
 #   ./build.sh test    build from scratch and run every test
+#   ./build.sh deb     build and make the Debian package build/sonvale_*.deb
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -55,8 +56,14 @@ case "${1:-}" in
     cd build-test
     ctest --output-on-failure --timeout 600
     ;;
+  deb)
+    install_missing
+    configure_and_build build
+    (cd build && cpack -G DEB)
+    ls build/sonvale_*.deb
+    ;;
   *)
-    echo "usage: $0 run | korvet | test" >&2
+    echo "usage: $0 run | korvet | test | deb" >&2
     exit 2
     ;;
 esac
