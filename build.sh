@@ -13,7 +13,7 @@ packages=(
   libpulse-dev libmp3lame-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libgtest-dev
   pulseaudio pulseaudio-utils lame sox ffmpeg musepack-tools xvfb xauth xdotool dbus-daemon
-  librsvg2-bin desktop-file-utils appstream file dpkg-dev tint2
+  librsvg2-bin desktop-file-utils appstream file dpkg-dev tint2 x11-utils
 )
 
 install_missing() {

@@ -1,6 +1,7 @@
 // The tray: the minimise button's hand-off, the icon's mouse and menu, and Exit from it.
 #include "FakeTray.h"
 #include "RecordingRig.h"
+#include "ui/SystemTrayIcon.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -140,6 +141,31 @@ TEST(Tray, TheWindowComesBackWhenTheTrayHostGoes) {
     h.minimise();
     EXPECT_TRUE(h.minimised());
     EXPECT_FALSE(h.tray->shown);
+}
+
+TEST(Tray, TheDesktopIconCarriesTheTipAndTheMenu) {
+    SystemTrayIcon tray;
+    const QList<QAction*> items = tray.menu().actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->objectName(), QStringLiteral("mnuCTRL"));
+    EXPECT_EQ(tray.menu().defaultAction(), items[0]); // drawn bold
+    EXPECT_EQ(items[1]->text(), QStringLiteral("Exit"));
+    EXPECT_EQ(tray.icon().contextMenu(), &tray.menu());
+    EXPECT_FALSE(tray.icon().icon().isNull());
+
+    tray.setControlCaption(QStringLiteral("Show Recorder"));
+    EXPECT_EQ(items[0]->text(), QStringLiteral("Show Recorder"));
+    tray.add(QString::fromLatin1(SysTray::kTip));
+    EXPECT_EQ(tray.icon().toolTip(), QStringLiteral(" FREE Tirel Recorder "));
+
+    QStringList chosen;
+    tray.mnuCTRL_Click = [&] { chosen << QStringLiteral("mnuCTRL"); };
+    tray.mnuExit_Click = [&] { chosen << QStringLiteral("mnuExit"); };
+    items[0]->trigger();
+    items[1]->trigger();
+    EXPECT_EQ(chosen, QStringList({"mnuCTRL", "mnuExit"}));
+    tray.remove();
+    EXPECT_FALSE(tray.icon().isVisible());
 }
 
 } // namespace sonvale::test
