@@ -13,6 +13,8 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include <tamlet/mavSlider.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -333,4 +335,17 @@ TEST(Face, TheWindowIsTakenByItsBarePanelsOnly) {
         QTest::mouseRelease(target, c.button, Qt::NoModifier, c.at);
         EXPECT_EQ(moves, c.moves) << c.widget;
     }
+}
+
+TEST(Face, PositionSliderPaintsForTheScreensPixels) {
+    ShownHarness h;
+    FormMain& w = h.window();
+    const qreal ratio = w.devicePixelRatioF();
+    tamlet::mavSlider* slider = w.positionSlider();
+    // Logical size as drawn; the pictures and the surface made for the screen's pixels.
+    EXPECT_EQ(slider->size(), QSize(194, 16));
+    EXPECT_EQ(slider->SliderIcon().devicePixelRatio(), ratio);
+    EXPECT_EQ(slider->RailPicture().devicePixelRatio(), ratio);
+    EXPECT_EQ(slider->surface().devicePixelRatio(), ratio);
+    EXPECT_EQ(slider->surface().width(), static_cast<int>(std::ceil(194 * ratio)));
 }
