@@ -1,5 +1,6 @@
 // The tray: the minimise button's hand-off, the icon's mouse and menu, and Exit from it.
 #include "FakeTray.h"
+#include "PlaybackRig.h"
 #include "RecordingRig.h"
 #include "ui/SystemTrayIcon.h"
 
@@ -117,6 +118,25 @@ TEST(Tray, RecordingGoesOnInTheTrayAndExitThereStopsItWithTheMessage) {
     EXPECT_FALSE(h.tray->shown);
     EXPECT_TRUE(h.app->shell().unloaded());
     EXPECT_EQ(h.messages.shown.size(), 1u);
+}
+
+TEST(Tray, PlaybackGoesOnInTheTray) {
+    PlaybackRig h;
+    h.start();
+    h.window().show();
+    auto icon = std::make_unique<FakeTray>();
+    FakeTray& tray = *icon;
+    h.app->useTrayIcon(std::move(icon));
+    h.state().MinToSysTray = true;
+    h.open(h.makeFile(QStringLiteral("long.raw"), 5 * 44100, 1));
+    h.play(500);
+    h.click("imgMin");
+    ASSERT_TRUE(tray.shown);
+    const std::size_t before = h.heardFrames();
+    h.play(1000);
+    EXPECT_TRUE(h.state().IsPlaying);
+    EXPECT_GE(h.heardFrames(), before + 44100);
+    EXPECT_TRUE(h.heardInOrderFrom(0, {1, 0}));
 }
 
 TEST(Tray, ExitWhileIdleEndsTheProgram) {
