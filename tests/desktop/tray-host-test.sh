@@ -38,7 +38,8 @@ window_hidden() { ! window_shown; }
 tray_icon_at() { xwininfo -root -tree | sed -n 's/.*"sonvale": ("sonvale" "sonvale")  24x24+0+0  +\([0-9]*\)+\([0-9]*\).*/\1 \2/p'; }
 icon_shown() { [ -n "$(tray_icon_at)" ]; }
 icon_gone() { [ -z "$(tray_icon_at)" ]; }
-menu_at() { xwininfo -root -tree | sed -n 's/^     0x[0-9a-f]* "sonvale": ("sonvale" "sonvale")  [0-9]*x[0-9]*+\([0-9]*\)+\([0-9]*\).*/\1 \2/p'; }
+# The menu: left, top and height.
+menu_at() { xwininfo -root -tree | sed -n 's/^     0x[0-9a-f]* "sonvale": ("sonvale" "sonvale")  [0-9]*x\([0-9]*\)+\([0-9]*\)+\([0-9]*\).*/\2 \3 \1/p'; }
 menu_open() { [ -n "$(menu_at)" ]; }
 program_ended() { ! kill -0 "$program"; }
 
@@ -58,7 +59,8 @@ choose_from_menu() { # item (1, 2)
     click_icon 3 1
     wait_for menu_open || fail "right click opened no menu"
     set -- "$1" $(menu_at)
-    xdotool mousemove $(($2 + 40)) $(($3 + 22 * $1 - 11)) click 1
+    # Two items of one height: the middle of the first is a quarter down, of the second three.
+    xdotool mousemove $(($2 + 40)) $(($3 + $4 * (2 * $1 - 1) / 4)) click 1
 }
 
 Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
