@@ -11,6 +11,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libgl-dev
   libpulse-dev libmp3lame-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libgtest-dev
+  libsndfile1-dev
   pulseaudio pulseaudio-utils lame sox ffmpeg musepack-tools xvfb xauth xdotool dbus-daemon
 )
 

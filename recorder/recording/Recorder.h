@@ -47,6 +47,8 @@ public:
     // Steps shared with the split: forms the next unused name and shows it.
     void formRecordName();
     void prepareEncoder();
+    // The encoder's settings for an MP3 recording, the file's format for WAV and Ogg Vorbis.
+    void prepareFileFormat();
     void showLamp(bool on);
 
 private:
