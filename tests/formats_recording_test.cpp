@@ -189,3 +189,29 @@ TEST(FormatRecording, AWavMovesOnToANewFileBeforeItsHeaderCannotCountItsBytes) {
         EXPECT_TRUE(r.messages.shown.empty());
     }
 }
+
+TEST(FormatRecording, SoundActivationStartsTheNextFileInTheSameFormat) {
+    for (const char* mode : {"WAV", "OGG"}) {
+        SCOPED_TRACE(mode);
+        RealWriterRig r({{"RecMode", mode},
+                         {"UseSoundActiv", "1"},
+                         {"CrNewFile", "True"},
+                         {"AttackDB", "-40"},
+                         {"ReleaseDB", "-40"},
+                         {"ReleaseMS", "1"},
+                         {"AddDT", "False"}});
+        r.sim.record->rampInput = false;
+        r.sim.record->setInputLevel(60, 60);
+        r.record();
+        r.run(1000);
+        r.sim.record->setInputLevel(0, 0);
+        r.run(2500);
+        r.sim.record->setInputLevel(60, 60);
+        r.run(1000);
+        r.stop();
+        const QString extension = QLatin1Char('.') + QString::fromLatin1(mode).toLower();
+        ASSERT_EQ(r.files(), QStringList({"FreeTirel-1" + extension, "FreeTirel" + extension}));
+        for (const QString& name : r.files())
+            EXPECT_GT(r.decoded(name).size(), 0u) << qPrintable(name);
+    }
+}
