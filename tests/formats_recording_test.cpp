@@ -177,15 +177,18 @@ TEST(FormatRecording, AWavMovesOnToANewFileBeforeItsHeaderCannotCountItsBytes) {
         // 16000 bytes a second: a new file every 6.25 s or so, each within a check of the mark.
         const QStringList files = r.files();
         ASSERT_EQ(files.size(), 4);
-        std::size_t samples = 0;
+        // The files (named by the time they were made) join without a gap: capture ran on
+        // through each change of file.
+        SampleBlock joined;
         for (const QString& name : files) {
             if (name != files.last()) {
                 EXPECT_GE(r.sizeOf(name), 100000);
                 EXPECT_LE(r.sizeOf(name), 100000 + 16000 / 4);
             }
-            samples += r.decoded(name).size();
+            const SampleBlock samples = r.decoded(name);
+            joined.insert(joined.end(), samples.begin(), samples.end());
         }
-        EXPECT_EQ(samples, 20u * 8000);
+        EXPECT_EQ(spansOf(joined, 1), Spans({{0, 20 * 8000}}));
         EXPECT_TRUE(r.messages.shown.empty());
     }
 }

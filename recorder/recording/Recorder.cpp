@@ -212,7 +212,6 @@ void Recorder::openSizeProbe() {
 bool Recorder::StartRecord() {
     RecorderState& s = m_ctx.state;
     AudioRecord& record = *m_ctx.engine.record;
-    AudioFile& file = *m_ctx.engine.file;
     if (s.RecorderRunning) {
         record.Stop();
         s.RecorderRunning = false;
@@ -220,6 +219,13 @@ bool Recorder::StartRecord() {
     createFile();
     if (reportCreateFailure())
         return false;
+    return startCapture();
+}
+
+bool Recorder::startCapture() {
+    RecorderState& s = m_ctx.state;
+    AudioRecord& record = *m_ctx.engine.record;
+    AudioFile& file = *m_ctx.engine.file;
     record.SetFormat(file.Format(), file.SubFormat());
     m_captureFormat.accept(file.Format(), file.SubFormat());
     record.SetBlockSize(record.TimeToSamples(kBlockMs));
@@ -261,13 +267,19 @@ bool Recorder::closeFileForSplit() {
 bool Recorder::continueInNextFile() {
     RecorderState& s = m_ctx.state;
     AudioFile& file = *m_ctx.engine.file;
-    const bool sameSound =
-        file.Format() == m_captureFormat.rate && file.SubFormat() == m_captureFormat.channels;
-    if (!s.RecorderRunning || !sameSound)
+    if (!s.RecorderRunning)
         return StartRecord();
     createFile();
     if (reportCreateFailure())
         return false;
+    // Judged on the file just made: a closed file cannot tell which kind comes next.
+    const bool sameSound =
+        file.Format() == m_captureFormat.rate && file.SubFormat() == m_captureFormat.channels;
+    if (!sameSound) {
+        m_ctx.engine.record->Stop();
+        s.RecorderRunning = false;
+        return startCapture();
+    }
     m_ctx.engine.record->RestartCount();
     startFileCounters();
     openSizeProbe();

@@ -56,6 +56,9 @@ private:
     // AudioFile.Create, exclusively: a name taken since it was checked moves on to the next
     // unused one instead of writing over another program's file.
     void createFile();
+    // Starts capture in the sound format of the file just made; false (after its message,
+    // the file removed) when the recorder could not start.
+    bool startCapture();
     bool reportCreateFailure();
     void startFileCounters();
     void openSizeProbe();
