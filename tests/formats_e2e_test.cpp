@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
+
 using namespace sonvale;
 using test::runUntil;
 
@@ -117,4 +120,53 @@ TEST(FormatsLive, EachFormatHoldsTheToneAtItsRateAndChannelsForAsLongAsItRecorde
     }
     player.kill();
     player.waitForFinished();
+}
+
+TEST(FormatsLive, TheFilesOfASplitWavJoinWithoutAGap) {
+    QTemporaryDir dir;
+    const QString tone = dir.filePath("tone.wav");
+    // 997 Hz is no whole number of samples per period, so a gap shows as a jump in phase.
+    ASSERT_EQ(QProcess::execute("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", tone,
+                                        "synth", "30", "sine", "997", "vol", "0.5"}),
+              0);
+    QProcess player;
+    player.start("paplay", {"--latency-msec=20", "-d", "speakers", tone});
+    ASSERT_TRUE(player.waitForStarted());
+    waitMs(2000);
+    // 176,400 bytes a second: the 1 MB split comes after about six seconds.
+    LiveRecorder rig({{"RecMode", "WAV"},
+                      {"WavRate", "44100"},
+                      {"LimitLenSize", "1"},
+                      {"OptLimitIndex", "5"},
+                      {"CustMB", "1"},
+                      {"AddDT", "False"}});
+    QElapsedTimer elapsed;
+    rig.app->recorder().cmdRecMan_Click();
+    elapsed.start();
+    waitMs(8000);
+    rig.app->recorder().cmdStopMan_Click();
+    const double recordedFor = elapsed.elapsed() / 1000.0;
+    player.kill();
+    player.waitForFinished();
+
+    ASSERT_EQ(rig.files(), QStringList({"FreeTirel-1.wav", "FreeTirel.wav"}));
+    SampleBlock joined = test::decodeAll(rig.path("FreeTirel.wav"));
+    const auto joinFrame = static_cast<std::int64_t>(joined.size() / 2);
+    const SampleBlock second = test::decodeAll(rig.path("FreeTirel-1.wav"));
+    joined.insert(joined.end(), second.begin(), second.end());
+    EXPECT_NEAR(static_cast<double>(joined.size()) / 2 / 44100, recordedFor, 0.1);
+    // The sine's phase, fitted on each side of the join on one time line, goes straight on.
+    const double omega = 2 * std::numbers::pi * 997.0 / 44100;
+    auto phaseAt = [&](std::int64_t from, std::int64_t to) {
+        double sinSum = 0, cosSum = 0;
+        for (std::int64_t n = from; n < to; ++n) {
+            sinSum += joined[static_cast<std::size_t>(2 * n)] * std::sin(omega * n);
+            cosSum += joined[static_cast<std::size_t>(2 * n)] * std::cos(omega * n);
+        }
+        return std::atan2(cosSum, sinSum);
+    };
+    const double turn = std::remainder(phaseAt(joinFrame + 1, joinFrame + 3000) -
+                                           phaseAt(joinFrame - 3000, joinFrame - 1),
+                                       2 * std::numbers::pi);
+    EXPECT_NEAR(turn, 0.0, 0.1) << "a gap of about " << turn / omega << " samples";
 }
