@@ -63,8 +63,8 @@ struct LiveRecorder {
 TEST(FormatsLive, EachFormatHoldsTheToneAtItsRateAndChannelsForAsLongAsItRecorded) {
     QTemporaryDir dir;
     const QString tone = dir.filePath("tone.wav");
-    ASSERT_EQ(QProcess::execute("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", tone,
-                                        "synth", "60", "sine", "997", "vol", "0.5"}),
+    ASSERT_EQ(QProcess::execute("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", tone, "synth",
+                                        "60", "sine", "997", "vol", "0.5"}),
               0);
     QProcess player;
     player.start("paplay", {"--latency-msec=20", "-d", "speakers", tone});
@@ -89,10 +89,16 @@ TEST(FormatsLive, EachFormatHoldsTheToneAtItsRateAndChannelsForAsLongAsItRecorde
          ".wav",
          8000,
          1},
-        {"OGG level 0 mono", {{"RecMode", "OGG"}, {"OGGqual", "0"}, {"OGGchan", "1"}}, ".ogg",
-         44100, 1},
-        {"OGG level 10 stereo", {{"RecMode", "OGG"}, {"OGGqual", "1000"}, {"OGGchan", "2"}},
-         ".ogg", 44100, 2},
+        {"OGG level 0 mono",
+         {{"RecMode", "OGG"}, {"OGGqual", "0"}, {"OGGchan", "1"}},
+         ".ogg",
+         44100,
+         1},
+        {"OGG level 10 stereo",
+         {{"RecMode", "OGG"}, {"OGGqual", "1000"}, {"OGGchan", "2"}},
+         ".ogg",
+         44100,
+         2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -126,8 +132,8 @@ TEST(FormatsLive, TheFilesOfASplitWavJoinWithoutAGap) {
     QTemporaryDir dir;
     const QString tone = dir.filePath("tone.wav");
     // 997 Hz is no whole number of samples per period, so a gap shows as a jump in phase.
-    ASSERT_EQ(QProcess::execute("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", tone,
-                                        "synth", "30", "sine", "997", "vol", "0.5"}),
+    ASSERT_EQ(QProcess::execute("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", tone, "synth",
+                                        "30", "sine", "997", "vol", "0.5"}),
               0);
     QProcess player;
     player.start("paplay", {"--latency-msec=20", "-d", "speakers", tone});

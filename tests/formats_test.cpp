@@ -19,20 +19,20 @@ TEST(FormatText, WavCaptionsAndEstimatesForEveryRateChannelAndSampleSize) {
         const char* estimate;
     };
     const Row rows[] = {
-        {48000, 1, 8, "2,813  KB (estimated)"},   {48000, 1, 16, "5,625  KB (estimated)"},
-        {48000, 2, 8, "5,625  KB (estimated)"},   {48000, 2, 16, "11,250  KB (estimated)"},
-        {44100, 1, 8, "2,584  KB (estimated)"},   {44100, 1, 16, "5,168  KB (estimated)"},
-        {44100, 2, 8, "5,168  KB (estimated)"},   {44100, 2, 16, "10,336  KB (estimated)"},
-        {22050, 1, 8, "1,292  KB (estimated)"},   {22050, 1, 16, "2,584  KB (estimated)"},
-        {22050, 2, 8, "2,584  KB (estimated)"},   {22050, 2, 16, "5,168  KB (estimated)"},
-        {11025, 1, 8, "646  KB (estimated)"},     {11025, 1, 16, "1,292  KB (estimated)"},
-        {11025, 2, 8, "1,292  KB (estimated)"},   {11025, 2, 16, "2,584  KB (estimated)"},
-        {8000, 1, 8, "469  KB (estimated)"},      {8000, 1, 16, "938  KB (estimated)"},
-        {8000, 2, 8, "938  KB (estimated)"},      {8000, 2, 16, "1,875  KB (estimated)"},
+        {48000, 1, 8, "2,813  KB (estimated)"}, {48000, 1, 16, "5,625  KB (estimated)"},
+        {48000, 2, 8, "5,625  KB (estimated)"}, {48000, 2, 16, "11,250  KB (estimated)"},
+        {44100, 1, 8, "2,584  KB (estimated)"}, {44100, 1, 16, "5,168  KB (estimated)"},
+        {44100, 2, 8, "5,168  KB (estimated)"}, {44100, 2, 16, "10,336  KB (estimated)"},
+        {22050, 1, 8, "1,292  KB (estimated)"}, {22050, 1, 16, "2,584  KB (estimated)"},
+        {22050, 2, 8, "2,584  KB (estimated)"}, {22050, 2, 16, "5,168  KB (estimated)"},
+        {11025, 1, 8, "646  KB (estimated)"},   {11025, 1, 16, "1,292  KB (estimated)"},
+        {11025, 2, 8, "1,292  KB (estimated)"}, {11025, 2, 16, "2,584  KB (estimated)"},
+        {8000, 1, 8, "469  KB (estimated)"},    {8000, 1, 16, "938  KB (estimated)"},
+        {8000, 2, 8, "938  KB (estimated)"},    {8000, 2, 16, "1,875  KB (estimated)"},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.rate << " Hz " << row.channels << " ch "
-                                        << row.bits << " bit");
+        SCOPED_TRACE(testing::Message()
+                     << row.rate << " Hz " << row.channels << " ch " << row.bits << " bit");
         RecorderState state;
         state.RecMode = QStringLiteral("WAV");
         state.WavRate = row.rate;
@@ -41,11 +41,10 @@ TEST(FormatText, WavCaptionsAndEstimatesForEveryRateChannelAndSampleSize) {
         EXPECT_EQ(formatDiskPerMinute(state), QString::fromLatin1(row.estimate));
         EXPECT_EQ(wavDiskPerMinute(row.rate, row.channels, row.bits),
                   QString::fromLatin1(row.estimate));
-        EXPECT_EQ(formatCaption(state),
-                  QStringLiteral("WAV - %1 Hz - %2 Bit - %3")
-                      .arg(row.rate)
-                      .arg(row.bits)
-                      .arg(row.channels == 1 ? "Mono" : "Stereo"));
+        EXPECT_EQ(formatCaption(state), QStringLiteral("WAV - %1 Hz - %2 Bit - %3")
+                                            .arg(row.rate)
+                                            .arg(row.bits)
+                                            .arg(row.channels == 1 ? "Mono" : "Stereo"));
     }
 }
 
@@ -57,11 +56,11 @@ TEST(FormatText, OggCaptionsAndEstimatesFollowTheLevelsNominalBitrate) {
         const char* estimate;
     };
     const Row rows[] = {
-        {0, 1, "OGG - Level 0 - Mono", "352  KB (estimated)"},        // 48 kbps
-        {0, 2, "OGG - Level 0 - Stereo", "469  KB (estimated)"},      // 64 kbps
-        {400, 2, "OGG - Level 4 - Stereo", "938  KB (estimated)"},    // 128 kbps
-        {600, 2, "OGG - Level 6 - Stereo", "1,406  KB (estimated)"},  // 192 kbps
-        {1000, 1, "OGG - Level 10 - Mono", "1,757  KB (estimated)"},  // 239.92 kbps
+        {0, 1, "OGG - Level 0 - Mono", "352  KB (estimated)"},         // 48 kbps
+        {0, 2, "OGG - Level 0 - Stereo", "469  KB (estimated)"},       // 64 kbps
+        {400, 2, "OGG - Level 4 - Stereo", "938  KB (estimated)"},     // 128 kbps
+        {600, 2, "OGG - Level 6 - Stereo", "1,406  KB (estimated)"},   // 192 kbps
+        {1000, 1, "OGG - Level 10 - Mono", "1,757  KB (estimated)"},   // 239.92 kbps
         {1000, 2, "OGG - Level 10 - Stereo", "3,661  KB (estimated)"}, // 499.821 kbps
         // Not a level of the list: its default entry, Level 10.
         {450, 2, "OGG - Level 10 - Stereo", "3,661  KB (estimated)"},
@@ -85,9 +84,8 @@ TEST(FormatText, OggCaptionsAndEstimatesFollowTheLevelsNominalBitrate) {
 }
 
 TEST(FormatText, ListsMapStoredValuesBothWaysAndUnknownValuesToTheDefaultEntry) {
-    EXPECT_EQ(wavRateEntries(),
-              QStringList({" 48000 Pro (Studio)", " 44100 High (CD)", " 22050 Medium",
-                           " 11025 Fair", "   8000 Low"}));
+    EXPECT_EQ(wavRateEntries(), QStringList({" 48000 Pro (Studio)", " 44100 High (CD)",
+                                             " 22050 Medium", " 11025 Fair", "   8000 Low"}));
     EXPECT_EQ(wavChanEntries(), QStringList({"Stereo", "Mono"}));
     EXPECT_EQ(wavBitsEntries(), QStringList({"16 Bit", "  8 Bit"}));
     EXPECT_EQ(oggChanEntries(), QStringList({"Stereo", "Mono"}));
@@ -163,11 +161,11 @@ TEST(FormatSettings, StoredWavAndOggValuesMustBeWhatTheListsOffer) {
         int expected;
     };
     const Row rows[] = {
-        {"WavRate", "22050", 22050}, {"WavRate", "8000", 8000},   {"WavRate", "96000", 44100},
-        {"WavRate", "44101", 44100}, {"WavRate", "fast", 44100},  {"WavBits", "8", 8},
-        {"WavBits", "24", 16},       {"WavChan", "1", 1},         {"WavChan", "6", 2},
-        {"OGGchan", "1", 1},         {"OGGchan", "0", 2},         {"OGGqual", "0", 0},
-        {"OGGqual", "1000", 1000},   {"OGGqual", "450", 400},     {"OGGqual", "-100", 400},
+        {"WavRate", "22050", 22050}, {"WavRate", "8000", 8000},  {"WavRate", "96000", 44100},
+        {"WavRate", "44101", 44100}, {"WavRate", "fast", 44100}, {"WavBits", "8", 8},
+        {"WavBits", "24", 16},       {"WavChan", "1", 1},        {"WavChan", "6", 2},
+        {"OGGchan", "1", 1},         {"OGGchan", "0", 2},        {"OGGqual", "0", 0},
+        {"OGGqual", "1000", 1000},   {"OGGqual", "450", 400},    {"OGGqual", "-100", 400},
         {"OGGqual", "1100", 400},
     };
     for (const Row& row : rows) {

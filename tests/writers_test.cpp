@@ -57,7 +57,8 @@ TEST(Writers, WavHoldsTheSamplesAtItsRateChannelsAndSampleSize) {
         int channels;
         int bits;
     };
-    for (const Row row : {Row{44100, 2, 16}, Row{8000, 1, 8}, Row{48000, 1, 16}, Row{11025, 2, 8}}) {
+    for (const Row row :
+         {Row{44100, 2, 16}, Row{8000, 1, 8}, Row{48000, 1, 16}, Row{11025, 2, 8}}) {
         SCOPED_TRACE(testing::Message() << row.rate << " " << row.channels << " " << row.bits);
         QTemporaryDir dir;
         const QString path = dir.filePath("take.wav");
@@ -183,8 +184,7 @@ TEST(Writers, OggVorbisAtTheLevelAndChannelsChosen) {
             ASSERT_EQ(file.LastError(), EngineError::kNone);
             EXPECT_EQ(file.Format(), rate);
             EXPECT_EQ(file.SubFormat(), row.channels);
-            writeInBlocks(file, test::sine(1000, rate, row.channels, rate * 3), rate,
-                          row.channels);
+            writeInBlocks(file, test::sine(1000, rate, row.channels, rate * 3), rate, row.channels);
             EXPECT_EQ(file.Duration(), 3000);
             file.Close();
             EXPECT_EQ(file.LastError(), EngineError::kNone);

@@ -84,9 +84,9 @@ inline constexpr int kOgg = 2; // Ogg Vorbis at the FileFormat's channels and le
 
 // Settings for the WAV and Ogg Vorbis writers, set before each file is created.
 struct FileFormat {
-    int rate = 44100;   // WAV only: Ogg Vorbis is written at the recorder's usual rate
-    int channels = 2;   // 1 mono, 2 stereo
-    int bits = 16;      // WAV: 16 signed, or 8 unsigned as the format has it
+    int rate = 44100;    // WAV only: Ogg Vorbis is written at the recorder's usual rate
+    int channels = 2;    // 1 mono, 2 stereo
+    int bits = 16;       // WAV: 16 signed, or 8 unsigned as the format has it
     int vorbisLevel = 6; // 0 (smallest) .. 10 (best)
 };
 

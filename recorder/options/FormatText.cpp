@@ -14,15 +14,12 @@ constexpr std::array kChannels = {2, 1};
 constexpr std::array kWavBits = {16, 8};
 constexpr int kLevels = 11;
 // libvorbis's nominal bitrates at 44100 Hz for the levels 0..10, mono and stereo.
-constexpr std::array<int, kLevels> kVorbisMonoBps = {48000,  60000,  70000,  80000,
-                                                     86000,  96000,  110000, 120000,
-                                                     140000, 160000, 239920};
-constexpr std::array<int, kLevels> kVorbisStereoBps = {64000,  80000,  96000,  112000,
-                                                       128000, 160000, 192000, 224000,
-                                                       256000, 320000, 499821};
+constexpr std::array<int, kLevels> kVorbisMonoBps = {48000,  60000,  70000,  80000,  86000, 96000,
+                                                     110000, 120000, 140000, 160000, 239920};
+constexpr std::array<int, kLevels> kVorbisStereoBps = {
+    64000, 80000, 96000, 112000, 128000, 160000, 192000, 224000, 256000, 320000, 499821};
 
-template <std::size_t N>
-int indexOf(const std::array<int, N>& values, int value) {
+template <std::size_t N> int indexOf(const std::array<int, N>& values, int value) {
     for (std::size_t i = 0; i < N; ++i) {
         if (values[i] == value)
             return static_cast<int>(i);
@@ -30,8 +27,7 @@ int indexOf(const std::array<int, N>& values, int value) {
     return 0;
 }
 
-template <std::size_t N>
-int valueAt(const std::array<int, N>& values, int index) {
+template <std::size_t N> int valueAt(const std::array<int, N>& values, int index) {
     return index >= 0 && index < static_cast<int>(N) ? values[static_cast<std::size_t>(index)]
                                                      : values[0];
 }
