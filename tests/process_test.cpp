@@ -100,7 +100,12 @@ public:
         waitMs(500); // a window just mapped may not take clicks yet
         xdotool({"mousemove", "--window", id, "35", "314", "click", "1"});
     }
-    void signal(int number) { ::kill(static_cast<pid_t>(m_process.processId()), number); }
+    // Only to the program itself: a program that has already ended has no id, and kill(0)
+    // would signal this test's whole process group.
+    void signal(int number) {
+        if (const auto pid = static_cast<pid_t>(m_process.processId()); pid > 0)
+            ::kill(pid, number);
+    }
     QProcess& process() { return m_process; }
 
 private:
