@@ -8,6 +8,8 @@
 #include "recording/LengthCheck.h"
 #include "recording/RecordMonitor.h"
 #include "recording/Recorder.h"
+#include "schedule/Schedule.h"
+#include "schedule/ScheduleTimers.h"
 #include "ui/FormMain.h"
 #include "ui/FormRecordSettings.h"
 
@@ -36,6 +38,8 @@ public:
     LengthCheck& lengthCheck() { return m_lengthCheck; }
     Player& player() { return m_player; }
     HelpScreens& help() { return m_help; }
+    Schedule& schedule() { return m_schedule; }
+    ScheduleTimers& scheduleTimers() { return m_scheduleTimers; }
     FormMain& window() { return *m_window; }
     FormRecordSettings& options() { return *m_options; }
 
@@ -48,6 +52,10 @@ private:
     void connectToolTips();
     // Every tip of both windows, or none, as ShowToolTips says.
     void applyToolTips();
+    // The schedule's timers and cancel action, and its frame in the options dialog.
+    void connectSchedule();
+    // At the end of start-up: a schedule stored as armed listens again.
+    void resumeSchedule();
 
     RecorderContext m_ctx;
     Recorder m_recorder;
@@ -59,6 +67,8 @@ private:
     std::unique_ptr<FormRecordSettings> m_options;
     Player m_player;
     HelpScreens m_help;
+    Schedule m_schedule;
+    ScheduleTimers m_scheduleTimers;
 };
 
 } // namespace sonvale
