@@ -4,11 +4,13 @@
 #include "ui/Guarded.h"
 #include "ui/PictureButton.h"
 #include "ui/SystemTrayIcon.h"
+#include "ui/ScheduleFrame.h"
 #include "ui/ToolTips.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QGroupBox>
 
 #include <tamlet/mavSlider.h>
 
@@ -19,7 +21,8 @@ RecorderApp::RecorderApp(Platform platform, SettingsBackend& store, EngineFactor
       m_monitor(m_ctx, m_lengthCheck), m_settings(m_ctx.state, m_ctx.engine),
       m_shell(m_ctx, m_recorder, std::move(engineFactory)), m_window(std::make_unique<FormMain>()),
       m_options(std::make_unique<FormRecordSettings>(m_settings)), m_player(m_ctx, *m_window),
-      m_help(m_ctx, *m_window, *m_options) {
+      m_help(m_ctx, *m_window, *m_options), m_schedule(m_ctx),
+      m_scheduleTimers(m_ctx, m_recorder, m_schedule) {
     m_ctx.view = m_window.get();
     m_ctx.options = m_options.get();
     m_ctx.tAutoRecENDchk = platform.timers.create(LengthCheck::kIntervalMs);
@@ -28,6 +31,7 @@ RecorderApp::RecorderApp(Platform platform, SettingsBackend& store, EngineFactor
     m_ctx.stopPlayback = [this] { m_player.StopPlayback(); };
     m_ctx.platform.sleep.aboutToSleep = [this] { m_recorder.SystemSleeping(); };
     connectWindow();
+    connectSchedule();
     m_shell.engineCreated = [this] { connectEngine(); };
     m_trayWindow = std::make_unique<WidgetTrayWindow>(*m_window);
     useTrayIcon(std::make_unique<SystemTrayIcon>());
@@ -219,8 +223,21 @@ void RecorderApp::connectTray() {
     m_shell.removeTrayIcon = [this] { m_tray->RemoveTrayIcon(); };
 }
 
+void RecorderApp::connectSchedule() {
+    m_ctx.tAutoRecSTARTchk->onTimeout = [this] { m_scheduleTimers.StartCheck(); };
+    m_ctx.cancelSchedule = [this] { m_schedule.cmdAutoRecCancel_Click(); };
+    if (auto* frame = m_options->findChild<QGroupBox*>(QStringLiteral("fraAutoRec")))
+        new ScheduleFrame(*frame, m_schedule); // owned by the frame
+}
+
+void RecorderApp::resumeSchedule() {
+    m_scheduleTimers.resumeAfterStart();
+    m_schedule.Load();
+}
+
 void RecorderApp::start() {
     m_shell.Load();
+    resumeSchedule();
     m_window->show();
 }
 

@@ -9,6 +9,8 @@
 #include "recording/LengthCheck.h"
 #include "recording/RecordMonitor.h"
 #include "recording/Recorder.h"
+#include "schedule/Schedule.h"
+#include "schedule/ScheduleTimers.h"
 #include "ui/FormMain.h"
 #include "ui/FormRecordSettings.h"
 
@@ -33,6 +35,8 @@ public:
     LengthCheck& lengthCheck() { return m_lengthCheck; }
     Player& player() { return m_player; }
     HelpScreens& help() { return m_help; }
+    Schedule& schedule() { return m_schedule; }
+    ScheduleTimers& scheduleTimers() { return m_scheduleTimers; }
     FormMain& window() { return *m_window; }
     FormRecordSettings& options() { return *m_options; }
     SysTray& tray() { return *m_tray; }
@@ -49,6 +53,10 @@ private:
     void connectTray();
     // Every tip of both windows, or none, as ShowToolTips says.
     void applyToolTips();
+    // The schedule's timers and cancel action, and its frame in the options dialog.
+    void connectSchedule();
+    // At the end of start-up: a schedule stored as armed listens again.
+    void resumeSchedule();
 
     RecorderContext m_ctx;
     Recorder m_recorder;
@@ -63,6 +71,8 @@ private:
     std::unique_ptr<TrayIcon> m_trayIcon;
     std::unique_ptr<TrayWindow> m_trayWindow;
     std::unique_ptr<SysTray> m_tray;
+    Schedule m_schedule;
+    ScheduleTimers m_scheduleTimers;
 };
 
 } // namespace sonvale

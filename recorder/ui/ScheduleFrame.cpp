@@ -1,0 +1,217 @@
+#include "ScheduleFrame.h"
+
+#include "Controls.h"
+#include "Guarded.h"
+#include "PictureButton.h"
+#include "schedule/Schedule.h"
+#include "schedule/ScheduleModel.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+
+namespace sonvale {
+
+namespace {
+
+template <typename W> W* make(QWidget* parent, const char* name, QRect geometry) {
+    auto* widget = new W(parent); // owned by parent
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+QLabel* label(QWidget* parent, const char* name, QRect geometry, const QString& text) {
+    auto* caption = make<QLabel>(parent, name, geometry);
+    caption->setText(text);
+    return caption;
+}
+
+QComboBox* list(QWidget* parent, const char* name, QRect geometry, const QStringList& items,
+                const char* accessibleName) {
+    auto* box = make<QComboBox>(parent, name, geometry);
+    box->setEditable(false);
+    box->addItems(items);
+    box->setMaxVisibleItems(12);
+    box->setAccessibleName(QString::fromLatin1(accessibleName));
+    return box;
+}
+
+QLabel* boxedLabel(QWidget* parent, const char* name, QRect geometry, const QString& text) {
+    QLabel* box = label(parent, name, geometry, text);
+    box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    box->setAlignment(Qt::AlignCenter);
+    return box;
+}
+
+// A click on an option's label clicks the option, as the picture and its caption are one.
+class ClickThrough final : public QObject {
+public:
+    ClickThrough(QLabel& caption, QRadioButton& option) : QObject(&caption), m_option(option) {
+        caption.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease && m_option.isEnabled() &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            m_option.click();
+        return false;
+    }
+
+private:
+    QRadioButton& m_option;
+};
+
+} // namespace
+
+ScheduleFrame::ScheduleFrame(QGroupBox& frame, Schedule& logic)
+    : QObject(&frame), m_frame(frame), m_logic(logic) {
+    setObjectName(QStringLiteral("scheduleFrame"));
+    buildControls();
+    connectActions();
+    m_logic.setView(this);
+}
+
+ScheduleFrame::~ScheduleFrame() {
+    m_logic.setView(nullptr);
+}
+
+void ScheduleFrame::buildControls() {
+    QWidget* f = &m_frame;
+    auto* repetition = make<QFrame>(f, "fraOnceDaily", {8, 22, 76, 68});
+    const struct {
+        const char* option;
+        const char* caption;
+        const char* text;
+    } options[] = {{"optRecOnce", "lblOptRecOnce", "Once"},
+                   {"optRecDaily", "lblOptRecDaily", "Daily"},
+                   {"optRecWeekly", "lblOptRecWeekly", "Weekly"}};
+    int y = 2;
+    for (const auto& o : options) {
+        auto* option = make<QRadioButton>(repetition, o.option, {2, y, 18, 20});
+        option->setAccessibleName(QString::fromLatin1(o.text));
+        QLabel* caption =
+            label(repetition, o.caption, {22, y, 52, 20}, QString::fromLatin1(o.text));
+        new ClickThrough(*caption, *option); // owned by the caption
+        y += 22;
+    }
+
+    label(f, "lblStartDate", {92, 22, 112, 16}, QStringLiteral("Start Date"));
+    auto* picker = make<QDateEdit>(f, "dtpDate", {92, 40, 112, 24});
+    picker->setCalendarPopup(true);
+    // A date typed digit by digit is checked once it is complete, not at each digit.
+    picker->setKeyboardTracking(false);
+    picker->setAccessibleName(QStringLiteral("Start date"));
+    list(f, "cmbWeekday", {92, 40, 112, 24}, schedule::weekdayItems(), "Weekday");
+    boxedLabel(f, "lblRecDaily", {92, 40, 112, 24}, QStringLiteral("Record Daily"));
+
+    label(f, "lblStartTime", {212, 22, 150, 16}, QStringLiteral("Start Time"));
+    list(f, "cmbStartHr", {212, 40, 46, 24}, schedule::startHourItems(), "Start hour");
+    QLabel* colon = label(f, "lblTimeColon", {258, 40, 8, 24}, QStringLiteral(":"));
+    QFont bold = colon->font();
+    bold.setBold(true);
+    colon->setFont(bold);
+    colon->setAlignment(Qt::AlignCenter);
+    list(f, "cmbStartMin", {266, 40, 46, 24}, schedule::startMinuteItems(), "Start minute");
+    list(f, "cmbStartAmPm", {314, 40, 50, 24}, schedule::amPmItems(), "AM or PM");
+
+    label(f, "lblAutoLength", {92, 70, 270, 16}, QStringLiteral("Automatic Recording Length"));
+    list(f, "cmbHrs", {92, 88, 58, 24}, schedule::lengthHourItems(), "Length hours");
+    label(f, "lblHours", {154, 88, 44, 24}, QStringLiteral("Hours"));
+    list(f, "cmbMin", {202, 88, 46, 24}, schedule::lengthMinuteItems(), "Length minutes");
+    label(f, "lblMinutes", {252, 88, 60, 24}, QStringLiteral("Minutes"));
+
+    auto* set = make<QPushButton>(f, "cmdSetAutoRec", {8, 118, 70, 26});
+    set->setText(QStringLiteral("Set"));
+    set->setAccessibleName(QStringLiteral("Set scheduled recording"));
+    auto* cancel = make<QPushButton>(f, "cmdAutoRecCancel", {82, 118, 70, 26});
+    cancel->setText(QStringLiteral("Cancel"));
+    cancel->setAccessibleName(QStringLiteral("Cancel scheduled recording"));
+    auto* clock = new PictureButton(QStringLiteral("clock"), QStringLiteral("Scheduled"), f);
+    clock->setObjectName(QStringLiteral("asbClock2"));
+    clock->setGeometry(160, 123, 16, 16);
+    clock->setEnabled(false); // an indicator nobody presses
+    clock->hide();
+    boxedLabel(f, "lblAutoRecScheduled", {180, 118, 184, 26}, Schedule::kNothingScheduled);
+}
+
+void ScheduleFrame::connectActions() {
+    const auto onClick = [this](const char* name, void (Schedule::*action)()) {
+        auto* button = requireChild<QAbstractButton>(&m_frame, QString::fromLatin1(name));
+        connect(button, &QAbstractButton::clicked, this,
+                guarded(name, [this, action] { (m_logic.*action)(); }));
+    };
+    onClick("optRecOnce", &Schedule::optRecOnce_Click);
+    onClick("optRecDaily", &Schedule::optRecDaily_Click);
+    onClick("optRecWeekly", &Schedule::optRecWeekly_Click);
+    onClick("cmdSetAutoRec", &Schedule::cmdSetAutoRec_Click);
+    onClick("cmdAutoRecCancel", &Schedule::cmdAutoRecCancel_Click);
+
+    // A list's action runs on the user's choice only; the logic runs it for choices it makes.
+    const auto onChoice = [this](const char* name, void (Schedule::*action)(int)) {
+        auto* box = requireChild<QComboBox>(&m_frame, QString::fromLatin1(name));
+        connect(box, &QComboBox::activated, this,
+                guarded(name, [this, action](int index) { (m_logic.*action)(index); }));
+    };
+    onChoice("cmbWeekday", &Schedule::cmbWeekday_Click);
+    onChoice("cmbStartHr", &Schedule::cmbStartHr_Click);
+    onChoice("cmbStartMin", &Schedule::cmbStartMin_Click);
+    onChoice("cmbStartAmPm", &Schedule::cmbStartAmPm_Click);
+    onChoice("cmbHrs", &Schedule::cmbHrs_Click);
+    onChoice("cmbMin", &Schedule::cmbMin_Click);
+
+    auto* picker = requireChild<QDateEdit>(&m_frame, QStringLiteral("dtpDate"));
+    connect(picker, &QDateEdit::dateChanged, this,
+            guarded("dtpDate Change", [this] { m_logic.dtpDate_Change(); }));
+}
+
+void ScheduleFrame::load() {
+    m_logic.Load();
+}
+
+QWidget* ScheduleFrame::control(const QString& name) const {
+    return requireChild<QWidget>(&m_frame, name);
+}
+
+void ScheduleFrame::setText(const QString& name, const QString& text) {
+    QWidget* widget = control(name);
+    if (auto* caption = qobject_cast<QLabel*>(widget))
+        caption->setText(text);
+    else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        button->setText(text);
+}
+
+void ScheduleFrame::setVisible(const QString& name, bool visible) {
+    control(name)->setVisible(visible);
+}
+
+void ScheduleFrame::setEnabled(const QString& name, bool enabled) {
+    control(name)->setEnabled(enabled);
+}
+
+void ScheduleFrame::setChecked(const QString& option) {
+    requireChild<QRadioButton>(&m_frame, option)->setChecked(true);
+}
+
+void ScheduleFrame::select(const QString& name, int index) {
+    requireChild<QComboBox>(&m_frame, name)->setCurrentIndex(index);
+}
+
+QDate ScheduleFrame::date() const {
+    return requireChild<QDateEdit>(&m_frame, QStringLiteral("dtpDate"))->date();
+}
+
+void ScheduleFrame::setDate(const QDate& date) {
+    auto* picker = requireChild<QDateEdit>(&m_frame, QStringLiteral("dtpDate"));
+    const QSignalBlocker quiet(picker);
+    picker->setDate(date);
+}
+
+} // namespace sonvale

@@ -1,0 +1,76 @@
+#include "ScheduleRig.h"
+#include "state/SettingsStore.h"
+
+#include <gtest/gtest.h>
+
+using namespace sonvale;
+using test::ScheduleRig;
+
+namespace {
+
+const QDate kWednesday(2023, 12, 13); // the fake clock's first day
+
+QDateTime at(const QDate& day, int hour, int minute) {
+    return QDateTime(day, QTime(hour, minute));
+}
+
+} // namespace
+
+// Set, OK, quit, start again: on the real settings file.
+TEST(ScheduleRestart, AnArmedScheduleOutlivesTheRestartUnlessItsOnceHasPassed) {
+    const struct {
+        const char* name;
+        void (Schedule::*repetition)();
+        const char* date;
+        int hour;
+        const char* amPm;
+        bool stillArmed;
+        const char* status;
+    } cases[] = {
+        {"daily", &Schedule::optRecDaily_Click, "", 7, "PM", true, "Auto: Daily, 7:05 PM, 0:01"},
+        {"once, later today", &Schedule::optRecOnce_Click, "12/14/2023", 7, "PM", true,
+         "Auto: 12/14/2023, 7:05 PM, 0:01"},
+        {"once, date gone", &Schedule::optRecOnce_Click, "12/13/2023", 7, "PM", false,
+         "Auto - not scheduled"},
+        {"once, today but its time gone", &Schedule::optRecOnce_Click, "12/14/2023", 8, "AM", false,
+         "Auto - not scheduled"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScheduleRig r;
+        const QString ini = r.folder.path() + QStringLiteral("/sonvale.ini");
+        auto file = std::make_unique<IniSettingsBackend>(ini);
+        r.store = file.get();
+        r.start();
+        (r.schedule().*c.repetition)();
+        r.state().StartDate = QStringLiteral("12/13/2023");
+        r.choose(7, 5, "PM", 0, 1);
+        r.schedule().cmdSetAutoRec_Click();
+        ASSERT_TRUE(r.state().AutoRecScheduled);
+        SaveOptions(r.state(), *r.store); // OK
+        r.app->shell().Unload();          // quit
+        r.app.reset();
+
+        // The next start is on the next morning at ten; the once-only schedules point at
+        // that day or the one before.
+        r.clock.current = at(kWednesday.addDays(1), 10, 0);
+        file.reset();
+        {
+            IniSettingsBackend edit(ini);
+            if (*c.date)
+                edit.write(QStringLiteral("StartDate"), QString::fromLatin1(c.date));
+            edit.write(QStringLiteral("StartHr"), QString::number(c.hour));
+            edit.write(QStringLiteral("StartAmPm"), QString::fromLatin1(c.amPm));
+            ASSERT_TRUE(edit.flush());
+        }
+        file = std::make_unique<IniSettingsBackend>(ini);
+        r.store = file.get();
+        r.start();
+        r.sim.file->rate = 1000;
+        EXPECT_EQ(r.status(), QString::fromLatin1(c.status));
+        EXPECT_EQ(r.state().AutoRecScheduled, c.stillArmed);
+        EXPECT_EQ(r.startCheck().isEnabled(), c.stillArmed);
+        r.passUntil(at(kWednesday.addDays(1), 19, 8), QTime(18, 58), QTime(19, 10));
+        EXPECT_EQ(r.starts.size(), c.stillArmed ? 1u : 0u);
+    }
+}
