@@ -38,6 +38,7 @@ public:
     HelpScreens& help() { return m_help; }
     FormMain& window() { return *m_window; }
     FormRecordSettings& options() { return *m_options; }
+    RecordSettings& settings() { return m_settings; }
 
 private:
     void connectWindow();
@@ -46,6 +47,7 @@ private:
     void connectHelp();
     void connectKeepOnTop();
     void connectToolTips();
+    void connectOptions();
     // Every tip of both windows, or none, as ShowToolTips says.
     void applyToolTips();
 
