@@ -19,11 +19,12 @@ namespace sonvale {
 
 namespace {
 
-constexpr QSize kDialogSize(800, 606);
+constexpr QSize kDialogSize(812, 606);
 const QColor kBackground(224, 224, 224);
 
 const char* const kStyle = R"(
-FormRecordSettings, QGroupBox, QCheckBox, QRadioButton { background: rgb(224, 224, 224); }
+#FormRecordSettings, QGroupBox, QCheckBox, QRadioButton, QLabel { background: rgb(224, 224, 224); }
+#lblRecDiskSpace, #lblOutPath { background: white; }
 QGroupBox { border: 1px solid rgb(150, 150, 160); border-radius: 3px; margin-top: 7px; }
 QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 3px; color: rgb(0, 0, 128); }
 )";
@@ -45,17 +46,17 @@ FormRecordSettings::FormRecordSettings(RecordSettings& logic, QWidget* parent)
     buildInputSource();
     buildManualLength();
     m_scheduleFrame = m_make.frame(this, "fraAutoRec", QStringLiteral("Set Scheduled Recording"),
-                                   {268, 106, 258, 236});
+                                   {280, 106, 258, 236});
     buildFileName();
     buildWindowOptions();
     buildSoundActivation();
     buildAutoSplit();
     buildOutputRow();
 
-    auto* minimise = m_make.button(this, "imgMin", QStringLiteral("_"), {772, 3, 22, 20});
+    auto* minimise = m_make.button(this, "imgMin", QStringLiteral("_"), {784, 3, 22, 20});
     minimise->setAccessibleName(QStringLiteral("Minimize"));
     minimise->setFlat(true);
-    auto* ok = m_make.button(this, "cmdOKrecSettings", QStringLiteral("OK"), {712, 568, 80, 30});
+    auto* ok = m_make.button(this, "cmdOKrecSettings", QStringLiteral("OK"), {724, 568, 80, 30});
     ok->setAccessibleName(QStringLiteral("OK"));
     connectRecordVolume();
 }
@@ -66,7 +67,7 @@ void FormRecordSettings::userChanged(const QString& control) {
 
 void FormRecordSettings::buildRecordTo() {
     QGroupBox* frame =
-        m_make.frame(this, "fraRecModes", QStringLiteral("Record To"), {8, 6, 252, 244});
+        m_make.frame(this, "fraRecModes", QStringLiteral("Record To"), {8, 6, 264, 244});
     m_make.pictureOption(frame, "optMP3", "lblOptMP3", QStringLiteral("MP3"), {10, 22});
     m_make.pictureOption(frame, "optWMA", "lblOptWMA", QStringLiteral("WMA"), {70, 22});
     m_make.pictureOption(frame, "optOGG", "lblOptOGG", QStringLiteral("OGG"), {130, 22});
@@ -74,48 +75,48 @@ void FormRecordSettings::buildRecordTo() {
     buildMp3Panel(frame);
     buildOtherPanels(frame);
     m_make.button(frame, "cmdRestoreDefaults", QStringLiteral("Restore Default Quality"),
-                  {8, 166, 236, 24});
+                  {8, 166, 248, 24});
     auto* caption =
-        m_make.label(frame, QStringLiteral("Disk space used per minute"), {8, 194, 236, 16});
+        m_make.label(frame, QStringLiteral("Disk space used per minute"), {8, 194, 248, 16});
     caption->setAlignment(Qt::AlignCenter);
-    m_make.boxLabel(frame, "lblRecDiskSpace", QString(), {36, 212, 180, 22});
+    m_make.boxLabel(frame, "lblRecDiskSpace", QString(), {42, 212, 180, 22});
 }
 
 void FormRecordSettings::buildMp3Panel(QWidget* frame) {
-    QWidget* mp3 = m_make.panel(frame, "picSetMP3", {8, 44, 236, 118});
+    QWidget* mp3 = m_make.panel(frame, "picSetMP3", {8, 44, 248, 118});
     m_make.label(mp3, QStringLiteral("MP3 Mode"), {2, 0, 200, 16});
-    m_make.list(mp3, "cmbUseVbrCbr", {2, 16, 232, 24});
-    m_make.label(mp3, QStringLiteral("Constant Bitrate - Quality"), {2, 46, 232, 16}, "Label22");
+    m_make.list(mp3, "cmbUseVbrCbr", {2, 16, 244, 24});
+    m_make.label(mp3, QStringLiteral("Constant Bitrate - Quality"), {2, 46, 244, 16}, "Label22");
     m_make.list(mp3, "cmbMP3rate", {2, 62, 148, 24});
     m_make.list(mp3, "cmbMP3vbrRate", {2, 62, 148, 24})->hide();
     m_make.list(mp3, "cmbMP3chan", {156, 62, 78, 24});
 }
 
 void FormRecordSettings::buildOtherPanels(QWidget* frame) {
-    QWidget* wma = m_make.panel(frame, "picSetWMA", {8, 44, 236, 118});
+    QWidget* wma = m_make.panel(frame, "picSetWMA", {8, 44, 248, 118});
     int y = 0;
     for (const char* legend :
          {"KBPS = Bitrate/Main Quality", "CBR = Constant Bitrate", "VBR = Variable Bitrate",
           "48 kHz = Pro Quality", "44 kHz = Normal/CD Quality", "St = Stereo / Mo = Mono"}) {
-        QLabel* line = m_make.label(wma, QString::fromLatin1(legend), {2, y, 232, 12});
+        QLabel* line = m_make.label(wma, QString::fromLatin1(legend), {2, y, 244, 12});
         QFont small = line->font();
         small.setPointSizeF(small.pointSizeF() * 0.8);
         line->setFont(small);
         y += 12;
     }
-    m_make.list(wma, "cmbWMAprofile", {2, 74, 232, 24});
-    m_make.label(wma, QStringLiteral("Windows Media Audio 9"), {2, 100, 232, 16});
+    m_make.list(wma, "cmbWMAprofile", {2, 74, 244, 24});
+    m_make.label(wma, QStringLiteral("Windows Media Audio 9"), {2, 100, 244, 16});
     wma->hide();
 
-    QWidget* ogg = m_make.panel(frame, "picSetOGG", {8, 44, 236, 118});
-    m_make.label(ogg, QStringLiteral("OGG Vorbis Quality"), {2, 0, 232, 16});
+    QWidget* ogg = m_make.panel(frame, "picSetOGG", {8, 44, 248, 118});
+    m_make.label(ogg, QStringLiteral("OGG Vorbis Quality"), {2, 0, 244, 16});
     m_make.list(ogg, "cmbOGGqual", {2, 16, 148, 24});
     m_make.list(ogg, "cmbOGGchan", {156, 16, 78, 24});
     ogg->hide();
 
-    QWidget* wav = m_make.panel(frame, "picSetWAV", {8, 44, 236, 118});
-    m_make.label(wav, QStringLiteral("WAV"), {2, 0, 232, 16});
-    m_make.label(wav, QStringLiteral("Sample Rate - Quality"), {2, 46, 232, 16});
+    QWidget* wav = m_make.panel(frame, "picSetWAV", {8, 44, 248, 118});
+    m_make.label(wav, QStringLiteral("WAV"), {2, 0, 244, 16});
+    m_make.label(wav, QStringLiteral("Sample Rate - Quality"), {2, 46, 244, 16});
     m_make.list(wav, "cmbWavRate", {2, 62, 148, 24});
     m_make.list(wav, "cmbWavChan", {156, 62, 78, 24});
     m_make.list(wav, "cmbWavBits", {156, 90, 78, 24});
@@ -125,11 +126,11 @@ void FormRecordSettings::buildOtherPanels(QWidget* frame) {
 void FormRecordSettings::buildInputSource() {
     QGroupBox* frame =
         m_make.frame(this, "Frame38", QStringLiteral("Select Input Source - Set Record Volume"),
-                     {8, 254, 252, 304});
-    m_make.label(frame, QStringLiteral("Recording Devices"), {10, 20, 232, 16});
-    m_make.list(frame, "cboDevices", {10, 36, 232, 24});
-    m_make.label(frame, QStringLiteral("Input Source"), {10, 64, 232, 16});
-    m_make.list(frame, "cboInputSources", {10, 80, 232, 24});
+                     {8, 254, 264, 304});
+    m_make.label(frame, QStringLiteral("Recording Devices"), {10, 20, 244, 16});
+    m_make.list(frame, "cboDevices", {10, 36, 244, 24});
+    m_make.label(frame, QStringLiteral("Input Source"), {10, 64, 244, 16});
+    m_make.list(frame, "cboInputSources", {10, 80, 244, 24});
     m_make.label(frame, QStringLiteral("Record Volume"), {10, 110, 110, 16});
     m_recVol = m_make.slider(frame, "slRecVol", 0, 65535, {18, 130, 22, 150});
     m_make.label(frame, QStringLiteral("0"), {44, 196, 28, 16}, "lblVolPerc")
@@ -156,7 +157,7 @@ void FormRecordSettings::buildInputSource() {
 
 void FormRecordSettings::buildManualLength() {
     QGroupBox* frame = m_make.frame(this, "fraManRec", QStringLiteral("Manual Recording Length"),
-                                    {268, 6, 258, 96});
+                                    {280, 6, 258, 96});
     m_make.pictureOption(frame, "optSpecify", "lblSpecify", QStringLiteral("Specify"), {10, 20});
     m_make.pictureOption(frame, "optUnlimited", "lblUnlimited", QStringLiteral("Unlimited"),
                          {110, 20});
@@ -181,7 +182,7 @@ void FormRecordSettings::buildManualLength() {
 
 void FormRecordSettings::buildFileName() {
     QGroupBox* frame = m_make.frame(this, "Frame2", QStringLiteral("Filename For Recordings"),
-                                    {268, 346, 258, 82});
+                                    {280, 346, 258, 82});
     m_make.pictureOption(frame, "optAddDateTime", "lblOptAddDateTime",
                          QStringLiteral("Add Date-time"), {10, 20});
     m_make.pictureOption(frame, "optAddNum", "lblOptAddNum", QStringLiteral("Add Number"),
@@ -201,18 +202,18 @@ void FormRecordSettings::buildOutputRow() {
 
 void FormRecordSettings::buildWindowOptions() {
     m_showToolTips =
-        m_make.check(this, "chkShowToolTips", QStringLiteral("Show ToolTips"), {272, 436, 254, 22});
+        m_make.check(this, "chkShowToolTips", QStringLiteral("Show ToolTips"), {284, 436, 254, 22});
     m_minToSysTray = m_make.check(this, "chkMinToSysTray",
-                                  QStringLiteral("Minimize to System Tray"), {272, 460, 254, 22});
+                                  QStringLiteral("Minimize to System Tray"), {284, 460, 254, 22});
     m_keepOnTop = m_make.check(this, "chkKeepOnTop", QStringLiteral("Recorder Always On Top"),
-                               {272, 484, 254, 22});
+                               {284, 484, 254, 22});
     m_make.check(this, "chkWinStartup", QStringLiteral("Open Recorder at System Startup"),
-                 {272, 508, 254, 22});
+                 {284, 508, 254, 22});
 }
 
 void FormRecordSettings::buildSoundActivation() {
     QGroupBox* frame = m_make.frame(
-        this, "Frame1", QStringLiteral("Sound Activation - Song Detection"), {534, 26, 258, 290});
+        this, "Frame1", QStringLiteral("Sound Activation - Song Detection"), {546, 26, 258, 290});
     m_make.check(frame, "chkSoundActiv", QStringLiteral("Sound Activation"), {10, 20, 150, 22});
     m_make.button(frame, "cmdRestSndActvDef", QStringLiteral("Defaults"), {170, 18, 78, 24});
     QGroupBox* silence =
@@ -249,7 +250,7 @@ void FormRecordSettings::buildSoundActivation() {
 
 void FormRecordSettings::buildAutoSplit() {
     QGroupBox* frame = m_make.frame(
-        this, "Frame53", QStringLiteral("Automatically Split Recordings"), {534, 320, 258, 238});
+        this, "Frame53", QStringLiteral("Automatically Split Recordings"), {546, 320, 258, 238});
     m_make.check(frame, "chkLimitLenSize", QStringLiteral("Use Auto-Split"), {10, 20, 200, 22});
     QGroupBox* limits = m_make.frame(
         frame, nullptr, QStringLiteral("Create new file at the limit below"), {8, 46, 242, 184});
