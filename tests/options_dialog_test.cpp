@@ -265,3 +265,29 @@ TEST(OptionsDialog, OkThenARestartShowsEveryOptionAgainFromTheSettingsFile) {
     EXPECT_TRUE(find<QRadioButton>(d, "optAutoSetLvl")->isChecked());
     again.app.reset();
 }
+
+TEST(OptionsDialog, TheFolderLabelKeepsItsWidthRuleAndAlwaysTellsTheWholeFolder) {
+    Harness h;
+    h.memoryStore.values = {{"ShowToolTips", "False"}}; // the folder's tip shows all the same
+    h.start();
+    FormRecordSettings& d = h.app->options();
+    d.show();
+    d.setWindowState(Qt::WindowNoState); // as the Options button shows it
+    auto* path = find<QLabel>(d, "lblOutPath");
+    auto* browse = find<QWidget>(d, "cmdSelectLocation");
+    const double pixelsPerTwip = d.logicalDpiX() / 1440.0;
+    struct Case {
+        QString folder;
+        int twips;
+    };
+    QTest::mouseMove(&d, QPoint(1, 1)); // the pointer enters the dialog first
+    int x = 5;
+    for (const Case& c : {Case{"/a/", 3345}, Case{"/" + QString(300, 'x') + "/", 7035}}) {
+        SCOPED_TRACE(c.twips);
+        d.setOutPath(c.folder);
+        EXPECT_NEAR(path->width(), c.twips * pixelsPerTwip, 1.0);
+        EXPECT_GT(browse->x(), path->geometry().right());
+        QTest::mouseMove(path, QPoint(x++, 5));
+        EXPECT_EQ(path->toolTip(), " Output location: " + c.folder + " ");
+    }
+}

@@ -27,6 +27,8 @@ public:
     }
 
     void select(const QString& list, int index) {
+        if (!m_view)
+            return; // before the dialog has loaded
         if (m_view->listIndex(list) == index)
             return;
         m_view->setListIndex(list, index);
@@ -35,6 +37,8 @@ public:
     }
     // Option buttons act when chosen; clearing one runs nothing.
     void setOption(const QString& option, bool chosen) {
+        if (!m_view)
+            return; // before the dialog has loaded
         if (m_view->isChecked(option) == chosen)
             return;
         m_view->setChecked(option, chosen);
@@ -42,18 +46,24 @@ public:
             changed(option);
     }
     void check(const QString& box, bool ticked) {
+        if (!m_view)
+            return; // before the dialog has loaded
         if (m_view->isChecked(box) == ticked)
             return;
         m_view->setChecked(box, ticked);
         changed(box);
     }
     void setText(const QString& box, const QString& text) {
+        if (!m_view)
+            return; // before the dialog has loaded
         if (m_view->text(box) == text)
             return;
         m_view->setText(box, text);
         changed(box);
     }
     void setSlider(const QString& slider, int value) {
+        if (!m_view)
+            return; // before the dialog has loaded
         if (m_view->sliderValue(slider) == value)
             return;
         m_view->setSliderValue(slider, value);
