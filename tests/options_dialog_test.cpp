@@ -201,6 +201,7 @@ TEST(OptionsDialog, TheUsersGesturesActAsTheirControlsSay) {
 TEST(OptionsDialog, OkThenARestartShowsEveryOptionAgainFromTheSettingsFile) {
     QTemporaryDir config;
     const QString file = config.filePath("sonvale.ini");
+    QMap<QString, QString> saved; // the 37 keys as the first OK wrote them
     const auto withFile = [&](Harness& h, std::unique_ptr<IniSettingsBackend>& store) {
         store = std::make_unique<IniSettingsBackend>(file);
         h.store = store.get();
@@ -230,6 +231,8 @@ TEST(OptionsDialog, OkThenARestartShowsEveryOptionAgainFromTheSettingsFile) {
         c.setSlider("slReleaseMS", 15);
         c.setOption("optAutoSetLvl", true);
         c.changed("cmdOKrecSettings");
+        for (const QString& key : optionKeys())
+            saved.insert(key, store->read(key).value_or("(missing)"));
         EXPECT_EQ(h.text("lblMlength"), "1:30:15");
         EXPECT_EQ(h.text("lblAutoSplit"), "A-Split");
         EXPECT_EQ(h.text("lblSilDetect"), "S-Activ");
@@ -263,6 +266,11 @@ TEST(OptionsDialog, OkThenARestartShowsEveryOptionAgainFromTheSettingsFile) {
     EXPECT_EQ(find<QLabel>(d, "lblReleaseDB")->text(), "-50");
     EXPECT_EQ(find<QLabel>(d, "lblReleaseMS")->text(), "1.5");
     EXPECT_TRUE(find<QRadioButton>(d, "optAutoSetLvl")->isChecked());
+    // OK again writes every one of the 37 keys as it was read.
+    again.app->settings().changed("cmdOKrecSettings");
+    for (const QString& key : optionKeys())
+        EXPECT_EQ(store->read(key).value_or("(missing)"), saved.value(key)) << qPrintable(key);
+    EXPECT_EQ(saved.size(), 37);
     again.app.reset();
 }
 
