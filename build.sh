@@ -3,6 +3,7 @@
 #   ./build.sh run     build and start the recorder
 #   ./build.sh korvet  build and start Korvet
 #   ./build.sh test    build from scratch and run every test
+#   ./build.sh deb     build and make the Debian package build/sonvale_*.deb
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -11,8 +12,9 @@ packages=(
   qt6-base-dev qt6-svg-dev libgl-dev
   libpulse-dev libmp3lame-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libgtest-dev
+  libsndfile1-dev
   pulseaudio pulseaudio-utils lame sox ffmpeg musepack-tools xvfb xauth xdotool dbus-daemon
-  desktop-file-utils
+  librsvg2-bin desktop-file-utils appstream file dpkg-dev tint2 x11-utils
 )
 
 install_missing() {
@@ -55,8 +57,14 @@ case "${1:-}" in
     cd build-test
     ctest --output-on-failure --timeout 600
     ;;
+  deb)
+    install_missing
+    configure_and_build build
+    (cd build && cpack -G DEB)
+    ls build/sonvale_*.deb
+    ;;
   *)
-    echo "usage: $0 run | korvet | test" >&2
+    echo "usage: $0 run | korvet | test | deb" >&2
     exit 2
     ;;
 esac

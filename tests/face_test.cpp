@@ -1,4 +1,5 @@
 #include "FaceHarness.h"
+#include "FakeTray.h"
 #include "ui/FormRecScrnShot.h"
 #include "ui/HelpWindow.h"
 #include "ui/PictureButton.h"
@@ -11,6 +12,8 @@
 #include <QCheckBox>
 #include <QMouseEvent>
 #include <QTest>
+
+#include <tamlet/mavSlider.h>
 
 #include <gtest/gtest.h>
 
@@ -242,11 +245,13 @@ TEST(Face, KeepOnTopFollowsItsBoxAndTheMainWindowState) {
     EXPECT_EQ(box.text(), QStringLiteral("Recorder Always On Top"));
     EXPECT_TRUE(box.isEnabled());
 
-    std::vector<bool> handedToTray;
-    h.app->SysIcon = [&](bool inTray) { handedToTray.push_back(inTray); };
+    auto tray = std::make_unique<test::FakeTray>();
+    test::FakeTray& icon = *tray;
+    h.app->useTrayIcon(std::move(tray));
     h.state().MinToSysTray = true;
     w.button("imgMin")->click();
-    EXPECT_EQ(handedToTray, std::vector<bool>{false});
+    EXPECT_TRUE(icon.shown);
+    EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(w.windowState() & Qt::WindowMinimized);
 }
 
@@ -330,4 +335,17 @@ TEST(Face, TheWindowIsTakenByItsBarePanelsOnly) {
         QTest::mouseRelease(target, c.button, Qt::NoModifier, c.at);
         EXPECT_EQ(moves, c.moves) << c.widget;
     }
+}
+
+TEST(Face, PositionSliderPaintsForTheScreensPixels) {
+    ShownHarness h;
+    FormMain& w = h.window();
+    const qreal ratio = w.devicePixelRatioF();
+    tamlet::mavSlider* slider = w.positionSlider();
+    // Logical size as drawn; the pictures and the surface made for the screen's pixels.
+    EXPECT_EQ(slider->size(), QSize(194, 16));
+    EXPECT_EQ(slider->SliderIcon().devicePixelRatio(), ratio);
+    EXPECT_EQ(slider->RailPicture().devicePixelRatio(), ratio);
+    EXPECT_EQ(slider->surface().devicePixelRatio(), ratio);
+    EXPECT_EQ(slider->surface().width(), static_cast<int>(std::ceil(194 * ratio)));
 }

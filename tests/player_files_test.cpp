@@ -176,3 +176,57 @@ TEST(PlayerFiles, DamagedFilesStartNothingAndACutFilePlaysWhatItHolds) {
     EXPECT_NEAR(static_cast<double>(r.sim.player->played.size()) / 2, 44100, 44100 / 10);
     EXPECT_NEAR(test::dominantFrequency(r.sim.player->played, 44100, 2), 440.0, 8.0);
 }
+
+TEST(PlayerFiles, WavAndOggRecordingsPlayEverySampleOnce) {
+    struct Row {
+        const char* name;
+        QMap<QString, QString> settings;
+        int rate;
+        int channels;
+    };
+    const Row rows[] = {
+        {"WAV 44100 stereo 16", {{"RecMode", "WAV"}, {"WavRate", "44100"}}, 44100, 2},
+        {"WAV 8000 mono 8",
+         {{"RecMode", "WAV"}, {"WavRate", "8000"}, {"WavChan", "1"}, {"WavBits", "8"}},
+         8000,
+         1},
+        {"OGG level 0 mono", {{"RecMode", "OGG"}, {"OGGqual", "0"}, {"OGGchan", "1"}}, 44100, 1},
+        {"OGG level 10 stereo", {{"RecMode", "OGG"}, {"OGGqual", "1000"}}, 44100, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Recorded on the simulated card through the real writers, then played by Play.
+        PlaybackRig r;
+        r.memoryStore.values = row.settings;
+        r.adjustEngine = [&r](EngineObjects& objects) {
+            objects.file = std::make_unique<CodecAudioFile>();
+            r.sim.file = nullptr;
+        };
+        r.start();
+        r.sim.record->rampInput = true;
+        r.app->recorder().cmdRecMan_Click();
+        for (int tick = 1; tick <= 40; ++tick) {
+            r.sim.record->advance(50);
+            if (tick % 4 == 0)
+                r.lengthCheckTimer().fire();
+        }
+        r.app->recorder().cmdStopMan_Click();
+        const Decoded recorded = decodeAll(r.state().PlayPath);
+        EXPECT_EQ(recorded.rate, row.rate);
+        EXPECT_EQ(recorded.channels, row.channels);
+        ASSERT_GT(recorded.channels, 0);
+        EXPECT_NEAR(static_cast<int>(recorded.samples.size()) / recorded.channels, 2 * row.rate,
+                    128);
+
+        r.click("cmdPlay");
+        ASSERT_TRUE(r.state().IsPlaying);
+        EXPECT_EQ(r.sim.player->format().rate, row.rate);
+        EXPECT_EQ(r.sim.player->format().channels, row.channels);
+        for (int i = 0; i < 600 && r.state().IsPlaying; ++i)
+            r.play(100);
+        ASSERT_FALSE(r.state().IsPlaying);
+        EXPECT_TRUE(r.sim.player->played == recorded.samples)
+            << r.sim.player->played.size() << " played, " << recorded.samples.size()
+            << " in the file";
+    }
+}

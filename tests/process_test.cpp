@@ -100,7 +100,12 @@ public:
         waitMs(500); // a window just mapped may not take clicks yet
         xdotool({"mousemove", "--window", id, "35", "314", "click", "1"});
     }
-    void signal(int number) { ::kill(static_cast<pid_t>(m_process.processId()), number); }
+    // Only to the program itself: a program that has already ended has no id, and kill(0)
+    // would signal this test's whole process group.
+    void signal(int number) {
+        if (const auto pid = static_cast<pid_t>(m_process.processId()); pid > 0)
+            ::kill(pid, number);
+    }
     QProcess& process() { return m_process; }
 
 private:
@@ -129,8 +134,9 @@ struct ProcessRig {
         player.waitForFinished();
     }
     QString recordings() const { return home.path() + QStringLiteral("/My Recordings/"); }
+    QString pattern = QStringLiteral("*.mp3"); // the recordings' files
     QStringList files() const {
-        return QDir(recordings()).entryList({"*.mp3"}, QDir::Files, QDir::Name);
+        return QDir(recordings()).entryList({pattern}, QDir::Files, QDir::Name);
     }
     // Plays noise into the speakers; the output settles before anyone listens.
     void playNoise() {
@@ -225,6 +231,46 @@ TEST(EndingTheProgram, KillNineLosesAtMostAQuarterSecondOfWhatWasHeard) {
         EXPECT_LE(lost, 0.3);
         std::fprintf(stderr, "run %d: the file ends %.3f s before the kill\n", run, lost);
     }
+}
+
+TEST(EndingTheProgram, KillNineLeavesAWavThatOpensWithWhatWasHeardUntilTheKill) {
+    ProcessRig rig;
+    rig.pattern = QStringLiteral("*.wav");
+    ASSERT_TRUE(QDir().mkpath(rig.home.path() + "/.config/sonvale"));
+    QFile ini(rig.home.path() + "/.config/sonvale/sonvale.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Settings]\nRecMode=WAV\nWavRate=22050\nWavChan=2\nWavBits=16\n");
+    ini.close();
+    rig.playNoise();
+    test::ReferenceCapture reference(22050);
+    RecorderProcess recorder(rig.home.path(), rig.display.name());
+    ASSERT_TRUE(rig.startRecording({&recorder}));
+    ASSERT_TRUE(rig.recordingGrows());
+    waitMs(4000);
+    recorder.signal(SIGKILL);
+    const std::int64_t killed = reference.mark();
+    ASSERT_TRUE(finished(recorder.process(), 5000));
+
+    // Its header tells the length written, so every program opens it as it is.
+    const QString path = rig.recordings() + rig.files()[0];
+    QProcess probe;
+    probe.start("ffprobe", {"-v", "warning", "-hide_banner", path});
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    EXPECT_EQ(probe.exitCode(), 0);
+    EXPECT_EQ(QString::fromLocal8Bit(probe.readAllStandardError()).trimmed(), QString());
+    int rate = 0;
+    const SampleBlock file = test::decodeAll(path, &rate);
+    ASSERT_EQ(rate, 22050);
+    const auto frames = static_cast<std::int64_t>(file.size()) / 2;
+    ASSERT_GT(frames, 3 * rate);
+    EXPECT_EQ(QFileInfo(path).size(), 44 + frames * 4); // the header counts every byte
+    const std::int64_t piece = rate / 10;
+    const std::int64_t at = test::locate(file, 2, frames - piece, piece, reference.samples(), 2,
+                                         killed - 2 * rate, killed);
+    const double lost = static_cast<double>(killed - (at + piece)) / rate;
+    EXPECT_GE(lost, 0.0);
+    EXPECT_LE(lost, 0.3);
+    std::fprintf(stderr, "the WAV ends %.3f s before the kill\n", lost);
 }
 
 TEST(EndingTheProgram, TwoRecordersStartedTogetherEachKeepTheirOwnFile) {

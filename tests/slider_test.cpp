@@ -455,3 +455,59 @@ TEST(Slider, RailStylesDrawTheirBevels) {
     gallery.save(QStringLiteral("slider-gallery.png"));
     vertical.surface().save(QStringLiteral("slider-vertical.png"));
 }
+
+// Run with QT_SCALE_FACTOR=2 (CTest's .x2 cases): the control paints on the screen's own
+// pixels, so pictures made for that ratio and the bevels keep their one-pixel edges.
+TEST(SliderRatio, DrawsOnTheScreensPixels) {
+    mavSlider s;
+    const qreal ratio = s.devicePixelRatioF();
+    if (ratio != 2)
+        GTEST_SKIP() << "needs a screen of device pixel ratio 2";
+
+    // A thumb made for ratio 2 whose pixels alternate: any scaling would blend them.
+    QImage thumb(32, 32, QImage::Format_ARGB32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            thumb.setPixel(x, y, (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    thumb.setDevicePixelRatio(2);
+    QImage rail = solid(380, 20, QColor(40, 40, 200));
+    rail.setDevicePixelRatio(2);
+    s.setOrientation(mavSlider::Horizontal);
+    s.setRailStyle(mavSlider::ByPicture);
+    s.setRailPicture(rail);
+    s.setSliderIcon(thumb);
+    s.setMax(100);
+    s.setValue(50);
+
+    // Sizes stay logical: as the 190 × 10 rail and 16 × 16 thumb at ratio 1.
+    EXPECT_EQ(s.size(), QSize(194, 16));
+    EXPECT_EQ(s.ThumbWidth(), 16);
+    const QImage& surface = s.surface();
+    EXPECT_EQ(surface.devicePixelRatio(), 2);
+    ASSERT_EQ(surface.size(), QSize(388, 32));
+    const QPoint at(2 * int(std::lround(s.ThumbLeft())), 2 * int(std::lround(s.ThumbTop())));
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            ASSERT_EQ(surface.pixel(at + QPoint(x, y)), thumb.pixel(x, y)) << x << "," << y;
+
+    // An edge-style rail: two logical lines, each two screen pixels, and no blended colour.
+    mavSlider edge;
+    edge.resize(16, 83);
+    edge.Resize();
+    const QImage& bevel = edge.surface();
+    ASSERT_EQ(bevel.size(), QSize(32, 166));
+    const QPalette palette = edge.palette();
+    // Across the sunken rail away from the thumb (x 6 .. 9): outer shadow line, inner dark-shadow
+    // line, then the inner line's light right side, each two screen pixels wide.
+    const int y = 40;
+    const QRgb expected[] = {edge.BackColor().rgb(),
+                             edge.BackColor().rgb(),
+                             palette.color(QPalette::Dark).rgb(),
+                             palette.color(QPalette::Dark).rgb(),
+                             palette.color(QPalette::Shadow).rgb(),
+                             palette.color(QPalette::Shadow).rgb(),
+                             palette.color(QPalette::Midlight).rgb(),
+                             palette.color(QPalette::Midlight).rgb()};
+    for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(bevel.pixel(10 + x, y), expected[x]) << "screen pixel " << 10 + x;
+}

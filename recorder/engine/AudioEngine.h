@@ -75,6 +75,21 @@ private:
     int m_vbrQuality = 4;
 };
 
+// What AudioFile::Create writes: its `kind` argument.
+namespace FileKind {
+inline constexpr int kMp3 = 0; // through the Mp3LameEncoder's settings
+inline constexpr int kWav = 1; // PCM at the FileFormat's rate, channels and bits
+inline constexpr int kOgg = 2; // Ogg Vorbis at the FileFormat's channels and level
+} // namespace FileKind
+
+// Settings for the WAV and Ogg Vorbis writers, set before each file is created.
+struct FileFormat {
+    int rate = 44100;    // WAV only: Ogg Vorbis is written at the recorder's usual rate
+    int channels = 2;    // 1 mono, 2 stereo
+    int bits = 16;       // WAV: 16 signed, or 8 unsigned as the format has it
+    int vorbisLevel = 6; // 0 (smallest) .. 10 (best)
+};
+
 // Negative LastError values shared by every engine implementation.
 namespace EngineError {
 inline constexpr int kNone = 0;
@@ -168,6 +183,9 @@ public:
     using QObject::QObject;
 
     virtual void SetEncoder(Mp3LameEncoder* encoder) = 0;
+    // Used by the next Create of a FileKind::kWav or kOgg file.
+    void SetFileFormat(const FileFormat& format) { m_fileFormat = format; }
+    const FileFormat& fileFormat() const { return m_fileFormat; }
     virtual void Create(const QString& path, int kind) = 0;
     virtual void WriteArray(const SampleBlock& block) = 0;
     // Milliseconds written so far; 64 bits, so no recording is too long for it.
@@ -180,6 +198,9 @@ public:
     virtual int SubFormat() = 0;
     virtual int LastError() const = 0;
     virtual void Close() = 0;
+
+private:
+    FileFormat m_fileFormat;
 };
 
 // The sound display control.

@@ -31,6 +31,10 @@ struct RecorderContext {
     std::function<void()> stopPlayback;
     // The schedule's cancel action (the options dialog's cmdAutoRecCancel).
     std::function<void()> cancelSchedule;
+
+    // A WAV recording moves on to its next file once the file holds this many bytes, far
+    // enough below the 4 GB a WAV header can count for the check's interval at any rate.
+    qint64 wavSplitBytes = 4'000'000'000;
 };
 
 using EngineFactory = std::function<EngineObjects()>;

@@ -1,5 +1,6 @@
 #include "LengthCheck.h"
 
+#include "RecordFormat.h"
 #include "Recorder.h"
 #include "ports/MainView.h"
 #include "state/TextForms.h"
@@ -48,7 +49,7 @@ void LengthCheck::Timer() {
         m_recorder.RecordSTOP();
         return;
     }
-    if (s.LimitLenSize == 1 && splitLimitReached())
+    if ((s.LimitLenSize == 1 && splitLimitReached()) || wavNearSizeLimit())
         RecordSTOPautoSplit();
 }
 
@@ -73,6 +74,12 @@ bool LengthCheck::splitLimitReached() const {
     }
 }
 
+bool LengthCheck::wavNearSizeLimit() const {
+    const RecorderState& s = m_ctx.state;
+    return fileKindFor(s.RecMode) == FileKind::kWav && s.SizeProbeFile &&
+           s.SizeProbeFile->isOpen() && s.SizeProbeFile->size() >= m_ctx.wavSplitBytes;
+}
+
 void LengthCheck::RecordSTOPautoSplit() {
     m_recorder.showLamp(false);
     // Capture runs on through the change of file, so the files join without a gap.
@@ -85,8 +92,7 @@ void LengthCheck::RecordSTOPautoSplit() {
 void LengthCheck::RecordNOWautoSplit() {
     m_recorder.formRecordName();
     m_recorder.showLamp(true);
-    if (m_ctx.state.RecMode == QLatin1String("MP3"))
-        m_recorder.prepareEncoder();
+    m_recorder.prepareFileFormat();
     m_ctx.state.RecordedMB = 0;
     // A next file that cannot begin ends the recording instead of running on without one.
     if (!m_recorder.continueInNextFile())

@@ -22,6 +22,9 @@ public:
     // Whether the current file has reached the split limit chosen by OptLimitIndex.
     bool splitLimitReached() const;
     void showDiskStatus();
+    // A WAV file's header counts its bytes in 32 bits: such a recording goes on in a new
+    // file before it gets there, whatever the split settings say.
+    bool wavNearSizeLimit() const;
 
 private:
     void showElapsed(int totalSeconds);

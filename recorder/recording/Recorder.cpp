@@ -1,5 +1,6 @@
 #include "Recorder.h"
 
+#include "RecordFormat.h"
 #include "RecordNames.h"
 #include "engine/AudioEngine.h"
 #include "ports/MainView.h"
@@ -84,7 +85,7 @@ void Recorder::formRecordName() {
         base += QLatin1Char(' ') +
                 dateTimeSuffix(m_ctx.platform.clock.now(), m_ctx.platform.clock.locale());
     }
-    s.RecordPath = folder + base + QStringLiteral(".mp3");
+    s.RecordPath = folder + base + extensionFor(fileKindFor(s.RecMode));
     s.CandidatePath = s.RecordPath;
     if (FileExists(s.CandidatePath))
         MakeUniqueName();
@@ -120,6 +121,14 @@ void Recorder::prepareEncoder() {
     m_ctx.engine.file->SetEncoder(&encoder);
 }
 
+void Recorder::prepareFileFormat() {
+    // Every RecMode but WAV and OGG records MP3, so the MP3 settings apply to all of those.
+    if (fileKindFor(m_ctx.state.RecMode) == FileKind::kMp3)
+        prepareEncoder();
+    else
+        m_ctx.engine.file->SetFileFormat(fileFormatFor(m_ctx.state));
+}
+
 void Recorder::RecordNOW() {
     RecorderState& s = m_ctx.state;
     if (s.IsPlaying && m_ctx.stopPlayback)
@@ -144,8 +153,7 @@ void Recorder::RecordNOW() {
     showLamp(true);
     s.LengthLimitSec = (s.RecordKind != QLatin1String("auto") ? s.mLenTotSec : s.AutoLenTotSec) + 1;
     enableIdleButtons(false);
-    if (s.RecMode == QLatin1String("MP3"))
-        prepareEncoder();
+    prepareFileFormat();
     s.ShownMinutes = s.ShownHours = s.ShownSeconds = 0;
     s.TotalSeconds = 0;
     m_earlierFilesMs = 0;
@@ -165,7 +173,7 @@ void Recorder::createFile() {
     RecorderState& s = m_ctx.state;
     AudioFile& file = *m_ctx.engine.file;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        file.Create(s.RecordPath, 0);
+        file.Create(s.RecordPath, fileKindFor(s.RecMode));
         if (file.LastError() != EngineError::kAlreadyExists)
             return;
         // Another program (another recorder, say) took the name after it was checked.
@@ -205,7 +213,6 @@ void Recorder::openSizeProbe() {
 bool Recorder::StartRecord() {
     RecorderState& s = m_ctx.state;
     AudioRecord& record = *m_ctx.engine.record;
-    AudioFile& file = *m_ctx.engine.file;
     if (s.RecorderRunning) {
         record.Stop();
         s.RecorderRunning = false;
@@ -213,6 +220,13 @@ bool Recorder::StartRecord() {
     createFile();
     if (reportCreateFailure())
         return false;
+    return startCapture();
+}
+
+bool Recorder::startCapture() {
+    RecorderState& s = m_ctx.state;
+    AudioRecord& record = *m_ctx.engine.record;
+    AudioFile& file = *m_ctx.engine.file;
     record.SetFormat(file.Format(), file.SubFormat());
     m_captureFormat.accept(file.Format(), file.SubFormat());
     record.SetBlockSize(record.TimeToSamples(kBlockMs));
@@ -254,13 +268,19 @@ bool Recorder::closeFileForSplit() {
 bool Recorder::continueInNextFile() {
     RecorderState& s = m_ctx.state;
     AudioFile& file = *m_ctx.engine.file;
-    const bool sameSound =
-        file.Format() == m_captureFormat.rate && file.SubFormat() == m_captureFormat.channels;
-    if (!s.RecorderRunning || !sameSound)
+    if (!s.RecorderRunning)
         return StartRecord();
     createFile();
     if (reportCreateFailure())
         return false;
+    // Judged on the file just made: a closed file cannot tell which kind comes next.
+    const bool sameSound =
+        file.Format() == m_captureFormat.rate && file.SubFormat() == m_captureFormat.channels;
+    if (!sameSound) {
+        m_ctx.engine.record->Stop();
+        s.RecorderRunning = false;
+        return startCapture();
+    }
     m_ctx.engine.record->RestartCount();
     startFileCounters();
     openSizeProbe();

@@ -47,6 +47,8 @@ public:
     // Steps shared with the split: forms the next unused name and shows it.
     void formRecordName();
     void prepareEncoder();
+    // The encoder's settings for an MP3 recording, the file's format for WAV and Ogg Vorbis.
+    void prepareFileFormat();
     void showLamp(bool on);
 
 private:
@@ -54,6 +56,9 @@ private:
     // AudioFile.Create, exclusively: a name taken since it was checked moves on to the next
     // unused one instead of writing over another program's file.
     void createFile();
+    // Starts capture in the sound format of the file just made; false (after its message,
+    // the file removed) when the recorder could not start.
+    bool startCapture();
     bool reportCreateFailure();
     void startFileCounters();
     void openSizeProbe();

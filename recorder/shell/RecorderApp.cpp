@@ -3,10 +3,12 @@
 #include "ui/Controls.h"
 #include "ui/Guarded.h"
 #include "ui/PictureButton.h"
+#include "ui/SystemTrayIcon.h"
 #include "ui/ToolTips.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QCoreApplication>
 
 #include <tamlet/mavSlider.h>
 
@@ -27,6 +29,8 @@ RecorderApp::RecorderApp(Platform platform, SettingsBackend& store, EngineFactor
     m_ctx.platform.sleep.aboutToSleep = [this] { m_recorder.SystemSleeping(); };
     connectWindow();
     m_shell.engineCreated = [this] { connectEngine(); };
+    m_trayWindow = std::make_unique<WidgetTrayWindow>(*m_window);
+    useTrayIcon(std::make_unique<SystemTrayIcon>());
     // The dialog's controls exist from its construction; it stays hidden (no flash on the
     // screen) until the Options button shows it.
     m_shell.loadOptionsDialog = [this] {
@@ -45,6 +49,8 @@ RecorderApp::~RecorderApp() {
     // The guard outlives the recorder it would call.
     m_ctx.platform.sleep.aboutToSleep = nullptr;
     m_help.unloadAll();
+    m_tray.reset();
+    m_trayIcon.reset();
     // The windows go before the logic they call into.
     m_window.reset();
     m_options.reset();
@@ -68,12 +74,7 @@ void RecorderApp::connectWindow() {
     onClick("cmdPreview", [this] { m_monitor.cmdPreview_Click(); });
     onClick("cmdOptions", [this] { m_help.cmdOptions_Click(); });
     onClick("imgCloseX", [this] { m_shell.imgCloseX_Click(); });
-    onClick("imgMin", [this] {
-        if (m_ctx.state.MinToSysTray && SysIcon)
-            SysIcon(m_ctx.state.InTray);
-        else
-            m_window->showMinimized();
-    });
+    onClick("imgMin", [this] { m_tray->imgMin_Click(); });
     window.queryUnload = [this] {
         bool granted = false;
         if (runGuarded("Close request", [&] { granted = m_shell.QueryUnload(); }))
@@ -179,6 +180,29 @@ void RecorderApp::connectEngine() {
                      guarded("RequestOnLoadArray", [this] { m_player.RequestOnLoadArray(); }));
     QObject::connect(player, &AudioPlayer::EndPlay, player,
                      guarded("EndPlay", [this] { m_player.EndPlay(); }));
+}
+
+void RecorderApp::useTrayIcon(std::unique_ptr<TrayIcon> icon) {
+    m_tray.reset();
+    m_trayIcon = std::move(icon);
+    m_tray = std::make_unique<SysTray>(m_ctx.state, *m_trayIcon, *m_trayWindow);
+    connectTray();
+}
+
+void RecorderApp::connectTray() {
+    TrayIcon& icon = *m_trayIcon;
+    // The icon's notifications come through the desktop's guarded slots.
+    icon.mouse = [this](TrayMouse mouse) { m_tray->TrayIcon_MouseMove(mouse); };
+    icon.mnuCTRL_Click = [this] { m_tray->mnuCTRL_Click(); };
+    icon.hostLost = [this] { m_tray->TrayHostLost(); };
+    icon.mnuExit_Click = [this] {
+        m_shell.mnuExit_Click();
+        // A hidden window that closes does not end the program by itself.
+        if (m_shell.unloaded())
+            QCoreApplication::quit();
+    };
+    m_shell.sysIcon = [this](bool restore) { m_tray->SysIcon(restore); };
+    m_shell.removeTrayIcon = [this] { m_tray->RemoveTrayIcon(); };
 }
 
 void RecorderApp::start() {

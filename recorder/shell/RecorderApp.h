@@ -2,6 +2,7 @@
 
 #include "HelpScreens.h"
 #include "Shell.h"
+#include "SysTray.h"
 #include "options/RecordSettings.h"
 #include "playback/Player.h"
 #include "ports/RecorderContext.h"
@@ -21,10 +22,6 @@ public:
     RecorderApp(Platform platform, SettingsBackend& store, EngineFactory engineFactory);
     ~RecorderApp();
 
-    // Hides the main window and shows the tray icon (the minimise button with
-    // MinToSysTray on); without it the window goes to the task bar.
-    std::function<void(bool inTray)> SysIcon;
-
     // Start-up: connects the window, runs the load and shows the window.
     void start();
 
@@ -39,6 +36,9 @@ public:
     FormMain& window() { return *m_window; }
     FormRecordSettings& options() { return *m_options; }
     RecordSettings& settings() { return m_settings; }
+    SysTray& tray() { return *m_tray; }
+    // Puts another tray icon in place of the desktop's (tests).
+    void useTrayIcon(std::unique_ptr<TrayIcon> icon);
 
 private:
     void connectWindow();
@@ -48,6 +48,7 @@ private:
     void connectKeepOnTop();
     void connectToolTips();
     void connectOptions();
+    void connectTray();
     // Every tip of both windows, or none, as ShowToolTips says.
     void applyToolTips();
 
@@ -61,6 +62,9 @@ private:
     std::unique_ptr<FormRecordSettings> m_options;
     Player m_player;
     HelpScreens m_help;
+    std::unique_ptr<TrayIcon> m_trayIcon;
+    std::unique_ptr<TrayWindow> m_trayWindow;
+    std::unique_ptr<SysTray> m_tray;
 };
 
 } // namespace sonvale

@@ -2,6 +2,9 @@
 
 #include "SettingsStore.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace sonvale {
 
 QString withoutForbiddenNameCharacters(const QString& text) {
@@ -64,6 +67,30 @@ std::optional<QString> booleanNumber(const QString& text) {
     if (!value)
         return std::nullopt;
     return *value ? QStringLiteral("-1") : QStringLiteral("0");
+}
+
+namespace {
+
+std::optional<QString> oneOf(const QString& text, std::initializer_list<int> values) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok || std::find(values.begin(), values.end(), value) == values.end())
+        return std::nullopt;
+    return QString::number(value);
+}
+
+} // namespace
+
+std::optional<QString> wavSampleRate(const QString& text) {
+    return oneOf(text, {48000, 44100, 22050, 11025, 8000});
+}
+
+std::optional<QString> wavSampleBits(const QString& text) {
+    return oneOf(text, {16, 8});
+}
+
+std::optional<QString> vorbisQuality(const QString& text) {
+    return oneOf(text, {0, 100, 200, 300, 400, 500, 600, 700, 800, 900, 1000});
 }
 
 } // namespace sonvale

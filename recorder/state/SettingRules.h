@@ -32,4 +32,11 @@ std::optional<QString> twelveHour(const QString& text);
 // A number that holds a boolean: "-1" for true, "0" for false; read as any boolean is.
 std::optional<QString> booleanNumber(const QString& text);
 
+// The sample rates a WAV recording offers: 48000, 44100, 22050, 11025, 8000.
+std::optional<QString> wavSampleRate(const QString& text);
+// 16 or 8 bits.
+std::optional<QString> wavSampleBits(const QString& text);
+// A Vorbis level × 100: 0, 100, .. 1000.
+std::optional<QString> vorbisQuality(const QString& text);
+
 } // namespace sonvale

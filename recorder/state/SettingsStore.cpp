@@ -34,8 +34,11 @@ constexpr int kShownValueLength = 80;
 //   offers; the start-up simply finds no such device or source.
 // - CustMin and CustMB 0..any: only a negative size is nonsense (0 switches the split off).
 // - SaveTop and SaveLeft any number: the window moves itself back onto a screen.
-// - The keys the recorder only carries from start-up to exit (WMA, Ogg and WAV values) get
-//   wide ranges around what such a format can mean, so a later writer keeps its values.
+// - The WAV and Ogg Vorbis keys a recording uses hold what their lists offer: WavRate one of
+//   48000, 44100, 22050, 11025, 8000; WavBits 16 or 8; WavChan and OGGchan 1..2; OGGqual the
+//   Vorbis level × 100, 0..1000 in steps of 100 (the default 400 is level 4).
+// - The keys the recorder only carries from start-up to exit (WMA values, OGGrate and the
+//   derived WAV values) get wide ranges around what such a format can mean.
 // - Texts: OutFileName is made a plain name inside the output folder, OutLoc and LastDirUsed
 //   must be absolute (OutLoc ends in "/"), StartDate must not be blank, StartAmPm is "AM" or
 //   "PM", StartHr "1".."12"; ShRecScrnShot is a boolean kept as -1 or 0.
@@ -59,12 +62,12 @@ const std::vector<SettingKey>& settingKeys() {
         {"MP3preset", &S::MP3preset, "Radio"},
         {"WMAprofile", &S::WMAprofile, "10", range(0, 1000)},
         {"WMAqual", &S::WMAqual, "75", range(0, 100)},
-        {"OGGqual", &S::OGGqual, "400", range(-100, 1000)},
-        {"OGGchan", &S::OGGchan, "2", range(1, 8)},
+        {"OGGqual", &S::OGGqual, "400", checked(vorbisQuality)},
+        {"OGGchan", &S::OGGchan, "2", range(1, 2)},
         {"OGGrate", &S::OGGrate, "138", range(0, 100000)},
-        {"WavRate", &S::WavRate, "44100", range(1000, 768000)},
-        {"WavChan", &S::WavChan, "2", range(1, 8)},
-        {"WavBits", &S::WavBits, "16", range(8, 64)},
+        {"WavRate", &S::WavRate, "44100", checked(wavSampleRate)},
+        {"WavChan", &S::WavChan, "2", range(1, 2)},
+        {"WavBits", &S::WavBits, "16", checked(wavSampleBits)},
         {"WavQual", &S::WavQual, "176400", range(1, 768000 * 8 * 8)},
         {"WavBlockAlign", &S::WavBlockAlign, "4", range(1, 64)},
         {"WavFormat", &S::WavFormat, "PCM"},

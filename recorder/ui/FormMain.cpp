@@ -51,8 +51,12 @@ FormMain::FormMain(QWidget* parent) : QWidget(parent) {
 }
 
 void FormMain::applySkin() {
-    m_background = skin::background(devicePixelRatioF());
+    const qreal ratio = devicePixelRatioF();
+    m_background = skin::background(ratio);
     setMask(skin::outline(m_background));
+    tamlet::mavSlider* slider = positionSlider();
+    slider->setRailPicture(svgart::image(QStringLiteral("slider-rail"), ratio));
+    slider->setSliderIcon(svgart::image(QStringLiteral("slider-thumb"), ratio));
     update();
 }
 
@@ -160,9 +164,8 @@ void FormMain::buildControls() {
     slider->setOrientation(tamlet::mavSlider::Horizontal);
     slider->setRailStyle(tamlet::mavSlider::ByPicture);
     slider->setBackColor(kSliderWell);
-    // The slider sizes itself from its pictures' pixels: they are handed over at 1x.
-    slider->setRailPicture(svgart::image(QStringLiteral("slider-rail"), 1));
-    slider->setSliderIcon(svgart::image(QStringLiteral("slider-thumb"), 1));
+    // The slider takes its size from its pictures' logical size; applySkin hands them over
+    // made for the screen's pixels.
     slider->setMax(223853);
     slider->setAccessibleName(QStringLiteral("Play position"));
 

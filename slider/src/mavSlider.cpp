@@ -15,6 +15,12 @@ namespace {
 // The host's reference to the system's button-face colour, as stored in property bags.
 constexpr qint64 kSystemButtonFace = 0x8000000F;
 
+// A picture's size in the control's pixels: a picture made for a device pixel ratio of 2
+// covers half its pixels.
+QSize logicalSize(const QImage& picture) {
+    return picture.deviceIndependentSize().toSize();
+}
+
 // Nearest whole number, an exact half to the even neighbour.
 double roundHalfEven(double value) {
     return std::nearbyint(value);
@@ -54,7 +60,7 @@ QImage mavSlider::builtInThumb() {
 mavSlider::mavSlider(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_thumbPicture = builtInThumb();
-    m_thumbSize = m_thumbPicture.size();
+    m_thumbSize = logicalSize(m_thumbPicture);
     m_backColor = palette().color(QPalette::Button);
     InitProperties();
 }
@@ -119,7 +125,7 @@ void mavSlider::setBackColor(const QColor& colour) {
 void mavSlider::setSliderIcon(const QImage& picture) {
     m_thumbPicture = picture;
     if (!picture.isNull())
-        m_thumbSize = picture.size();
+        m_thumbSize = logicalSize(picture);
     Resize();
 }
 
@@ -163,7 +169,7 @@ void mavSlider::ReadProperties(const PropertyBag& bag) {
     m_value = bag.ReadProperty(QStringLiteral("Value"), 0).toInt();
     m_thumbPicture = bag.ReadProperty(QStringLiteral("SliderIcon"), QVariant()).value<QImage>();
     if (!m_thumbPicture.isNull())
-        m_thumbSize = m_thumbPicture.size();
+        m_thumbSize = logicalSize(m_thumbPicture);
     m_railPicture = bag.ReadProperty(QStringLiteral("RailPicture"), QVariant()).value<QImage>();
     m_range = m_max - m_min;
     m_lastValue = m_value;
@@ -244,8 +250,9 @@ int mavSlider::ValueFromThumb() {
 void mavSlider::Resize() {
     const int w = m_thumbSize.width();
     const int h = m_thumbSize.height();
-    const int rw = m_railPicture.width();
-    const int rh = m_railPicture.height();
+    const QSize railSize = logicalSize(m_railPicture);
+    const int rw = railSize.width();
+    const int rh = railSize.height();
     const bool picture = railIsPicture();
 
     QSize fitted = size();
@@ -288,19 +295,32 @@ void mavSlider::Resize() {
 // ---------------- Drawing ----------------
 
 void mavSlider::Redraw() {
+    paintSurface();
+    update();
+}
+
+void mavSlider::paintSurface() {
     if (width() <= 0 || height() <= 0) {
         m_surface = QImage();
         return;
     }
-    if (m_surface.size() != size())
-        m_surface = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    // The surface has the screen's own pixels, so the bevels and pictures made for this
+    // ratio land on them one to one instead of being scaled up from a 1x surface.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels(static_cast<int>(std::ceil(width() * ratio)),
+                       static_cast<int>(std::ceil(height() * ratio)));
+    if (m_surface.size() != pixels || m_surface.devicePixelRatio() != ratio) {
+        m_surface = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_surface.setDevicePixelRatio(ratio);
+    }
     QPainter painter(&m_surface);
-    painter.fillRect(m_surface.rect(), m_backColor);
+    painter.fillRect(QRect(QPoint(0, 0), size()), m_backColor);
     if (m_railStyle == ByPicture) {
         if (!m_railPicture.isNull()) {
+            const QSize rail = logicalSize(m_railPicture);
             const QPointF at = m_orientation == Horizontal
-                                   ? QPointF(2, (height() - m_railPicture.height()) * 0.5)
-                                   : QPointF((width() - m_railPicture.width()) * 0.5, 2);
+                                   ? QPointF(2, (height() - rail.height()) * 0.5)
+                                   : QPointF((width() - rail.width()) * 0.5, 2);
             painter.drawImage(QPoint(int(std::lround(at.x())), int(std::lround(at.y()))),
                               m_railPicture);
         }
@@ -312,11 +332,12 @@ void mavSlider::Redraw() {
         painter.drawImage(QPoint(int(std::lround(m_left)), int(std::lround(m_top))),
                           m_thumbPicture);
     }
-    painter.end();
-    update();
 }
 
 void mavSlider::paintEvent(QPaintEvent*) {
+    // Moved to a screen of another scale: the surface is painted anew for its pixels.
+    if (!m_surface.isNull() && m_surface.devicePixelRatio() != devicePixelRatioF())
+        paintSurface();
     QPainter painter(this);
     if (m_surface.isNull())
         painter.fillRect(rect(), m_backColor);

@@ -1,5 +1,8 @@
 #include "CodecAudioFile.h"
 
+#include "VorbisWriter.h"
+#include "WavWriter.h"
+
 #include <limits>
 
 namespace sonvale {
@@ -21,9 +24,21 @@ Mp3Writer::Settings CodecAudioFile::writerSettings() const {
     return settings;
 }
 
-void CodecAudioFile::Create(const QString& path, int /*kind*/) {
+std::unique_ptr<FileWriter> CodecAudioFile::createWriter(const QString& path, int kind) {
+    const FileFormat& format = fileFormat();
+    switch (kind) {
+    case FileKind::kWav:
+        return WavWriter::create(path, {format.rate, format.channels, format.bits}, m_lastError);
+    case FileKind::kOgg:
+        return VorbisWriter::create(path, {format.channels, format.vorbisLevel}, m_lastError);
+    default:
+        return Mp3Writer::create(path, writerSettings(), m_lastError);
+    }
+}
+
+void CodecAudioFile::Create(const QString& path, int kind) {
     Close();
-    m_writer = Mp3Writer::create(path, writerSettings(), m_lastError);
+    m_writer = createWriter(path, kind);
 }
 
 void CodecAudioFile::WriteArray(const SampleBlock& block) {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "AudioReader.h"
+#include "FileWriter.h"
 #include "Mp3Writer.h"
 #include "engine/AudioEngine.h"
 
 namespace sonvale {
 
-// AudioFile on LAME (writing MP3) and FFmpeg (reading every type the player offers).
+// AudioFile on LAME (writing MP3), libsndfile (writing WAV and Ogg Vorbis) and FFmpeg (reading
+// every type the player offers).
 class CodecAudioFile final : public AudioFile {
     Q_OBJECT
 public:
@@ -28,9 +30,10 @@ public:
 
 private:
     Mp3Writer::Settings writerSettings() const;
+    std::unique_ptr<FileWriter> createWriter(const QString& path, int kind);
 
     Mp3LameEncoder* m_encoder = nullptr;
-    std::unique_ptr<Mp3Writer> m_writer;
+    std::unique_ptr<FileWriter> m_writer;
     std::unique_ptr<AudioReader> m_reader;
     int m_lastError = 0;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileWriter.h"
 #include "engine/AudioEngine.h"
 
 #include <QString>
@@ -17,7 +18,7 @@ namespace sonvale {
 // arrives, so a crash loses at most the block in flight; finish() writes the Xing/Info frame
 // with the encoder delay and padding, so players show the exact length and decoders return
 // exactly the samples written.
-class Mp3Writer {
+class Mp3Writer final : public FileWriter {
 public:
     struct Settings {
         int channels = 2; // 1 mono, 2 stereo
@@ -37,18 +38,18 @@ public:
     // made.
     static std::unique_ptr<Mp3Writer> create(const QString& path, const Settings& settings,
                                              int& error);
-    ~Mp3Writer();
+    ~Mp3Writer() override;
     Mp3Writer(const Mp3Writer&) = delete;
     Mp3Writer& operator=(const Mp3Writer&) = delete;
 
     // Interleaved samples in the file's channel count; false when the disk refused them.
-    bool write(const std::int16_t* samples, std::size_t count);
+    bool write(const std::int16_t* samples, std::size_t count) override;
     // Flushes the encoder and writes the Info frame; false when any of it failed.
-    bool finish();
+    bool finish() override;
 
-    int rate() const { return m_rate; }
-    int channels() const { return m_channels; }
-    std::int64_t framesWritten() const { return m_frames; }
+    int rate() const override { return m_rate; }
+    int channels() const override { return m_channels; }
+    std::int64_t framesWritten() const override { return m_frames; }
 
 private:
     struct LameDeleter {

@@ -200,10 +200,18 @@ void SimAudioRecord::advance(int ms) {
 
 // ---------------- SimAudioFile ----------------
 
-void SimAudioFile::Create(const QString& path, int /*kind*/) {
+void SimAudioFile::Create(const QString& path, int kind) {
     ++createCount;
     Close();
-    m_format = AudioFormat{rate, m_encoder ? m_encoder->channels() : 2};
+    lastKind = kind;
+    // Like the real writers: WAV at its own rate and channels, Ogg Vorbis at the usual rate
+    // with its channels, MP3 with the encoder's channels.
+    if (kind == FileKind::kWav)
+        m_format = AudioFormat{fileFormat().rate, fileFormat().channels};
+    else if (kind == FileKind::kOgg)
+        m_format = AudioFormat{rate, fileFormat().channels};
+    else
+        m_format = AudioFormat{rate, m_encoder ? m_encoder->channels() : 2};
     m_framesWritten = 0;
     if (beforeCreate)
         beforeCreate(path);

@@ -133,6 +133,7 @@ public:
     // and the creation.
     std::function<void(const QString& path)> beforeCreate;
     int createCount = 0;
+    int lastKind = -1; // the kind of the latest Create
     Mp3LameEncoder* encoder() const { return m_encoder; }
     bool isOpen() const { return m_file.isOpen(); }
 

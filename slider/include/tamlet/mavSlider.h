@@ -86,6 +86,8 @@ public:
     void setBackColor(const QColor& colour);
     bool Enabled() const { return m_enabled; }
     void setEnabledFlag(bool enabled) { m_enabled = enabled; }
+    // Pictures keep their devicePixelRatio: one made at ratio 2 covers half its pixels on
+    // the control and stays sharp on a screen of that ratio.
     QImage SliderIcon() const { return m_thumbPicture; }
     void setSliderIcon(const QImage& picture);
     QImage RailPicture() const { return m_railPicture; }
@@ -116,7 +118,8 @@ public:
     bool Dragging() const { return m_dragging; }
     double GrabX() const { return m_grabX; }
     double GrabY() const { return m_grabY; }
-    // What Redraw painted last.
+    // What Redraw painted last, in the screen's pixels (its devicePixelRatio is the
+    // control's).
     const QImage& surface() const { return m_surface; }
 
     static QImage builtInThumb();
@@ -139,6 +142,7 @@ protected:
 
 private:
     bool railIsPicture() const;
+    void paintSurface();
     double travel() const;
     void placeThumbFor(int value);
     void applyValue(int value);

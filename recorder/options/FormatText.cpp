@@ -1,0 +1,154 @@
+#include "FormatText.h"
+
+#include "state/TextForms.h"
+
+#include <array>
+#include <cmath>
+
+namespace sonvale {
+
+namespace {
+
+constexpr std::array kWavRates = {48000, 44100, 22050, 11025, 8000};
+constexpr std::array kChannels = {2, 1};
+constexpr std::array kWavBits = {16, 8};
+constexpr int kLevels = 11;
+// libvorbis's nominal bitrates at 44100 Hz for the levels 0..10, mono and stereo.
+constexpr std::array<int, kLevels> kVorbisMonoBps = {48000,  60000,  70000,  80000,  86000, 96000,
+                                                     110000, 120000, 140000, 160000, 239920};
+constexpr std::array<int, kLevels> kVorbisStereoBps = {
+    64000, 80000, 96000, 112000, 128000, 160000, 192000, 224000, 256000, 320000, 499821};
+
+template <std::size_t N> int indexOf(const std::array<int, N>& values, int value) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (values[i] == value)
+            return static_cast<int>(i);
+    }
+    return 0;
+}
+
+template <std::size_t N> int valueAt(const std::array<int, N>& values, int index) {
+    return index >= 0 && index < static_cast<int>(N) ? values[static_cast<std::size_t>(index)]
+                                                     : values[0];
+}
+
+// Level 10 first, as the list shows them.
+int oggQualForIndex(int index) {
+    return (kLevels - 1 - index) * 100;
+}
+
+QString channelWord(int channels) {
+    return channels == 1 ? QStringLiteral("Mono") : QStringLiteral("Stereo");
+}
+
+QString kilobytesText(double bytes) {
+    return formatNumber(bytes / 1024.0, QStringLiteral("#,##0")) +
+           QStringLiteral("  KB (estimated)");
+}
+
+} // namespace
+
+QStringList wavRateEntries() {
+    return {QStringLiteral(" 48000 Pro (Studio)"), QStringLiteral(" 44100 High (CD)"),
+            QStringLiteral(" 22050 Medium"), QStringLiteral(" 11025 Fair"),
+            QStringLiteral("   8000 Low")};
+}
+
+QStringList wavChanEntries() {
+    return {QStringLiteral("Stereo"), QStringLiteral("Mono")};
+}
+
+QStringList wavBitsEntries() {
+    return {QStringLiteral("16 Bit"), QStringLiteral("  8 Bit")};
+}
+
+QStringList oggQualEntries() {
+    QStringList entries{QStringLiteral(" Level 10 - Tirel")};
+    for (int level = 9; level >= 1; --level)
+        entries << QStringLiteral(" Level   %1").arg(level);
+    entries << QStringLiteral(" Level   0 - Lo-Q");
+    return entries;
+}
+
+QStringList oggChanEntries() {
+    return wavChanEntries();
+}
+
+int indexOfWavRate(int wavRate) {
+    return indexOf(kWavRates, wavRate);
+}
+int indexOfWavChan(int wavChan) {
+    return indexOf(kChannels, wavChan);
+}
+int indexOfWavBits(int wavBits) {
+    return indexOf(kWavBits, wavBits);
+}
+int indexOfOggChan(int oggChan) {
+    return indexOf(kChannels, oggChan);
+}
+int indexOfOggQual(int oggQual) {
+    if (oggQual < 0 || oggQual % 100 != 0 || oggQual / 100 >= kLevels)
+        return 0;
+    return kLevels - 1 - oggQual / 100;
+}
+
+int wavRateAt(int index) {
+    return valueAt(kWavRates, index);
+}
+int wavChanAt(int index) {
+    return valueAt(kChannels, index);
+}
+int wavBitsAt(int index) {
+    return valueAt(kWavBits, index);
+}
+int oggChanAt(int index) {
+    return valueAt(kChannels, index);
+}
+int oggQualAt(int index) {
+    return oggQualForIndex(index >= 0 && index < kLevels ? index : 0);
+}
+
+int vorbisLevelOf(int oggQual) {
+    return oggQualAt(indexOfOggQual(oggQual)) / 100;
+}
+
+QString formatCaption(const RecorderState& state) {
+    if (state.RecMode == QLatin1String("WAV")) {
+        return QStringLiteral("WAV - %1 Hz - %2 Bit - %3")
+            .arg(wavRateAt(indexOfWavRate(state.WavRate)))
+            .arg(wavBitsAt(indexOfWavBits(state.WavBits)))
+            .arg(channelWord(wavChanAt(indexOfWavChan(state.WavChan))));
+    }
+    if (state.RecMode == QLatin1String("OGG")) {
+        return QStringLiteral("OGG - Level %1 - %2")
+            .arg(vorbisLevelOf(state.OGGqual))
+            .arg(channelWord(oggChanAt(indexOfOggChan(state.OGGchan))));
+    }
+    return {};
+}
+
+QString formatDiskPerMinute(const RecorderState& state) {
+    if (state.RecMode == QLatin1String("WAV")) {
+        return wavDiskPerMinute(wavRateAt(indexOfWavRate(state.WavRate)),
+                                wavChanAt(indexOfWavChan(state.WavChan)),
+                                wavBitsAt(indexOfWavBits(state.WavBits)));
+    }
+    if (state.RecMode == QLatin1String("OGG")) {
+        return oggDiskPerMinute(vorbisLevelOf(state.OGGqual),
+                                oggChanAt(indexOfOggChan(state.OGGchan)));
+    }
+    return {};
+}
+
+QString wavDiskPerMinute(int rate, int channels, int bits) {
+    const double bytes = static_cast<double>(rate) * channels * (bits / 8) * 60.0;
+    return kilobytesText(bytes);
+}
+
+QString oggDiskPerMinute(int level, int channels) {
+    const auto at = static_cast<std::size_t>(level >= 0 && level < kLevels ? level : 0);
+    const int bps = channels == 1 ? kVorbisMonoBps[at] : kVorbisStereoBps[at];
+    return kilobytesText(bps * 60.0 / 8.0);
+}
+
+} // namespace sonvale

@@ -1,0 +1,39 @@
+#include "RecordFormat.h"
+
+#include "options/FormatText.h"
+
+namespace sonvale {
+
+int fileKindFor(const QString& recMode) {
+    if (recMode == QLatin1String("WAV"))
+        return FileKind::kWav;
+    if (recMode == QLatin1String("OGG"))
+        return FileKind::kOgg;
+    return FileKind::kMp3;
+}
+
+QString extensionFor(int fileKind) {
+    switch (fileKind) {
+    case FileKind::kWav:
+        return QStringLiteral(".wav");
+    case FileKind::kOgg:
+        return QStringLiteral(".ogg");
+    default:
+        return QStringLiteral(".mp3");
+    }
+}
+
+FileFormat fileFormatFor(const RecorderState& state) {
+    FileFormat format;
+    if (fileKindFor(state.RecMode) == FileKind::kOgg) {
+        format.channels = oggChanAt(indexOfOggChan(state.OGGchan));
+    } else {
+        format.channels = wavChanAt(indexOfWavChan(state.WavChan));
+    }
+    format.rate = wavRateAt(indexOfWavRate(state.WavRate));
+    format.bits = wavBitsAt(indexOfWavBits(state.WavBits));
+    format.vorbisLevel = vorbisLevelOf(state.OGGqual);
+    return format;
+}
+
+} // namespace sonvale

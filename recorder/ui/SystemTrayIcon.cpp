@@ -1,0 +1,101 @@
+#include "SystemTrayIcon.h"
+
+#include "Guarded.h"
+#include "SvgArt.h"
+
+#include <QAction>
+#include <QWidget>
+
+namespace sonvale {
+
+namespace {
+
+TrayMouse decoded(QSystemTrayIcon::ActivationReason reason) {
+    switch (reason) {
+    case QSystemTrayIcon::DoubleClick:
+        return TrayMouse::DoubleClick;
+    case QSystemTrayIcon::Context:
+        return TrayMouse::MenuRequest;
+    case QSystemTrayIcon::MiddleClick:
+        return TrayMouse::MiddleClick;
+    default:
+        return TrayMouse::SingleClick;
+    }
+}
+
+} // namespace
+
+SystemTrayIcon::SystemTrayIcon() {
+    m_menu.setObjectName(QStringLiteral("mnuOP"));
+    m_control = m_menu.addAction(QStringLiteral("mnuCTRL"));
+    m_control->setObjectName(QStringLiteral("mnuCTRL"));
+    QAction* exit = m_menu.addAction(QStringLiteral("Exit"));
+    exit->setObjectName(QStringLiteral("mnuExit"));
+    // The default item is the one the menu shows in bold.
+    m_menu.setDefaultAction(m_control);
+    connect(m_control, &QAction::triggered, this, guarded("mnuCTRL Click", [this] {
+                if (mnuCTRL_Click)
+                    mnuCTRL_Click();
+            }));
+    connect(exit, &QAction::triggered, this, guarded("mnuExit Click", [this] {
+                if (mnuExit_Click)
+                    mnuExit_Click();
+            }));
+
+    m_icon.setIcon(svgart::programIcon());
+    m_icon.setContextMenu(&m_menu);
+    connect(&m_icon, &QSystemTrayIcon::activated, this,
+            guarded("TrayIcon MouseMove", [this](QSystemTrayIcon::ActivationReason reason) {
+                if (mouse)
+                    mouse(decoded(reason));
+            }));
+
+    m_hostCheck.setInterval(kHostCheckMs);
+    connect(&m_hostCheck, &QTimer::timeout, this, guarded("Tray host check", [this] {
+        if (hostAvailable())
+            return;
+        m_hostCheck.stop();
+        if (hostLost)
+            hostLost();
+    }));
+}
+
+SystemTrayIcon::~SystemTrayIcon() {
+    m_hostCheck.stop();
+    m_icon.hide();
+}
+
+bool SystemTrayIcon::hostAvailable() const {
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void SystemTrayIcon::add(const QString& tip) {
+    m_icon.setToolTip(tip);
+    m_icon.show();
+    m_hostCheck.start();
+}
+
+void SystemTrayIcon::remove() {
+    m_hostCheck.stop();
+    m_icon.hide();
+}
+
+void SystemTrayIcon::setControlCaption(const QString& caption) {
+    m_control->setText(caption);
+}
+
+void WidgetTrayWindow::hideToTray() {
+    m_window.hide();
+}
+
+void WidgetTrayWindow::showFromTray() {
+    m_window.show();
+    m_window.raise();
+    m_window.activateWindow();
+}
+
+void WidgetTrayWindow::minimizeToTaskBar() {
+    m_window.showMinimized();
+}
+
+} // namespace sonvale
