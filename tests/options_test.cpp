@@ -1,6 +1,7 @@
 // The options dialog's logic on a dialog of plain values: no widgets.
 
 #include "OptionsRig.h"
+#include "options/FormatText.h"
 #include "options/QualityTables.h"
 
 #include <QProcess>
@@ -26,7 +27,7 @@ TEST(OptionsLoad, ListsSelectWhatTheStateHoldsAndTheLoadSetsItsFixedChoices) {
         RecorderState& s = r.state();
         s.MP3rate = c.rate;
         s.MP3chan = c.channels;
-        s.RecMode = "WAV";
+        s.RecMode = "WMA"; // no WMA writer: such a setting records MP3
         s.CrNewFile = false;
         s.mUnlimited = true;
         s.mLenTotSec = 12;
@@ -46,6 +47,22 @@ TEST(OptionsLoad, ListsSelectWhatTheStateHoldsAndTheLoadSetsItsFixedChoices) {
         EXPECT_TRUE(r.control("picSetMP3").visible);
         EXPECT_FALSE(r.settings->OptionsLoading());
     }
+}
+
+TEST(OptionsLoad, TheStoredFormatAndItsListsComeBack) {
+    OptionsRig r;
+    r.state().RecMode = "OGG";
+    r.state().OGGqual = 600;
+    r.state().OGGchan = 1;
+    r.load();
+    EXPECT_EQ(r.state().RecMode, "OGG");
+    EXPECT_TRUE(r.control("optOGG").checked);
+    EXPECT_TRUE(r.control("picSetOGG").visible);
+    EXPECT_FALSE(r.control("picSetMP3").visible);
+    EXPECT_EQ(r.view.listText("cmbOGGqual"), " Level   6");
+    EXPECT_EQ(r.control("cmbOGGchan").index, 1);
+    EXPECT_EQ(r.state().OGGqual, 600);
+    EXPECT_EQ(r.control("lblRecDiskSpace").text, oggDiskPerMinute(6, 1));
 }
 
 TEST(OptionsLoad, AStoredVariableBitrateComesBackAsItWasChosen) {
@@ -142,14 +159,21 @@ TEST(Quality, EstimatesAndCaptionsFollowTheMp3Choices) {
     OptionsRig r;
     r.load();
     r.userSelects("cmbMP3rate", 10);
-    r.userChooses("optWAV"); // panels only
-    EXPECT_TRUE(r.control("picSetWAV").visible);
+    r.userChooses("optWMA"); // its panel only
+    EXPECT_TRUE(r.control("picSetWMA").visible);
     EXPECT_FALSE(r.control("picSetMP3").visible);
     EXPECT_EQ(r.state().RecMode, "MP3");
+    r.userChooses("optWAV");
+    EXPECT_EQ(r.state().RecMode, "WAV");
+    r.userSelects("cmbWavRate", 1);
+    EXPECT_EQ(r.state().WavRate, 44100);
+    EXPECT_EQ(r.control("lblRecDiskSpace").text, wavDiskPerMinute(44100, 2, 16));
+    EXPECT_EQ(quality::settingsCaption(r.state()), "WAV - 44100 Hz - 16 Bit - Stereo");
+    r.userChooses("optMP3");
     r.settings->changed("cmdRestoreDefaults");
     EXPECT_EQ(r.state().MP3rate, 80000);
     EXPECT_EQ(r.state().MP3chan, 2);
-    r.state().RecMode = "OGG"; // another format: neither routine changes anything
+    r.state().RecMode = "WMA"; // a format without a writer: neither routine changes anything
     r.state().DiskPerMinuteText = "kept";
     quality::UpdateDiskPerMinute(r.state());
     EXPECT_EQ(r.state().DiskPerMinuteText, "kept");

@@ -1,5 +1,6 @@
 #include "QualityOptions.h"
 
+#include "FormatText.h"
 #include "QualityTables.h"
 
 namespace sonvale {
@@ -30,9 +31,19 @@ QualityOptions::QualityOptions(RecorderContext& context, OptionsControls& contro
         showPanel(QStringLiteral("picSetMP3"));
         showEstimate();
     });
+    // No WMA writer: its panel is there to look at, and recordings stay in their format.
     m_controls.on(QStringLiteral("optWMA"), [this] { showPanel(QStringLiteral("picSetWMA")); });
-    m_controls.on(QStringLiteral("optOGG"), [this] { showPanel(QStringLiteral("picSetOGG")); });
-    m_controls.on(QStringLiteral("optWAV"), [this] { showPanel(QStringLiteral("picSetWAV")); });
+    m_controls.on(QStringLiteral("optOGG"), [this] {
+        m_ctx.state.RecMode = QStringLiteral("OGG");
+        showPanel(QStringLiteral("picSetOGG"));
+        showEstimate();
+    });
+    m_controls.on(QStringLiteral("optWAV"), [this] {
+        m_ctx.state.RecMode = QStringLiteral("WAV");
+        showPanel(QStringLiteral("picSetWAV"));
+        showEstimate();
+    });
+    connectFormatLists();
     m_controls.on(kRate, [this] {
         const int index = m_controls.view().listIndex(kRate);
         const auto& rates = quality::mp3Rates();
@@ -50,6 +61,21 @@ QualityOptions::QualityOptions(RecorderContext& context, OptionsControls& contro
         m_ctx.state.MP3chan = m_controls.view().listIndex(kChannels) == 1 ? 1 : 2;
         showEstimate();
     });
+}
+
+void QualityOptions::connectFormatLists() {
+    const auto list = [this](const char* name, int RecorderState::*setting, int (*valueAt)(int)) {
+        const QString control = QString::fromLatin1(name);
+        m_controls.on(control, [this, control, setting, valueAt] {
+            m_ctx.state.*setting = valueAt(m_controls.view().listIndex(control));
+            showEstimate();
+        });
+    };
+    list("cmbWavRate", &RecorderState::WavRate, wavRateAt);
+    list("cmbWavChan", &RecorderState::WavChan, wavChanAt);
+    list("cmbWavBits", &RecorderState::WavBits, wavBitsAt);
+    list("cmbOGGqual", &RecorderState::OGGqual, oggQualAt);
+    list("cmbOGGchan", &RecorderState::OGGchan, oggChanAt);
 }
 
 void QualityOptions::showPanel(const QString& panel) {
@@ -77,7 +103,11 @@ void QualityOptions::cmbUseVbrCbr_Click() {
 void QualityOptions::load() {
     RecorderState& s = m_ctx.state;
     OptionsView& view = m_controls.view();
-    m_controls.setOption(QStringLiteral("optMP3"), true);
+    // The stored format's option; anything but WAV and OGG records MP3.
+    const QString format = s.RecMode == QLatin1String("WAV")   ? QStringLiteral("optWAV")
+                           : s.RecMode == QLatin1String("OGG") ? QStringLiteral("optOGG")
+                                                               : QStringLiteral("optMP3");
+    m_controls.setOption(format, true);
     // The lists take what the settings hold: read before the first selection stores back.
     const bool useVbr = s.MP3useVbr;
     const int vbrQuality = s.MP3vbrQual;
@@ -92,21 +122,18 @@ void QualityOptions::load() {
                       vbrQuality >= 0 && vbrQuality <= 9 ? vbrQuality : quality::kVbrDefaultIndex);
     m_controls.select(kVbrCbr, useVbr ? 1 : 0);
 
-    view.fillList(QStringLiteral("cmbOGGqual"),
-                  levels({" Level 10 - Tirel", " Level   9", " Level   8", " Level   7",
-                          " Level   6", " Level   5", " Level   4", " Level   3", " Level   2",
-                          " Level   1", " Level   0 - Lo-Q"}));
-    view.setListIndex(QStringLiteral("cmbOGGqual"), 0);
-    view.fillList(QStringLiteral("cmbOGGchan"), kStereoMono);
-    view.setListIndex(QStringLiteral("cmbOGGchan"), 0);
-    view.fillList(QStringLiteral("cmbWavRate"),
-                  levels({" 48000 Pro (Studio)", " 44100 High (CD)", " 22050 Medium", " 11025 Fair",
-                          "   8000 Low"}));
-    view.setListIndex(QStringLiteral("cmbWavRate"), 0);
-    view.fillList(QStringLiteral("cmbWavChan"), kStereoMono);
-    view.setListIndex(QStringLiteral("cmbWavChan"), 0);
-    view.fillList(QStringLiteral("cmbWavBits"), levels({"16 Bit", "  8 Bit"}));
-    view.setListIndex(QStringLiteral("cmbWavBits"), 0);
+    // The WAV and Ogg Vorbis lists show what the settings hold.
+    const int oggQual = s.OGGqual, oggChan = s.OGGchan;
+    const int wavRate = s.WavRate, wavChan = s.WavChan, wavBits = s.WavBits;
+    const auto fill = [&](const char* name, const QStringList& entries, int index) {
+        view.fillList(QString::fromLatin1(name), entries);
+        m_controls.select(QString::fromLatin1(name), index);
+    };
+    fill("cmbOGGqual", oggQualEntries(), indexOfOggQual(oggQual));
+    fill("cmbOGGchan", oggChanEntries(), indexOfOggChan(oggChan));
+    fill("cmbWavRate", wavRateEntries(), indexOfWavRate(wavRate));
+    fill("cmbWavChan", wavChanEntries(), indexOfWavChan(wavChan));
+    fill("cmbWavBits", wavBitsEntries(), indexOfWavBits(wavBits));
     view.fillList(QStringLiteral("cmbWMAprofile"),
                   levels({" 192 KBPS - 48 kHz - St - CBR", " 160 KBPS - 44 kHz - St - CBR",
                           " 128 KBPS - 44 kHz - St - CBR", "  96 KBPS - 44 kHz - St - CBR",

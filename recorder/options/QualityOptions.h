@@ -5,8 +5,9 @@
 
 namespace sonvale {
 
-// "Record To": the format's panel, the MP3 bitrate (constant or variable), the channels and
-// the disk space a minute takes.
+// "Record To": the format (MP3, WAV or Ogg Vorbis; WMA only shows its panel), the MP3
+// bitrate (constant or variable), each format's quality lists and the disk space a minute
+// takes.
 class QualityOptions {
 public:
     QualityOptions(RecorderContext& context, OptionsControls& controls);
@@ -17,6 +18,7 @@ public:
     void restoreDefaults();
 
 private:
+    void connectFormatLists();
     void showPanel(const QString& panel);
     void showEstimate();
     void cmbUseVbrCbr_Click();

@@ -1,5 +1,7 @@
 #include "QualityTables.h"
 
+#include "FormatText.h"
+
 #include <QLocale>
 
 #include <array>
@@ -97,6 +99,8 @@ QStringList vbrTexts() {
 }
 
 std::optional<QString> diskPerMinute(const RecorderState& s) {
+    if (const QString other = formatDiskPerMinute(s); !other.isEmpty())
+        return other; // WAV and Ogg Vorbis
     if (!isMp3(s))
         return std::nullopt;
     if (s.MP3useVbr) {
@@ -113,6 +117,8 @@ std::optional<QString> diskPerMinute(const RecorderState& s) {
 }
 
 std::optional<QString> settingsCaption(const RecorderState& s) {
+    if (const QString other = formatCaption(s); !other.isEmpty())
+        return other; // WAV and Ogg Vorbis
     if (!isMp3(s))
         return std::nullopt;
     if (!s.MP3useVbr)

@@ -25,10 +25,10 @@ QStringList vbrTexts();
 inline constexpr int kVbrDefaultIndex = 3;
 
 // Disk space one minute takes, as shown under "Disk space used per minute"; nullopt where
-// there is no estimate (not MP3, an unknown rate or quality).
+// there is no estimate (WMA, an unknown MP3 rate or quality).
 std::optional<QString> diskPerMinute(const RecorderState& state);
-// The main window's quality caption, "MP3 - CBR - 80 Kbps - Stereo"; nullopt when the
-// recording mode is not MP3.
+// The main window's quality caption, "MP3 - CBR - 80 Kbps - Stereo" (WAV and OGG have
+// theirs); nullopt for any other recording mode.
 std::optional<QString> settingsCaption(const RecorderState& state);
 
 // DiskPerMinuteText follows the MP3 settings; it keeps its text where there is no estimate.
