@@ -388,10 +388,16 @@ TEST(Monitor, SoundActivatedSplitMakesANewFileForTheNextSound) {
     for (const bool newFile : {true, false}) {
         SCOPED_TRACE(newFile ? "Create new file" : "Remove silence");
         Rig r;
-        r.memoryStore.values = {{"UseSoundActiv", "1"}, {"CrNewFile", newFile ? "True" : "False"},
-                                {"AttackDB", "-40"},    {"ReleaseDB", "-40"},
-                                {"ReleaseMS", "1"},     {"AddDT", "False"}};
+        r.memoryStore.values = {{"UseSoundActiv", "1"},
+                                {"AttackDB", "-40"},
+                                {"ReleaseDB", "-40"},
+                                {"ReleaseMS", "1"},
+                                {"AddDT", "False"}};
         r.start();
+        // Every start begins with "Create new file"; "Remove silence" is chosen in Options.
+        if (!newFile)
+            r.app->settings().controls().setOption("optSilRemvSil", true);
+        ASSERT_EQ(r.state().CrNewFile, newFile);
         r.sim.record->setInputLevel(60, 60);
         r.record();
         r.run(2000); // sound

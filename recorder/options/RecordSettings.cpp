@@ -1,34 +1,116 @@
 #include "RecordSettings.h"
 
-#include <cmath>
+#include "QualityTables.h"
+#include "ports/MainView.h"
+#include "state/SettingsStore.h"
+#include "state/TextForms.h"
 
 namespace sonvale {
 
+RecordSettings::RecordSettings(RecorderContext& context)
+    : m_ctx(context), m_devices(context, m_controls), m_quality(context, m_controls),
+      m_naming(context, m_controls), m_length(context, m_controls) {
+    connectWindowOptions();
+    m_controls.on(QStringLiteral("cmdOKrecSettings"), [this] { cmdOKrecSettings_Click(); });
+    m_controls.on(QStringLiteral("imgMin"), [this] { m_controls.view().minimise(); });
+    m_controls.on(QStringLiteral("cmdRestoreDefaults"), [this] { m_quality.restoreDefaults(); });
+}
+
+void RecordSettings::connectWindowOptions() {
+    RecorderState& s = m_ctx.state;
+    const auto ticked = [this](const char* box) {
+        return m_controls.view().isChecked(QString::fromLatin1(box));
+    };
+    const auto tips = [this] {
+        if (applyToolTips)
+            applyToolTips();
+    };
+    m_controls.on(QStringLiteral("chkShowToolTips"), [&s, ticked, tips] {
+        s.ShowToolTips = ticked("chkShowToolTips");
+        tips();
+    });
+    // The main window's minimise button names where it leads, in its tip.
+    m_controls.on(QStringLiteral("chkMinToSysTray"), [&s, ticked, tips] {
+        s.MinToSysTray = ticked("chkMinToSysTray");
+        tips();
+    });
+    m_controls.on(QStringLiteral("chkKeepOnTop"), [this, &s, ticked] {
+        s.RecOnTop = ticked("chkKeepOnTop") ? 1 : 0;
+        if (setTopMost)
+            setTopMost();
+    });
+    m_controls.on(QStringLiteral("chkWinStartup"), [this, ticked] {
+        const bool wanted = ticked("chkWinStartup");
+        if (!m_autostart.set(wanted))
+            m_controls.view().setChecked(QStringLiteral("chkWinStartup"), m_autostart.isOn());
+        if (!m_autostart.lastError().isEmpty())
+            m_ctx.platform.messages.show(QStringLiteral("Open Recorder at System Startup"),
+                                         m_autostart.lastError(), MessageIcon::Warning);
+    });
+}
+
 void RecordSettings::Load(OptionsView& dialog) {
-    loadManualLength();
-    dialog.setOutFileText(m_state.OutFileName);
-    dialog.setRecordVolume(m_state.RecVol);
+    RecorderState& s = m_ctx.state;
+    m_controls.attach(dialog);
+    dialog.minimise();
+    m_naming.load();
+    // The box is ticked by code: its action sets the tips.
+    m_controls.check(QStringLiteral("chkShowToolTips"), s.ShowToolTips);
+    if (applyToolTips)
+        applyToolTips();
+    m_controls.check(QStringLiteral("chkMinToSysTray"), s.MinToSysTray);
+    m_controls.check(QStringLiteral("chkKeepOnTop"), s.RecOnTop == 1);
+    dialog.setChecked(QStringLiteral("chkWinStartup"), m_autostart.isOn());
+
+    m_quality.load();
+    m_devices.loading = true;
+    if (loadSchedule)
+        loadSchedule(); // the schedule frame's own load
+    m_length.loadManualLength();
+    m_devices.fillDevices();
+
+    // From here on a step that fails is passed over and the load goes on.
+    const auto step = [](const char* name, auto action) {
+        try {
+            action();
+        } catch (const std::exception& error) {
+            qWarning("Options load: %s skipped: %s", name, error.what());
+        }
+    };
+    step("split and sound activation", [this] { m_length.loadSplitAndActivation(); });
+    step("level check", [this, &s] {
+        m_controls.setOption(
+            s.PreviewLvl ? QStringLiteral("optPreviewLvl") : QStringLiteral("optAutoSetLvl"), true);
+    });
+    m_devices.loading = false;
 }
 
-void RecordSettings::loadManualLength() {
-    RecorderState& s = m_state;
-    s.mLenTotSec = s.mRecordHrs * 3600 + s.mRecordMin * 60 + s.mRecordSec;
-    if (s.mUnlimited) {
-        s.mSpecify = false;
-        s.mLenTotSec = kUnlimitedSeconds;
+void RecordSettings::UpdateSettingsCaption() {
+    if (m_ctx.view)
+        quality::UpdateSettingsCaption(m_ctx.state, *m_ctx.view);
+}
+
+void RecordSettings::cmdOKrecSettings_Click() {
+    const RecorderState& s = m_ctx.state;
+    if (m_ctx.view) {
+        m_ctx.view->setText(QStringLiteral("lblAutoSplit"),
+                            s.LimitLenSize == 1 ? QStringLiteral("A-Split") : QString());
+        m_ctx.view->setText(QStringLiteral("lblSilDetect"),
+                            s.UseSoundActiv == 1 ? QStringLiteral("S-Activ") : QString());
     }
+    UpdateSettingsCaption();
+    SaveOptions();
+    m_controls.view().hideDialog();
 }
 
-QString RecordSettings::percentText(int sliderValue) {
-    const double ratio = std::round(sliderValue / 65535.0 * 10000.0) / 10000.0;
-    return QString::number(static_cast<int>(std::floor(ratio * 100.0 + 1e-9)));
-}
-
-QString RecordSettings::SetRecVolPercentNcaption(int sliderValue) {
-    m_state.RecVol = sliderValue;
-    if (!m_recVolDragging && m_engine.record)
-        m_engine.record->SetSourceVolume(sliderValue);
-    return percentText(sliderValue);
+void RecordSettings::SaveOptions() {
+    const RecorderState& s = m_ctx.state;
+    if (m_ctx.view)
+        m_ctx.view->setText(QStringLiteral("lblMlength"),
+                            s.mSpecify
+                                ? hoursMinutesSeconds(s.mRecordHrs, s.mRecordMin, s.mRecordSec)
+                                : QStringLiteral("Unlimited"));
+    sonvale::SaveOptions(s, m_ctx.store);
 }
 
 } // namespace sonvale

@@ -1,36 +1,63 @@
 #pragma once
 
-#include "engine/AudioEngine.h"
-#include "ports/OptionsView.h"
-#include "state/RecorderState.h"
+#include "Autostart.h"
+#include "DeviceOptions.h"
+#include "LengthOptions.h"
+#include "NamingOptions.h"
+#include "OptionsControls.h"
+#include "QualityOptions.h"
+#include "ports/RecorderContext.h"
+
+#include <functional>
 
 namespace sonvale {
 
-// The options dialog's behaviour that recording relies on: the manual length chosen at
-// load, and the record volume slider's action.
+// The options dialog's behaviour: its load, OK, the window options, and the frames' parts.
+// The dialog's window forwards every user change of a control to changed(); every control
+// it holds is reached through the view.
 class RecordSettings {
 public:
-    static constexpr int kUnlimitedSeconds = 77223853;
+    static constexpr int kUnlimitedSeconds = LengthOptions::kUnlimitedSeconds;
 
-    // The engine's objects are made at start-up, after this; they are read when used.
-    RecordSettings(RecorderState& state, EngineObjects& engine) : m_state(state), m_engine(engine) {}
+    explicit RecordSettings(RecorderContext& context);
 
-    // The dialog's load as far as recording needs it: the manual length (the three lists,
-    // then Unlimited), the file name box and the record volume slider.
+    // Fills every control from the settings; run once, when start-up loads the dialog.
     void Load(OptionsView& dialog);
-    // slRecVol's value changed (or the mouse took or released it): RecVol follows, and the
-    // engine too unless the mouse still holds the slider. Returns the percent caption.
-    QString SetRecVolPercentNcaption(int sliderValue);
-    void setRecVolDragging(bool dragging) { m_recVolDragging = dragging; }
+    // The user changed the named control.
+    void changed(const QString& control) { m_controls.changed(control); }
+    // Like a user's change of the control, when the value really changes.
+    OptionsControls& controls() { return m_controls; }
 
-    static QString percentText(int sliderValue);
+    void cmdOKrecSettings_Click();
+    // The main window's length label, then the 37 options settings to the store.
+    void SaveOptions();
+    void UpdateSettingsCaption();
+    // The server's devices changed: both lists again, keeping what is chosen where possible.
+    void devicesChanged() { m_devices.devicesChanged(); }
+
+    DeviceOptions& devices() { return m_devices; }
+    LengthOptions& length() { return m_length; }
+    NamingOptions& naming() { return m_naming; }
+    Autostart& autostart() { return m_autostart; }
+
+    bool OptionsLoading() const { return m_devices.loading; }
+
+    // Provided by whoever composes the program: the tips of both windows as ShowToolTips
+    // says; the main window's topmost state as RecOnTop says; the schedule frame's load.
+    std::function<void()> applyToolTips;
+    std::function<void()> setTopMost;
+    std::function<void()> loadSchedule;
 
 private:
-    void loadManualLength();
+    void connectWindowOptions();
 
-    RecorderState& m_state;
-    EngineObjects& m_engine;
-    bool m_recVolDragging = false;
+    RecorderContext& m_ctx;
+    OptionsControls m_controls;
+    DeviceOptions m_devices;
+    QualityOptions m_quality;
+    NamingOptions m_naming;
+    LengthOptions m_length;
+    Autostart m_autostart;
 };
 
 } // namespace sonvale

@@ -63,6 +63,13 @@ public:
     virtual std::optional<QString> openFile(const QString& title, const QString& folder,
                                             const QStringList& filters,
                                             const QString& selectedFilter) = 0;
+    // A modal chooser of real folders titled as given, starting at the folder; the chosen
+    // folder's path, or nullopt when the user cancelled.
+    virtual std::optional<QString> chooseFolder(const QString& title, const QString& folder) {
+        Q_UNUSED(title)
+        Q_UNUSED(folder)
+        return std::nullopt;
+    }
 };
 
 struct Platform {

@@ -21,7 +21,8 @@ const QString kDefaultBaseName = QStringLiteral("FreeTirel");
 const QString kEndNotWritten = QStringLiteral(
     "The end of the recording could not be written to the disk: it may be full, or the folder "
     "was removed.");
-const int kMp3Rates[] = {8000, 16000, 24000, 32000, 40000, 48000, 56000, 64000, 80000};
+const int kMp3Rates[] = {8000,  16000,  24000,  32000,  40000,  48000,  56000,  64000, 80000,
+                         96000, 112000, 128000, 160000, 192000, 224000, 256000, 320000};
 
 } // namespace
 

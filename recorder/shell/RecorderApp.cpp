@@ -18,7 +18,7 @@ namespace sonvale {
 
 RecorderApp::RecorderApp(Platform platform, SettingsBackend& store, EngineFactory engineFactory)
     : m_ctx(platform, store), m_recorder(m_ctx), m_lengthCheck(m_ctx, m_recorder),
-      m_monitor(m_ctx, m_lengthCheck), m_settings(m_ctx.state, m_ctx.engine),
+      m_monitor(m_ctx, m_lengthCheck), m_settings(m_ctx),
       m_shell(m_ctx, m_recorder, std::move(engineFactory)), m_window(std::make_unique<FormMain>()),
       m_options(std::make_unique<FormRecordSettings>(m_settings)), m_player(m_ctx, *m_window),
       m_help(m_ctx, *m_window, *m_options), m_schedule(m_ctx),
@@ -39,13 +39,10 @@ RecorderApp::RecorderApp(Platform platform, SettingsBackend& store, EngineFactor
     // screen) until the Options button shows it.
     m_shell.loadOptionsDialog = [this] {
         m_settings.Load(*m_options);
-        m_options->keepOnTop().setChecked(m_ctx.state.RecOnTop == 1);
-        m_options->showToolTips().setChecked(m_ctx.state.ShowToolTips);
-        m_options->minToSysTray().setChecked(m_ctx.state.MinToSysTray);
-        applyToolTips();
         // From here on RecOnTop rules the main window's place.
         m_help.SetTopMost();
     };
+    connectOptions();
     m_shell.unloadOtherWindows = [this] {
         m_options->hide();
         m_help.unloadAll();
@@ -106,19 +103,6 @@ void RecorderApp::applyToolTips() {
 }
 
 void RecorderApp::connectToolTips() {
-    QCheckBox& show = m_options->showToolTips();
-    QObject::connect(&show, &QCheckBox::clicked, &show,
-                     guarded("chkShowToolTips Click", [this](bool checked) {
-                         m_ctx.state.ShowToolTips = checked;
-                         applyToolTips();
-                     }));
-    // The minimise button's tip says where minimising leads.
-    QCheckBox& toTray = m_options->minToSysTray();
-    QObject::connect(&toTray, &QCheckBox::clicked, &toTray,
-                     guarded("chkMinToSysTray Click", [this](bool checked) {
-                         m_ctx.state.MinToSysTray = checked;
-                         applyToolTips();
-                     }));
     const auto nameTip = [this](const char* box, QString RecorderState::*name) {
         new tooltips::FileNameTip( // owned by the box
             *requireChild<QWidget>(m_window.get(), QString::fromLatin1(box)),
@@ -129,12 +113,6 @@ void RecorderApp::connectToolTips() {
 }
 
 void RecorderApp::connectKeepOnTop() {
-    QCheckBox& keepOnTop = m_options->keepOnTop();
-    QObject::connect(&keepOnTop, &QCheckBox::clicked, &keepOnTop,
-                     guarded("chkKeepOnTop Click", [this](bool checked) {
-                         m_ctx.state.RecOnTop = checked ? 1 : 0;
-                         m_help.SetTopMost();
-                     }));
     // A minimised window has no place among the others to keep.
     m_window->windowStateChanged = [this] {
         QCheckBox& box = m_options->keepOnTop();
@@ -143,6 +121,16 @@ void RecorderApp::connectKeepOnTop() {
                               : QStringLiteral("Recorder Always On Top"));
         box.setEnabled(!minimised);
     };
+}
+
+void RecorderApp::connectOptions() {
+    // The options dialog's check boxes reach the main window through these.
+    m_settings.applyToolTips = [this] { applyToolTips(); };
+    m_settings.setTopMost = [this] { m_help.SetTopMost(); };
+    m_shell.updateSettingsCaption = [this] { m_settings.UpdateSettingsCaption(); };
+    // A schedule set before stays set: the frame shows it rather than cancelling it, so a
+    // schedule armed at the last exit serves the start at log-in.
+    m_settings.loadSchedule = [this] { m_schedule.Load(); };
 }
 
 void RecorderApp::connectHelp() {

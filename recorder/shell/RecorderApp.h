@@ -39,6 +39,7 @@ public:
     ScheduleTimers& scheduleTimers() { return m_scheduleTimers; }
     FormMain& window() { return *m_window; }
     FormRecordSettings& options() { return *m_options; }
+    RecordSettings& settings() { return m_settings; }
     SysTray& tray() { return *m_tray; }
     // Puts another tray icon in place of the desktop's (tests).
     void useTrayIcon(std::unique_ptr<TrayIcon> icon);
@@ -50,6 +51,7 @@ private:
     void connectHelp();
     void connectKeepOnTop();
     void connectToolTips();
+    void connectOptions();
     void connectTray();
     // Every tip of both windows, or none, as ShowToolTips says.
     void applyToolTips();

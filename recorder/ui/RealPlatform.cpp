@@ -91,6 +91,15 @@ std::optional<QString> WindowFileDialogs::openFile(const QString& title, const Q
     return path;
 }
 
+std::optional<QString> WindowFileDialogs::chooseFolder(const QString& title,
+                                                       const QString& folder) {
+    const QString chosen =
+        QFileDialog::getExistingDirectory(m_parent, title, folder, QFileDialog::ShowDirsOnly);
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen;
+}
+
 namespace {
 
 class QtWindowTimer final : public WindowTimer {

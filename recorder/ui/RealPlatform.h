@@ -43,6 +43,7 @@ public:
     std::optional<QString> openFile(const QString& title, const QString& folder,
                                     const QStringList& filters,
                                     const QString& selectedFilter) override;
+    std::optional<QString> chooseFolder(const QString& title, const QString& folder) override;
 
 private:
     QWidget* m_parent = nullptr;

@@ -103,43 +103,43 @@ void ScheduleFrame::buildControls() {
         y += 22;
     }
 
-    label(f, "lblStartDate", {92, 22, 112, 16}, QStringLiteral("Start Date"));
-    auto* picker = make<QDateEdit>(f, "dtpDate", {92, 40, 112, 24});
+    label(f, "lblStartDate", {92, 22, 158, 16}, QStringLiteral("Start Date"));
+    auto* picker = make<QDateEdit>(f, "dtpDate", {92, 40, 158, 24});
     picker->setCalendarPopup(true);
     // A date typed digit by digit is checked once it is complete, not at each digit.
     picker->setKeyboardTracking(false);
     picker->setAccessibleName(QStringLiteral("Start date"));
-    list(f, "cmbWeekday", {92, 40, 112, 24}, schedule::weekdayItems(), "Weekday");
-    boxedLabel(f, "lblRecDaily", {92, 40, 112, 24}, QStringLiteral("Record Daily"));
+    list(f, "cmbWeekday", {92, 40, 158, 24}, schedule::weekdayItems(), "Weekday");
+    boxedLabel(f, "lblRecDaily", {92, 40, 158, 24}, QStringLiteral("Record Daily"));
 
-    label(f, "lblStartTime", {212, 22, 150, 16}, QStringLiteral("Start Time"));
-    list(f, "cmbStartHr", {212, 40, 46, 24}, schedule::startHourItems(), "Start hour");
-    QLabel* colon = label(f, "lblTimeColon", {258, 40, 8, 24}, QStringLiteral(":"));
+    label(f, "lblStartTime", {92, 70, 158, 16}, QStringLiteral("Start Time"));
+    list(f, "cmbStartHr", {92, 88, 46, 24}, schedule::startHourItems(), "Start hour");
+    QLabel* colon = label(f, "lblTimeColon", {138, 88, 8, 24}, QStringLiteral(":"));
     QFont bold = colon->font();
     bold.setBold(true);
     colon->setFont(bold);
     colon->setAlignment(Qt::AlignCenter);
-    list(f, "cmbStartMin", {266, 40, 46, 24}, schedule::startMinuteItems(), "Start minute");
-    list(f, "cmbStartAmPm", {314, 40, 50, 24}, schedule::amPmItems(), "AM or PM");
+    list(f, "cmbStartMin", {146, 88, 46, 24}, schedule::startMinuteItems(), "Start minute");
+    list(f, "cmbStartAmPm", {196, 88, 54, 24}, schedule::amPmItems(), "AM or PM");
 
-    label(f, "lblAutoLength", {92, 70, 270, 16}, QStringLiteral("Automatic Recording Length"));
-    list(f, "cmbHrs", {92, 88, 58, 24}, schedule::lengthHourItems(), "Length hours");
-    label(f, "lblHours", {154, 88, 44, 24}, QStringLiteral("Hours"));
-    list(f, "cmbMin", {202, 88, 46, 24}, schedule::lengthMinuteItems(), "Length minutes");
-    label(f, "lblMinutes", {252, 88, 60, 24}, QStringLiteral("Minutes"));
+    label(f, "lblAutoLength", {8, 120, 242, 16}, QStringLiteral("Automatic Recording Length"));
+    list(f, "cmbHrs", {8, 138, 58, 24}, schedule::lengthHourItems(), "Length hours");
+    label(f, "lblHours", {70, 138, 44, 24}, QStringLiteral("Hours"));
+    list(f, "cmbMin", {118, 138, 46, 24}, schedule::lengthMinuteItems(), "Length minutes");
+    label(f, "lblMinutes", {168, 138, 60, 24}, QStringLiteral("Minutes"));
 
-    auto* set = make<QPushButton>(f, "cmdSetAutoRec", {8, 118, 70, 26});
+    auto* set = make<QPushButton>(f, "cmdSetAutoRec", {8, 172, 70, 26});
     set->setText(QStringLiteral("Set"));
     set->setAccessibleName(QStringLiteral("Set scheduled recording"));
-    auto* cancel = make<QPushButton>(f, "cmdAutoRecCancel", {82, 118, 70, 26});
+    auto* cancel = make<QPushButton>(f, "cmdAutoRecCancel", {82, 172, 70, 26});
     cancel->setText(QStringLiteral("Cancel"));
     cancel->setAccessibleName(QStringLiteral("Cancel scheduled recording"));
     auto* clock = new PictureButton(QStringLiteral("clock"), QStringLiteral("Scheduled"), f);
     clock->setObjectName(QStringLiteral("asbClock2"));
-    clock->setGeometry(160, 123, 16, 16);
+    clock->setGeometry(160, 177, 16, 16);
     clock->setEnabled(false); // an indicator nobody presses
     clock->hide();
-    boxedLabel(f, "lblAutoRecScheduled", {180, 118, 184, 26}, Schedule::kNothingScheduled);
+    boxedLabel(f, "lblAutoRecScheduled", {8, 204, 242, 24}, Schedule::kNothingScheduled);
 }
 
 void ScheduleFrame::connectActions() {

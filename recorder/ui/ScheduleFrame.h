@@ -18,8 +18,8 @@ class ScheduleFrame final : public QObject, public ScheduleView {
     Q_OBJECT
 public:
     // The frame's size the controls are laid out for.
-    static constexpr int kWidth = 372;
-    static constexpr int kHeight = 150;
+    static constexpr int kWidth = 258;
+    static constexpr int kHeight = 236;
 
     ScheduleFrame(QGroupBox& frame, Schedule& logic);
     ~ScheduleFrame() override;

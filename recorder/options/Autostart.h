@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+namespace sonvale {
+
+// The recorder's entry in the user's autostart folder (the XDG autostart specification):
+// while it exists, the desktop starts the recorder when the user logs in.
+class Autostart {
+public:
+    // The entry for the program at that path, in $XDG_CONFIG_HOME/autostart (usually
+    // ~/.config/autostart).
+    explicit Autostart(QString program = QString());
+
+    QString entryPath() const;
+    bool isOn() const;
+    // Writes or removes the entry; false, with lastError() saying why, when that failed.
+    bool set(bool on);
+    QString lastError() const { return m_lastError; }
+
+    // The entry's text; the program's path quoted as the Exec key requires.
+    QString entryText() const;
+    static QString execQuoted(const QString& program);
+
+private:
+    QString m_program;
+    QString m_lastError;
+};
+
+} // namespace sonvale

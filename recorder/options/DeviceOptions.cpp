@@ -1,0 +1,181 @@
+#include "DeviceOptions.h"
+
+#include <cmath>
+
+namespace sonvale {
+
+namespace {
+
+const QString kDevices = QStringLiteral("cboDevices");
+const QString kSources = QStringLiteral("cboInputSources");
+const QString kRecVol = QStringLiteral("slRecVol");
+
+const QString kNoSourcesTitle =
+    QStringLiteral("Select different Recording Device or Enable Input Sources");
+const QString kNoSourcesText = QStringLiteral(
+    "No input sources available from the selected sound-card.\r\n\r\n"
+    "The problem might be that ''Microsoft Sound Mapper'' is selected as the Recording "
+    "Device\r\nand it's not functioning properly.\r\n\r\n"
+    "Please open Options and select your sound-card as the Recording Device.\r\n\r\n"
+    "If using a version of Windows Above XP, open Help and read FAQ's - TROUBLESHOOTING. "
+    "Try Enabling additional Input Sources.");
+
+const QString kSoundControlTitle = QStringLiteral("Sound Control Error...");
+const QString kSoundControlText = QStringLiteral(
+    "This button launches the Windows sound volume play control: SNDVOL32.EXE.\r\n"
+    "Sorry, the recorder could not open it automatically.\r\n\r\n"
+    "Please open your Play Volume Controls to select outputs and set the volume levels.");
+
+// The desktop's volume controls, the sound server's own first; each is started by its
+// name on PATH with no arguments, never through a shell.
+const QStringList kVolumeControls{QStringLiteral("pavucontrol"), QStringLiteral("pavucontrol-qt"),
+                                  QStringLiteral("pwvucontrol"),
+                                  QStringLiteral("mate-volume-control"), QStringLiteral("kmix")};
+
+} // namespace
+
+DeviceOptions::DeviceOptions(RecorderContext& context, OptionsControls& controls)
+    : m_ctx(context), m_controls(controls) {
+    m_controls.on(kDevices, [this] { cboDevices_Click(); });
+    m_controls.on(kSources, [this] { cboInputSources_Click(); });
+    m_controls.on(kRecVol, [this] { SetRecVolPercentNcaption(); });
+    m_controls.on(QStringLiteral("optPreviewLvl"), [this] { m_ctx.state.PreviewLvl = true; });
+    m_controls.on(QStringLiteral("optAutoSetLvl"), [this] {
+        m_ctx.state.PreviewLvl = false;
+        m_ctx.state.LevelSetDone = false;
+    });
+    m_controls.on(QStringLiteral("cmdGo"), [this] { cmdGo_Click(); });
+    m_controls.on(QStringLiteral("cmdPlayVol"), [this] { cmdPlayVol_Click(); });
+}
+
+QStringList DeviceOptions::usableDeviceNames(AudioRecord& record) const {
+    QStringList names;
+    const int devices = record.DeviceCount();
+    for (int i = 0; i <= devices; ++i) {
+        record.SelectDevice(i);
+        if (record.DeviceUsable())
+            names << record.DeviceName();
+    }
+    return names;
+}
+
+void DeviceOptions::fillDevices() {
+    AudioRecord& record = *m_ctx.engine.record;
+    OptionsView& view = m_controls.view();
+    if (record.DeviceCount() < 1) {
+        view.fillList(kDevices, {QStringLiteral("No devices found")});
+        view.setListIndex(kDevices, 0);
+        return;
+    }
+    view.fillList(kDevices, usableDeviceNames(record));
+    m_controls.select(kDevices, m_ctx.state.RecDevIndex);
+}
+
+void DeviceOptions::devicesChanged() {
+    if (!m_controls.attached())
+        return;
+    AudioRecord& record = *m_ctx.engine.record;
+    OptionsView& view = m_controls.view();
+    const QString device = view.listText(kDevices);
+    const QString source = view.listText(kSources);
+    const QStringList names = record.DeviceCount() < 1 ? QStringList() : usableDeviceNames(record);
+    if (names.isEmpty()) {
+        view.fillList(kDevices, {QStringLiteral("No devices found")});
+        view.setListIndex(kDevices, 0);
+        view.fillList(kSources, {});
+        return;
+    }
+    view.fillList(kDevices, names);
+    // The device may have moved in the list; where it is gone, the server's default.
+    const int position = std::max(0, static_cast<int>(names.indexOf(device)));
+    view.setListIndex(kDevices, position);
+    m_ctx.state.RecDevIndex = position;
+    record.SelectDevice(position);
+    fillSources(source);
+}
+
+void DeviceOptions::cboDevices_Click() {
+    m_ctx.state.RecDevIndex = m_controls.view().listIndex(kDevices);
+    m_ctx.engine.record->SelectDevice(m_ctx.state.RecDevIndex);
+    fillSources(QString());
+}
+
+void DeviceOptions::fillSources(const QString& preferredSource) {
+    AudioRecord& record = *m_ctx.engine.record;
+    OptionsView& view = m_controls.view();
+    const int sources = record.SourceCount();
+    if (sources <= 0) {
+        view.fillList(kSources, {QStringLiteral("None available")});
+        m_controls.select(kSources, 0);
+        if (!loading)
+            m_ctx.platform.messages.show(kNoSourcesTitle, kNoSourcesText, MessageIcon::Warning);
+        return;
+    }
+    QStringList names;
+    for (int i = 1; i <= sources; ++i) {
+        record.SelectSource(i);
+        names << record.SourceName();
+    }
+    view.fillList(kSources, names);
+    int position = m_ctx.state.RecSourceIndex - 1;
+    if (const int named = static_cast<int>(names.indexOf(preferredSource));
+        !preferredSource.isEmpty() && named >= 0)
+        position = named;
+    // A remembered input past the end of this device's list: its first input, so the list
+    // and the engine agree on what records.
+    if (position < 0 || position >= names.size())
+        position = 0;
+    m_controls.select(kSources, position);
+}
+
+void DeviceOptions::cboInputSources_Click() {
+    AudioRecord& record = *m_ctx.engine.record;
+    m_ctx.state.RecSourceIndex = m_controls.view().listIndex(kSources) + 1;
+    if (record.SourceCount() <= 0)
+        return; // "None available": nothing on the engine to choose
+    record.SelectSource(m_ctx.state.RecSourceIndex);
+    record.SetSourceSelected(true);
+    m_controls.setSlider(kRecVol, record.SourceVolume());
+}
+
+QString DeviceOptions::percentText(int sliderValue) {
+    const double ratio = std::round(sliderValue / 65535.0 * 10000.0) / 10000.0;
+    return QString::number(static_cast<int>(std::floor(ratio * 100.0 + 1e-9)));
+}
+
+void DeviceOptions::SetRecVolPercentNcaption() {
+    OptionsView& view = m_controls.view();
+    const int value = view.sliderValue(kRecVol);
+    view.setText(QStringLiteral("lblVolPerc"), percentText(value));
+    m_ctx.state.RecVol = value;
+    if (!m_recVolDragging)
+        m_ctx.engine.record->SetSourceVolume(value);
+}
+
+void DeviceOptions::slRecVol_MouseDown() {
+    m_recVolDragging = true;
+    SetRecVolPercentNcaption();
+}
+
+void DeviceOptions::slRecVol_MouseUp() {
+    m_recVolDragging = false;
+    SetRecVolPercentNcaption();
+}
+
+void DeviceOptions::cmdGo_Click() {
+    RecorderState& s = m_ctx.state;
+    if (s.IsPlaying)
+        return;
+    s.LevelSetDone = false;
+    if (s.RecorderRunning)
+        return;
+    m_ctx.engine.record->Start(); // a failure leaves it marked running, as recording expects
+    s.RecorderRunning = true;
+}
+
+void DeviceOptions::cmdPlayVol_Click() {
+    if (!m_ctx.platform.desktop.startFirstProgram(kVolumeControls))
+        m_ctx.platform.messages.show(kSoundControlTitle, kSoundControlText, MessageIcon::None);
+}
+
+} // namespace sonvale

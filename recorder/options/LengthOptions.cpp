@@ -1,0 +1,163 @@
+#include "LengthOptions.h"
+
+namespace sonvale {
+
+namespace {
+
+const QStringList kLengthLists{QStringLiteral("cmbManHrs"), QStringLiteral("cmbManMin"),
+                               QStringLiteral("cmbManSec")};
+constexpr int kLimitOptions = 6;
+// The sound-activation values a first start has.
+constexpr int kDefaultAttackDB = -40;
+constexpr int kDefaultReleaseDB = -40;
+constexpr int kDefaultReleaseTenths = 1;
+
+QStringList numbers(int last) {
+    QStringList list;
+    for (int i = 0; i <= last; ++i)
+        list << QString::number(i);
+    return list;
+}
+
+QString limitOption(int index) {
+    return QStringLiteral("optLimit%1").arg(index);
+}
+
+} // namespace
+
+LengthOptions::LengthOptions(RecorderContext& context, OptionsControls& controls)
+    : m_ctx(context), m_controls(controls) {
+    RecorderState& s = m_ctx.state;
+    const auto lengthPart = [this](const QString& list, int RecorderState::*part) {
+        m_controls.on(list, [this, list, part] {
+            m_ctx.state.*part = std::max(0, m_controls.view().listIndex(list));
+            recomputeLength();
+        });
+    };
+    lengthPart(kLengthLists[0], &RecorderState::mRecordHrs);
+    lengthPart(kLengthLists[1], &RecorderState::mRecordMin);
+    lengthPart(kLengthLists[2], &RecorderState::mRecordSec);
+    m_controls.on(QStringLiteral("optUnlimited"), [this] { chooseUnlimited(); });
+    m_controls.on(QStringLiteral("optSpecify"), [this] { chooseSpecify(); });
+
+    for (int i = 0; i < kLimitOptions; ++i)
+        m_controls.on(limitOption(i), [this, i] { m_ctx.state.OptLimitIndex = i; });
+    m_controls.on(QStringLiteral("txtCustMin"),
+                  [this] { storeCustom(QStringLiteral("txtCustMin"), &RecorderState::CustMin); });
+    m_controls.on(QStringLiteral("txtCustMB"),
+                  [this] { storeCustom(QStringLiteral("txtCustMB"), &RecorderState::CustMB); });
+    m_controls.on(QStringLiteral("chkLimitLenSize"), [this] {
+        m_ctx.state.LimitLenSize = m_controls.view().isChecked(QStringLiteral("chkLimitLenSize"));
+    });
+    m_controls.on(QStringLiteral("chkSoundActiv"), [this] {
+        const bool on = m_controls.view().isChecked(QStringLiteral("chkSoundActiv"));
+        m_ctx.state.UseSoundActiv = on ? 1 : 0;
+        m_ctx.engine.record->SetSoundActivation(on);
+    });
+    m_controls.on(QStringLiteral("optSilNewFile"), [&s] { s.CrNewFile = true; });
+    m_controls.on(QStringLiteral("optSilRemvSil"), [&s] { s.CrNewFile = false; });
+
+    m_controls.on(QStringLiteral("slAttackDB"), [this] {
+        const int value = m_controls.view().sliderValue(QStringLiteral("slAttackDB"));
+        m_ctx.state.AttackDB = value;
+        m_controls.view().setText(QStringLiteral("lblAttackDB"), QString::number(value));
+        m_ctx.engine.record->SetAttackLevel(value);
+    });
+    m_controls.on(QStringLiteral("slReleaseDB"), [this] {
+        const int value = m_controls.view().sliderValue(QStringLiteral("slReleaseDB"));
+        m_ctx.state.ReleaseDB = value;
+        m_controls.view().setText(QStringLiteral("lblReleaseDB"), QString::number(value));
+        m_ctx.engine.record->SetReleaseLevel(value);
+    });
+    m_controls.on(QStringLiteral("slReleaseMS"), [this] {
+        const int tenths = m_controls.view().sliderValue(QStringLiteral("slReleaseMS"));
+        m_ctx.state.ReleaseMS = tenths;
+        m_controls.view().setText(QStringLiteral("lblReleaseMS"), QString::number(tenths / 10.0));
+        m_ctx.engine.record->SetReleaseTime(tenths * 100);
+    });
+    m_controls.on(QStringLiteral("cmdRestSndActvDef"), [this] { restoreActivationDefaults(); });
+}
+
+void LengthOptions::recomputeLength() {
+    RecorderState& s = m_ctx.state;
+    s.mLenTotSec = s.mRecordHrs * 3600 + s.mRecordMin * 60 + s.mRecordSec;
+}
+
+void LengthOptions::chooseUnlimited() {
+    RecorderState& s = m_ctx.state;
+    s.mUnlimited = true;
+    s.mSpecify = false;
+    for (const QString& list : kLengthLists)
+        m_controls.view().setEnabled(list, false);
+    s.mLenTotSec = kUnlimitedSeconds;
+}
+
+void LengthOptions::chooseSpecify() {
+    RecorderState& s = m_ctx.state;
+    s.mUnlimited = false;
+    s.mSpecify = true;
+    for (const QString& list : kLengthLists)
+        m_controls.view().setEnabled(list, true);
+    recomputeLength();
+}
+
+void LengthOptions::loadManualLength() {
+    RecorderState& s = m_ctx.state;
+    OptionsView& view = m_controls.view();
+    view.fillList(kLengthLists[0], numbers(199));
+    view.fillList(kLengthLists[1], numbers(59));
+    view.fillList(kLengthLists[2], numbers(59));
+    // Read all three first: each selection recomputes the length from the others.
+    const int parts[] = {s.mRecordHrs, s.mRecordMin, s.mRecordSec};
+    const bool unlimited = s.mUnlimited;
+    const bool specify = s.mSpecify;
+    for (int i = 0; i < 3; ++i)
+        m_controls.select(kLengthLists[i], parts[i]);
+    recomputeLength();
+    m_controls.setOption(QStringLiteral("optUnlimited"), unlimited);
+    m_controls.setOption(QStringLiteral("optSpecify"), specify);
+}
+
+void LengthOptions::loadSplitAndActivation() {
+    RecorderState& s = m_ctx.state;
+    m_controls.check(QStringLiteral("chkLimitLenSize"), s.LimitLenSize == 1);
+    if (s.OptLimitIndex >= 0 && s.OptLimitIndex < kLimitOptions)
+        m_controls.setOption(limitOption(s.OptLimitIndex), true);
+    m_controls.setText(QStringLiteral("txtCustMin"), QString::number(s.CustMin));
+    m_controls.setText(QStringLiteral("txtCustMB"), QString::number(s.CustMB));
+    m_controls.check(QStringLiteral("chkSoundActiv"), s.UseSoundActiv == 1);
+    // Every start splits at silence unless the user says otherwise again.
+    m_controls.setOption(QStringLiteral("optSilNewFile"), true);
+    s.CrNewFile = true;
+
+    m_controls.setSlider(QStringLiteral("slAttackDB"), s.AttackDB);
+    m_controls.setSlider(QStringLiteral("slReleaseDB"), s.ReleaseDB);
+    m_controls.setSlider(QStringLiteral("slReleaseMS"), s.ReleaseMS);
+}
+
+void LengthOptions::storeCustom(const QString& box, int RecorderState::*setting) {
+    bool ok = false;
+    const int value = m_controls.view().text(box).toInt(&ok);
+    // An empty box, or more digits than a number holds, keeps the last number.
+    if (ok && value >= 0)
+        m_ctx.state.*setting = value;
+}
+
+void LengthOptions::custKeyPress(const QString& box, int code) {
+    m_custKeyRejected = code < '0' || code > '9';
+    if (m_custKeyRejected)
+        m_controls.setText(box, QString());
+}
+
+void LengthOptions::custKeyUp(const QString& box) {
+    if (m_custKeyRejected)
+        m_controls.setText(box, QString());
+}
+
+void LengthOptions::restoreActivationDefaults() {
+    m_controls.setSlider(QStringLiteral("slAttackDB"), kDefaultAttackDB);
+    m_controls.setSlider(QStringLiteral("slReleaseDB"), kDefaultReleaseDB);
+    m_controls.setSlider(QStringLiteral("slReleaseMS"), kDefaultReleaseTenths);
+}
+
+} // namespace sonvale

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "ports/OptionsView.h"
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+
+namespace sonvale {
+
+// The dialog's controls with their actions. A change made by code runs the control's action
+// exactly when the user's change would: only when the value really changes.
+class OptionsControls {
+public:
+    using Action = std::function<void()>;
+
+    void attach(OptionsView& view) { m_view = &view; }
+    bool attached() const { return m_view != nullptr; }
+    OptionsView& view() const { return *m_view; }
+
+    void on(const QString& control, Action action) { m_actions.insert(control, std::move(action)); }
+    // The user changed the control (or code did, through the functions below).
+    void changed(const QString& control) const {
+        if (const auto found = m_actions.constFind(control); found != m_actions.cend())
+            (*found)();
+    }
+
+    void select(const QString& list, int index) {
+        if (!m_view)
+            return; // before the dialog has loaded
+        if (m_view->listIndex(list) == index)
+            return;
+        m_view->setListIndex(list, index);
+        if (m_view->listIndex(list) == index) // an index past the end selects nothing
+            changed(list);
+    }
+    // Option buttons act when chosen; clearing one runs nothing.
+    void setOption(const QString& option, bool chosen) {
+        if (!m_view)
+            return; // before the dialog has loaded
+        if (m_view->isChecked(option) == chosen)
+            return;
+        m_view->setChecked(option, chosen);
+        if (chosen)
+            changed(option);
+    }
+    void check(const QString& box, bool ticked) {
+        if (!m_view)
+            return; // before the dialog has loaded
+        if (m_view->isChecked(box) == ticked)
+            return;
+        m_view->setChecked(box, ticked);
+        changed(box);
+    }
+    void setText(const QString& box, const QString& text) {
+        if (!m_view)
+            return; // before the dialog has loaded
+        if (m_view->text(box) == text)
+            return;
+        m_view->setText(box, text);
+        changed(box);
+    }
+    void setSlider(const QString& slider, int value) {
+        if (!m_view)
+            return; // before the dialog has loaded
+        if (m_view->sliderValue(slider) == value)
+            return;
+        m_view->setSliderValue(slider, value);
+        changed(slider);
+    }
+
+private:
+    OptionsView* m_view = nullptr;
+    QHash<QString, Action> m_actions;
+};
+
+} // namespace sonvale

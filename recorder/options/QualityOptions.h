@@ -1,0 +1,30 @@
+#pragma once
+
+#include "OptionsControls.h"
+#include "ports/RecorderContext.h"
+
+namespace sonvale {
+
+// "Record To": the format (MP3, WAV or Ogg Vorbis; WMA only shows its panel), the MP3
+// bitrate (constant or variable), each format's quality lists and the disk space a minute
+// takes.
+class QualityOptions {
+public:
+    QualityOptions(RecorderContext& context, OptionsControls& controls);
+
+    // Fills the lists and selects what the settings hold.
+    void load();
+    // cmdRestoreDefaults: 80 kbps stereo; nothing else.
+    void restoreDefaults();
+
+private:
+    void connectFormatLists();
+    void showPanel(const QString& panel);
+    void showEstimate();
+    void cmbUseVbrCbr_Click();
+
+    RecorderContext& m_ctx;
+    OptionsControls& m_controls;
+};
+
+} // namespace sonvale

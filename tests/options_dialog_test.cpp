@@ -1,0 +1,301 @@
+// The options dialog's real widgets, offscreen: names, texts, the user's own gestures, and
+// the round trip of its settings through a real settings file.
+
+#include "TestHarness.h"
+#include "state/SettingsStore.h"
+#include "ui/ToolTips.h"
+
+#include <tamlet/mavSlider.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace sonvale;
+using test::Harness;
+
+namespace {
+
+template <typename Control> Control* find(FormRecordSettings& dialog, const char* name) {
+    auto* control = dialog.findChild<Control*>(QString::fromLatin1(name));
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+}
+
+QStringList entries(QComboBox* box) {
+    QStringList list;
+    for (int i = 0; i < box->count(); ++i)
+        list << box->itemText(i);
+    return list;
+}
+
+} // namespace
+
+TEST(OptionsDialog, EveryControlCarriesItsNameAndItsExactText) {
+    Harness h;
+    h.start();
+    FormRecordSettings& d = h.app->options();
+    EXPECT_EQ(d.windowTitle(), " FREE Tirel Recorder - Recording Options ");
+
+    struct Frame {
+        const char* name;
+        const char* caption;
+    };
+    for (const Frame f :
+         {Frame{"fraRecModes", "Record To"},
+          Frame{"Frame38", "Select Input Source - Set Record Volume"},
+          Frame{"fraManRec", "Manual Recording Length"},
+          Frame{"fraAutoRec", "Set Scheduled Recording"},
+          Frame{"Frame2", "Filename For Recordings"},
+          Frame{"Frame1", "Sound Activation - Song Detection"}, Frame{"fraSilDet", "At silence:"},
+          Frame{"Frame53", "Automatically Split Recordings"}})
+        if (auto* frame = find<QGroupBox>(d, f.name)) {
+            EXPECT_EQ(frame->title(), f.caption);
+        }
+    EXPECT_EQ(d.scheduleFrame(), d.findChild<QGroupBox*>("fraAutoRec"));
+
+    struct Caption {
+        const char* name;
+        const char* text;
+    };
+    for (const Caption c :
+         {Caption{"lblOptMP3", "MP3"}, Caption{"lblOptWMA", "WMA"}, Caption{"lblOptOGG", "OGG"},
+          Caption{"lblOptWAV", "WAV"}, Caption{"lblSpecify", "Specify"},
+          Caption{"lblUnlimited", "Unlimited"}, Caption{"lblOptAddDateTime", "Add Date-time"},
+          Caption{"lblOptAddNum", "Add Number"}, Caption{"Label22", "Constant Bitrate - Quality"},
+          Caption{"lblAttackDB", "-40"}, Caption{"lblReleaseDB", "-40"},
+          Caption{"lblReleaseMS", "0.1"}, Caption{"lblVolPerc", "50"},
+          Caption{"lblRecDiskSpace", "584  KB (estimated)"}})
+        if (auto* label = find<QLabel>(d, c.name)) {
+            EXPECT_EQ(label->text(), c.text) << c.name;
+        }
+    for (const Caption c :
+         {Caption{"optPreviewLvl", "Preview"}, Caption{"optAutoSetLvl", "Auto Set"},
+          Caption{"optSilNewFile", "Create new file"}, Caption{"optSilRemvSil", "Remove silence"},
+          Caption{"optLimit0", "74 min. (for Audio CD)"},
+          Caption{"optLimit1", "80 min. (for Audio CD)"},
+          Caption{"optLimit2", "650 MB (for Data CD)"},
+          Caption{"optLimit3", "700 MB (for Data CD)"}, Caption{"optLimit4", "Custom length"},
+          Caption{"optLimit5", "Custom file size"}, Caption{"chkSoundActiv", "Sound Activation"},
+          Caption{"chkLimitLenSize", "Use Auto-Split"}, Caption{"chkShowToolTips", "Show ToolTips"},
+          Caption{"chkMinToSysTray", "Minimize to System Tray"},
+          Caption{"chkKeepOnTop", "Recorder Always On Top"},
+          Caption{"chkWinStartup", "Open Recorder at System Startup"}})
+        if (auto* button = find<QAbstractButton>(d, c.name)) {
+            EXPECT_EQ(button->text(), c.text) << c.name;
+        }
+
+    EXPECT_EQ(entries(find<QComboBox>(d, "cmbMP3rate")),
+              QStringList({" 320   Extreme", " 256   Studio", " 224   Very High", " 192   CD",
+                           " 160   High", " 128   Near CD", " 112", "   96   Fair", "   80",
+                           "   64", "   56   Voice", "   48", "   40", "   32", "   24",
+                           "   16   Phone", "     8   Low"}));
+    EXPECT_EQ(entries(find<QComboBox>(d, "cmbMP3vbrRate")),
+              QStringList({" VBR - Extreme", " VBR - Very Tirel+", " VBR - Very Tirel",
+                           " VBR - Tirel (CD)", " VBR - Very Good", " VBR - Good", " VBR - Fair",
+                           " VBR - Fair-", " VBR - Low", " VBR - Lowest"}));
+    EXPECT_EQ(entries(find<QComboBox>(d, "cmbUseVbrCbr")),
+              QStringList({"Constant Rate CBR", "Variable Rate VBR"}));
+    EXPECT_EQ(entries(find<QComboBox>(d, "cmbOGGqual")).size(), 11);
+    EXPECT_EQ(entries(find<QComboBox>(d, "cmbWavRate")),
+              QStringList({" 48000 Pro (Studio)", " 44100 High (CD)", " 22050 Medium",
+                           " 11025 Fair", "   8000 Low"}));
+    EXPECT_EQ(entries(find<QComboBox>(d, "cmbWavBits")), QStringList({"16 Bit", "  8 Bit"}));
+    EXPECT_EQ(entries(find<QComboBox>(d, "cmbManHrs")).size(), 200);
+    EXPECT_EQ(entries(find<QComboBox>(d, "cmbManSec")).last(), "59");
+    EXPECT_EQ(entries(find<QComboBox>(d, "cboDevices")),
+              QStringList({"Default recording device", "Sim Card"}));
+    EXPECT_EQ(entries(find<QComboBox>(d, "cboInputSources")),
+              QStringList({"Microphone", "Line In"}));
+
+    // Every control of the tips' table is on the dialog, so every tip has its place; the
+    // schedule's controls come with the schedule frame.
+    const QStringList schedule{"optRecOnce",     "lblOptRecOnce",   "optRecDaily",
+                               "lblOptRecDaily", "optRecWeekly",    "lblOptRecWeekly",
+                               "cmdSetAutoRec",  "cmdAutoRecCancel"};
+    for (const tooltips::Tip& tip : tooltips::optionsTips())
+        if (!schedule.contains(tip.control)) {
+            EXPECT_NE(d.findChild<QWidget*>(tip.control), nullptr) << qPrintable(tip.control);
+        }
+    // The main window's caption is composed at the end of start-up.
+    EXPECT_EQ(h.text("lblSettings"), "MP3 - CBR - 80 Kbps - Stereo");
+}
+
+TEST(OptionsDialog, TheUsersGesturesActAsTheirControlsSay) {
+    Harness h;
+    h.start();
+    FormRecordSettings& d = h.app->options();
+    d.show();
+
+    // The rate list, then OK: the estimate at once, the caption and the save on OK.
+    auto* rates = find<QComboBox>(d, "cmbMP3rate");
+    rates->setFocus();
+    QTest::keyClick(rates, Qt::Key_Down); // "   64"
+    QTest::keyClick(rates, Qt::Key_Down); // "   56   Voice"
+    EXPECT_EQ(rates->currentText(), "   56   Voice");
+    EXPECT_EQ(h.state().MP3rate, 56000);
+    EXPECT_EQ(find<QLabel>(d, "lblRecDiskSpace")->text(), "408  KB (estimated)");
+    EXPECT_EQ(h.text("lblSettings"), "MP3 - CBR - 80 Kbps - Stereo");
+    find<QAbstractButton>(d, "cmdOKrecSettings")->click();
+    EXPECT_EQ(h.text("lblSettings"), "MP3 - CBR - 56 Kbps - Stereo");
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(h.memoryStore.writes, optionKeys());
+    d.show();
+
+    // The name box keeps only what a file name can hold, and the caret where it was.
+    auto* name = find<QLineEdit>(d, "txtOutFile");
+    name->clear();
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("a/b:c*?\"<>|d"));
+    EXPECT_EQ(name->text(), "abcd");
+    EXPECT_EQ(h.state().OutFileName, "abcd");
+    name->setCursorPosition(2);
+    QTest::keyClick(name, Qt::Key_Colon, Qt::ShiftModifier);
+    EXPECT_EQ(name->text(), "abcd");
+    EXPECT_EQ(name->cursorPosition(), 2);
+    QTest::keyClicks(name, QStringLiteral("X"));
+    EXPECT_EQ(name->text(), "abXcd");
+
+    // The custom boxes take digits typed one after another; anything else empties them.
+    auto* minutes = find<QLineEdit>(d, "txtCustMin");
+    minutes->clear();
+    minutes->setFocus();
+    QTest::keyClicks(minutes, QStringLiteral("12x"));
+    EXPECT_EQ(minutes->text(), "");
+    QTest::keyClicks(minutes, QStringLiteral("45"));
+    EXPECT_EQ(minutes->text(), "45");
+    EXPECT_EQ(h.state().CustMin, 45);
+    QTest::keyClick(minutes, Qt::Key_Backspace);
+    EXPECT_EQ(minutes->text(), "");
+    EXPECT_EQ(h.state().CustMin, 45); // an empty box keeps the last number
+
+    // The volume reaches the server once, when the mouse lets go at the top.
+    tamlet::mavSlider& volume = d.recordVolumeSlider();
+    volume.setValue(0);
+    const int engineBefore = h.sim.record->SourceVolume();
+    ASSERT_EQ(engineBefore, 0);
+    const QPoint thumb(volume.width() / 2, volume.height() - 4);
+    QTest::mousePress(&volume, Qt::LeftButton, {}, thumb);
+    for (int y = volume.height() - 8; y >= -20; y -= 12)
+        QTest::mouseMove(&volume, QPoint(thumb.x(), y));
+    EXPECT_EQ(find<QLabel>(d, "lblVolPerc")->text(), "100");
+    EXPECT_EQ(h.sim.record->SourceVolume(), 0);
+    QTest::mouseRelease(&volume, Qt::LeftButton, {}, QPoint(thumb.x(), -20));
+    EXPECT_EQ(volume.Value(), 65535);
+    EXPECT_EQ(h.sim.record->SourceVolume(), 65535);
+    EXPECT_EQ(h.state().RecVol, 65535);
+
+    // A caption label chooses its option.
+    QTest::mouseClick(find<QLabel>(d, "lblSpecify"), Qt::LeftButton);
+    EXPECT_TRUE(find<QRadioButton>(d, "optSpecify")->isChecked());
+    EXPECT_TRUE(h.state().mSpecify);
+    EXPECT_TRUE(find<QComboBox>(d, "cmbManHrs")->isEnabled());
+}
+
+TEST(OptionsDialog, OkThenARestartShowsEveryOptionAgainFromTheSettingsFile) {
+    QTemporaryDir config;
+    const QString file = config.filePath("sonvale.ini");
+    QMap<QString, QString> saved; // the 37 keys as the first OK wrote them
+    const auto withFile = [&](Harness& h, std::unique_ptr<IniSettingsBackend>& store) {
+        store = std::make_unique<IniSettingsBackend>(file);
+        h.store = store.get();
+        h.start();
+    };
+    {
+        Harness h;
+        std::unique_ptr<IniSettingsBackend> store;
+        withFile(h, store);
+        RecordSettings& s = h.app->settings();
+        OptionsControls& c = s.controls();
+        c.setText("txtOutFile", "Concert");
+        c.setOption("optAddNum", true);
+        c.check("chkShowToolTips", false);
+        c.check("chkMinToSysTray", true);
+        c.setOption("optSpecify", true);
+        c.select("cmbManHrs", 1);
+        c.select("cmbManMin", 30);
+        c.select("cmbManSec", 15);
+        c.check("chkLimitLenSize", true);
+        c.setOption("optLimit5", true);
+        c.setText("txtCustMB", "640");
+        c.setText("txtCustMin", "17");
+        c.check("chkSoundActiv", true);
+        c.setSlider("slAttackDB", -30);
+        c.setSlider("slReleaseDB", -50);
+        c.setSlider("slReleaseMS", 15);
+        c.setOption("optAutoSetLvl", true);
+        c.changed("cmdOKrecSettings");
+        for (const QString& key : optionKeys())
+            saved.insert(key, store->read(key).value_or("(missing)"));
+        EXPECT_EQ(h.text("lblMlength"), "1:30:15");
+        EXPECT_EQ(h.text("lblAutoSplit"), "A-Split");
+        EXPECT_EQ(h.text("lblSilDetect"), "S-Activ");
+        h.app.reset();
+    }
+    Harness again;
+    std::unique_ptr<IniSettingsBackend> store;
+    withFile(again, store);
+    const RecorderState& s = again.state();
+    EXPECT_EQ(s.OutFileName, "Concert");
+    EXPECT_TRUE(s.AddNum);
+    EXPECT_FALSE(s.ShowToolTips);
+    EXPECT_TRUE(s.MinToSysTray);
+    EXPECT_EQ(s.mLenTotSec, 5415);
+    EXPECT_EQ(s.OptLimitIndex, 5);
+    EXPECT_EQ(s.CustMB, 640);
+    EXPECT_EQ(s.CustMin, 17);
+    EXPECT_EQ(s.AttackDB, -30);
+    EXPECT_FALSE(s.PreviewLvl);
+    FormRecordSettings& d = again.app->options();
+    EXPECT_EQ(find<QLineEdit>(d, "txtOutFile")->text(), "Concert");
+    EXPECT_TRUE(find<QRadioButton>(d, "optAddNum")->isChecked());
+    EXPECT_FALSE(d.showToolTips().isChecked());
+    EXPECT_TRUE(d.minToSysTray().isChecked());
+    EXPECT_TRUE(find<QRadioButton>(d, "optSpecify")->isChecked());
+    EXPECT_EQ(find<QComboBox>(d, "cmbManMin")->currentText(), "30");
+    EXPECT_TRUE(find<QCheckBox>(d, "chkLimitLenSize")->isChecked());
+    EXPECT_TRUE(find<QRadioButton>(d, "optLimit5")->isChecked());
+    EXPECT_EQ(find<QLineEdit>(d, "txtCustMB")->text(), "640");
+    EXPECT_TRUE(find<QCheckBox>(d, "chkSoundActiv")->isChecked());
+    EXPECT_EQ(find<QLabel>(d, "lblReleaseDB")->text(), "-50");
+    EXPECT_EQ(find<QLabel>(d, "lblReleaseMS")->text(), "1.5");
+    EXPECT_TRUE(find<QRadioButton>(d, "optAutoSetLvl")->isChecked());
+    // OK again writes every one of the 37 keys as it was read.
+    again.app->settings().changed("cmdOKrecSettings");
+    for (const QString& key : optionKeys())
+        EXPECT_EQ(store->read(key).value_or("(missing)"), saved.value(key)) << qPrintable(key);
+    EXPECT_EQ(saved.size(), 37);
+    again.app.reset();
+}
+
+TEST(OptionsDialog, TheFolderLabelKeepsItsWidthRuleAndAlwaysTellsTheWholeFolder) {
+    Harness h;
+    h.memoryStore.values = {{"ShowToolTips", "False"}}; // the folder's tip shows all the same
+    h.start();
+    FormRecordSettings& d = h.app->options();
+    d.show();
+    d.setWindowState(Qt::WindowNoState); // as the Options button shows it
+    auto* path = find<QLabel>(d, "lblOutPath");
+    auto* browse = find<QWidget>(d, "cmdSelectLocation");
+    const double pixelsPerTwip = d.logicalDpiX() / 1440.0;
+    struct Case {
+        QString folder;
+        int twips;
+    };
+    QTest::mouseMove(&d, QPoint(1, 1)); // the pointer enters the dialog first
+    int x = 5;
+    for (const Case& c : {Case{"/a/", 3345}, Case{"/" + QString(300, 'x') + "/", 7035}}) {
+        SCOPED_TRACE(c.twips);
+        d.setOutPath(c.folder);
+        EXPECT_NEAR(path->width(), c.twips * pixelsPerTwip, 1.0);
+        EXPECT_GT(browse->x(), path->geometry().right());
+        QTest::mouseMove(path, QPoint(x++, 5));
+        EXPECT_EQ(path->toolTip(), " Output location: " + c.folder + " ");
+    }
+}

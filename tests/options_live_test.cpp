@@ -1,0 +1,132 @@
+// The options dialog on the real engine and the private sound server: its lists hold the
+// server's devices, and what it chooses is what the recorder records and how it encodes.
+
+#include "AudioCheck.h"
+#include "EventWait.h"
+#include "LiveAudio.h"
+#include "TestHarness.h"
+#include "engine/RealEngine.h"
+#include "engine/pulse/PulseAudioPlayer.h"
+#include "ui/RealPlatform.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace sonvale;
+using test::runUntil;
+
+namespace {
+
+struct LiveOptions {
+    QTemporaryDir home;
+    test::FakeClock clock;
+    test::CollectingMessages messages;
+    test::FakeDisk disk;
+    test::FakeDesktop desktop;
+    test::FakeFileDialogs fileDialogs;
+    QtTimers timers;
+    test::MemoryStore store;
+    test::FakeSleepGuard sleep;
+    std::unique_ptr<RecorderApp> app;
+
+    LiveOptions() {
+        disk.home = home.path() + QLatin1Char('/');
+        app = std::make_unique<RecorderApp>(
+            Platform{clock, messages, disk, desktop, timers, fileDialogs, sleep}, store,
+            createRealEngine);
+        app->start();
+    }
+    QComboBox& list(const char* name) {
+        return *app->options().findChild<QComboBox*>(QString::fromLatin1(name));
+    }
+    // Chooses the entry of that text as the user would: its action runs.
+    void choose(const char* name, const QString& entry) {
+        const int index = list(name).findText(entry);
+        ASSERT_GE(index, 0) << name << " has no " << qPrintable(entry);
+        app->settings().controls().select(QString::fromLatin1(name), index);
+    }
+    // Records a 1 kHz tone played into the speakers for about three seconds.
+    QString recordTone() {
+        pulse::PulseAudioPlayer player;
+        player.SetFormat(44100, 2);
+        player.Start();
+        EXPECT_GE(player.LastError(), 0);
+        player.QueueArray(test::sine(1000, 44100, 2, 44100 * 8, 0.5));
+        app->recorder().cmdRecMan_Click();
+        EXPECT_TRUE(app->state().IsRecording);
+        EXPECT_TRUE(runUntil([&] { return app->state().TotalSeconds >= 3; }));
+        app->recorder().cmdStopMan_Click();
+        player.Stop();
+        EXPECT_TRUE(messages.shown.empty());
+        const QString folder = disk.home + QStringLiteral("My Recordings/");
+        const QStringList files = QDir(folder).entryList(QDir::Files);
+        EXPECT_EQ(files.size(), 1);
+        return files.isEmpty() ? QString() : folder + files[0];
+    }
+};
+
+QString probe(const QString& path, const char* entry) {
+    QProcess ffprobe;
+    ffprobe.start("ffprobe", {"-v", "error", "-select_streams", "a:0", "-show_entries",
+                              QString::fromLatin1(entry), "-of", "default=nw=1:nk=1", path});
+    EXPECT_TRUE(ffprobe.waitForFinished(20000));
+    return QString::fromUtf8(ffprobe.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+TEST(OptionsLive, TheListsHoldTheServersDevicesAndWhatYouHearRecordsTheToneAt192) {
+    LiveOptions rig;
+    AudioRecord& engine = *rig.app->context().engine.record;
+    QStringList names;
+    for (int i = 0; i <= engine.DeviceCount(); ++i) {
+        engine.SelectDevice(i);
+        names << engine.DeviceName();
+    }
+    QStringList listed;
+    for (int i = 0; i < rig.list("cboDevices").count(); ++i)
+        listed << rig.list("cboDevices").itemText(i);
+    EXPECT_EQ(listed, names);
+    EXPECT_TRUE(listed.contains("Sine source at 440 Hz")) << qPrintable(listed.join(", "));
+
+    rig.choose("cboDevices", "Sine source at 440 Hz");
+    rig.choose("cboInputSources", "What you hear: Speakers");
+    rig.choose("cmbMP3rate", " 192   CD");
+    EXPECT_EQ(rig.app->state().MP3rate, 192000);
+    const QString path = rig.recordTone();
+    ASSERT_FALSE(path.isEmpty());
+
+    int rate = 0;
+    const std::int64_t frames = test::expectFinished(path, &rate);
+    EXPECT_NEAR(static_cast<double>(frames) / rate, rig.app->state().TotalSeconds, 1.0);
+    EXPECT_EQ(probe(path, "stream=bit_rate"), "192000");
+    const SampleBlock all = test::decodeAll(path);
+    const SampleBlock middle(all.begin() + rate * 2, all.begin() + 4 * rate);
+    EXPECT_NEAR(test::dominantFrequency(middle, rate, 2), 1000.0, 10.0);
+}
+
+TEST(OptionsLive, VariableBitrateQualityThreeWritesAVbrHeaderAndTheExactLength) {
+    LiveOptions rig;
+    rig.choose("cboInputSources", "What you hear: Speakers");
+    rig.choose("cmbUseVbrCbr", "Variable Rate VBR");
+    rig.choose("cmbMP3vbrRate", " VBR - Tirel (CD)");
+    EXPECT_TRUE(rig.app->state().MP3useVbr);
+    EXPECT_EQ(rig.app->state().MP3vbrQual, 3);
+    const QString path = rig.recordTone();
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_EQ(rig.app->context().engine.encoder->vbrQuality(), 3);
+    EXPECT_FALSE(rig.app->context().engine.encoder->constantBitrate());
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray head = file.read(256);
+    EXPECT_TRUE(head.contains("Xing")); // a constant bitrate file says "Info"
+    EXPECT_FALSE(head.contains("Info"));
+    int rate = 0;
+    const std::int64_t frames = test::expectFinished(path, &rate);
+    EXPECT_NEAR(static_cast<double>(frames) / rate, rig.app->state().TotalSeconds, 1.0);
+}

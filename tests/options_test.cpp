@@ -1,0 +1,408 @@
+// The options dialog's logic on a dialog of plain values: no widgets.
+
+#include "OptionsRig.h"
+#include "options/FormatText.h"
+#include "options/QualityTables.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+using namespace sonvale;
+using test::OptionsRig;
+
+TEST(OptionsLoad, ListsSelectWhatTheStateHoldsAndTheLoadSetsItsFixedChoices) {
+    struct Case {
+        int rate;
+        int channels;
+        const char* rateShown; // nullptr: nothing selected
+        int channelIndex;
+    };
+    // The settings file clamps MP3chan to 1..2; a state value outside still loads.
+    for (const Case c : {Case{80000, 2, "   80", 0}, Case{8000, 1, "     8   Low", 1},
+                         Case{320000, 2, " 320   Extreme", 0}, Case{12345, 3, nullptr, -1}}) {
+        SCOPED_TRACE(c.rate);
+        OptionsRig r;
+        RecorderState& s = r.state();
+        s.MP3rate = c.rate;
+        s.MP3chan = c.channels;
+        s.RecMode = "WMA"; // no WMA writer: such a setting records MP3
+        s.CrNewFile = false;
+        s.mUnlimited = true;
+        s.mLenTotSec = 12;
+        r.load();
+        EXPECT_EQ(r.control("cmbMP3rate").index >= 0, c.rateShown != nullptr);
+        if (c.rateShown) {
+            EXPECT_EQ(r.view.listText("cmbMP3rate"), c.rateShown);
+        }
+        EXPECT_EQ(r.control("cmbMP3chan").index, c.channelIndex);
+        EXPECT_EQ(s.MP3rate, c.rate); // nothing selected stores nothing
+        EXPECT_EQ(s.RecMode, "MP3");
+        EXPECT_TRUE(s.CrNewFile);
+        EXPECT_EQ(s.mLenTotSec, RecordSettings::kUnlimitedSeconds);
+        for (const char* list : {"cmbManHrs", "cmbManMin", "cmbManSec"})
+            EXPECT_FALSE(r.control(list).enabled) << list;
+        EXPECT_TRUE(r.view.minimised);
+        EXPECT_TRUE(r.control("picSetMP3").visible);
+        EXPECT_FALSE(r.settings->OptionsLoading());
+    }
+}
+
+TEST(OptionsLoad, TheStoredFormatAndItsListsComeBack) {
+    OptionsRig r;
+    r.state().RecMode = "OGG";
+    r.state().OGGqual = 600;
+    r.state().OGGchan = 1;
+    r.load();
+    EXPECT_EQ(r.state().RecMode, "OGG");
+    EXPECT_TRUE(r.control("optOGG").checked);
+    EXPECT_TRUE(r.control("picSetOGG").visible);
+    EXPECT_FALSE(r.control("picSetMP3").visible);
+    EXPECT_EQ(r.view.listText("cmbOGGqual"), " Level   6");
+    EXPECT_EQ(r.control("cmbOGGchan").index, 1);
+    EXPECT_EQ(r.state().OGGqual, 600);
+    EXPECT_EQ(r.control("lblRecDiskSpace").text, oggDiskPerMinute(6, 1));
+}
+
+TEST(OptionsLoad, AStoredVariableBitrateComesBackAsItWasChosen) {
+    OptionsRig r;
+    r.state().MP3useVbr = true;
+    r.state().MP3vbrQual = 6;
+    r.load();
+    EXPECT_EQ(r.control("cmbUseVbrCbr").index, 1);
+    EXPECT_EQ(r.control("cmbMP3vbrRate").index, 6);
+    EXPECT_EQ(r.control("Label22").text, "Variable Bitrate - Quality");
+    EXPECT_FALSE(r.control("cmbMP3rate").visible);
+    EXPECT_TRUE(r.control("cmbMP3vbrRate").visible);
+    EXPECT_TRUE(r.state().MP3useVbr);
+    EXPECT_EQ(r.control("lblRecDiskSpace").text, "1,040  KB (estimated)");
+}
+
+TEST(ManualLength, SpecifyAndUnlimitedSwitchTheListsAndTheLength) {
+    OptionsRig r;
+    r.load();
+    r.userChooses("optSpecify");
+    EXPECT_TRUE(r.control("cmbManHrs").enabled);
+    r.userSelects("cmbManHrs", 1);
+    r.userSelects("cmbManMin", 30);
+    r.userSelects("cmbManSec", 15);
+    EXPECT_EQ(r.state().mLenTotSec, 5415);
+    EXPECT_TRUE(r.state().mSpecify);
+    EXPECT_FALSE(r.state().mUnlimited);
+    r.userChooses("optUnlimited");
+    EXPECT_EQ(r.state().mLenTotSec, 77223853);
+    EXPECT_FALSE(r.control("cmbManSec").enabled);
+    r.userChooses("optSpecify"); // the lists still hold the length
+    EXPECT_EQ(r.state().mLenTotSec, 5415);
+}
+
+TEST(RecordVolume, PercentFollowsTheSliderAndTheServerGetsItOnReleaseOnly) {
+    struct Case {
+        int value;
+        const char* percent;
+    };
+    for (const Case c : {Case{0, "0"}, Case{652, "0"}, Case{653, "1"}, Case{32768, "50"},
+                         Case{65531, "99"}, Case{65532, "100"}, Case{65535, "100"}})
+        EXPECT_EQ(DeviceOptions::percentText(c.value), c.percent) << c.value;
+
+    OptionsRig r;
+    r.load();
+    r.settings->controls().setSlider("slRecVol", 0);
+    EXPECT_EQ(r.sim.record->SourceVolume(), 0);
+    DeviceOptions& devices = r.settings->devices();
+    devices.slRecVol_MouseDown();
+    for (const int value : {1000, 30000, 65535}) {
+        r.view.setSliderValue("slRecVol", value); // the thumb follows the mouse
+        r.settings->changed("slRecVol");
+        EXPECT_EQ(r.control("lblVolPerc").text, DeviceOptions::percentText(value));
+        EXPECT_EQ(r.sim.record->SourceVolume(), 0);
+    }
+    devices.slRecVol_MouseUp();
+    EXPECT_EQ(r.sim.record->SourceVolume(), 65535);
+    EXPECT_EQ(r.state().RecVol, 65535);
+    // A change by code (the automatic level) goes to the server at once.
+    r.view.setRecordVolume(40000);
+    EXPECT_EQ(r.sim.record->SourceVolume(), 40000);
+}
+
+TEST(Quality, EstimatesAndCaptionsFollowTheMp3Choices) {
+    struct Case {
+        bool vbr;
+        int rateIndex;
+        int vbrIndex;
+        int channelIndex;
+        const char* estimate;
+        const char* caption;
+    };
+    for (const Case c : {
+             Case{false, 10, 3, 0, "408  KB (estimated)", "MP3 - CBR - 56 Kbps - Stereo"},
+             Case{false, 10, 3, 1, "408  KB (estimated)", "MP3 - CBR - 56 Kbps - Mono"},
+             Case{true, 8, 3, 0, "1,116  KB (estimated)", "MP3 - VBR - Tirel (CD) - Stereo"},
+             Case{true, 8, 3, 1, "958  KB (estimated)", "MP3 - VBR - Tirel (CD) - Mono"},
+             Case{false, 3, 3, 0, "1,406  KB (estimated)", "MP3 - CBR - 192 Kbps - Stereo"},
+             Case{false, 0, 3, 0, "2,343  KB (estimated)", "MP3 - CBR - 320 Kbps - Stereo"},
+             Case{false, 16, 3, 0, "53  KB (estimated)", "MP3 - CBR - 8 Kbps - Stereo"},
+         }) {
+        SCOPED_TRACE(c.caption);
+        OptionsRig r;
+        r.load();
+        r.userSelects("cmbMP3chan", c.channelIndex);
+        r.userSelects("cmbMP3rate", c.rateIndex);
+        r.userSelects("cmbUseVbrCbr", c.vbr ? 1 : 0);
+        r.userSelects("cmbMP3vbrRate", c.vbrIndex);
+        EXPECT_EQ(r.control("lblRecDiskSpace").text, c.estimate);
+        EXPECT_EQ(quality::settingsCaption(r.state()), QString::fromLatin1(c.caption));
+        EXPECT_EQ(r.state().MP3useVbr, c.vbr);
+    }
+
+    OptionsRig r;
+    r.load();
+    r.userSelects("cmbMP3rate", 10);
+    r.userChooses("optWMA"); // its panel only
+    EXPECT_TRUE(r.control("picSetWMA").visible);
+    EXPECT_FALSE(r.control("picSetMP3").visible);
+    EXPECT_EQ(r.state().RecMode, "MP3");
+    r.userChooses("optWAV");
+    EXPECT_EQ(r.state().RecMode, "WAV");
+    r.userSelects("cmbWavRate", 1);
+    EXPECT_EQ(r.state().WavRate, 44100);
+    EXPECT_EQ(r.control("lblRecDiskSpace").text, wavDiskPerMinute(44100, 2, 16));
+    EXPECT_EQ(quality::settingsCaption(r.state()), "WAV - 44100 Hz - 16 Bit - Stereo");
+    r.userChooses("optMP3");
+    r.settings->changed("cmdRestoreDefaults");
+    EXPECT_EQ(r.state().MP3rate, 80000);
+    EXPECT_EQ(r.state().MP3chan, 2);
+    r.state().RecMode = "WMA"; // a format without a writer: neither routine changes anything
+    r.state().DiskPerMinuteText = "kept";
+    quality::UpdateDiskPerMinute(r.state());
+    EXPECT_EQ(r.state().DiskPerMinuteText, "kept");
+    EXPECT_EQ(quality::settingsCaption(r.state()), std::nullopt);
+}
+
+TEST(FileName, ForbiddenCharactersAndLeadingBlanksGoAndTheCaretStays) {
+    struct Case {
+        const char* typed;
+        int caret;
+        const char* left;
+        int caretAfter;
+    };
+    for (const Case c : {Case{"a/b:c*?\"<>|d", 12, "abcd", 4}, Case{"ab:cd", 3, "abcd", 2},
+                         Case{"  x/y", 5, "xy", 2}, Case{"a:b*c", 0, "abc", 0},
+                         Case{"\\", 1, "", 0}, Case{"Mein Lied", 4, "Mein Lied", 4}}) {
+        SCOPED_TRACE(c.typed);
+        OptionsRig r;
+        r.load();
+        r.userTypes("txtOutFile", QString::fromLatin1(c.typed), c.caret);
+        EXPECT_EQ(r.control("txtOutFile").text, c.left);
+        EXPECT_EQ(r.control("txtOutFile").caret, c.caretAfter);
+        EXPECT_EQ(r.state().OutFileName, c.left);
+    }
+}
+
+TEST(FileName, NamingOptionsAndTheChosenFolder) {
+    OptionsRig r;
+    r.load();
+    r.userChooses("optAddNum");
+    EXPECT_FALSE(r.state().AddDT);
+    EXPECT_TRUE(r.state().AddNum);
+    r.userChooses("optAddDateTime");
+    EXPECT_TRUE(r.state().AddDT);
+    EXPECT_FALSE(r.state().AddNum);
+
+    const QString first = r.state().OutLoc;
+    EXPECT_EQ(r.control("lblOutPath").text, first);
+    struct Case {
+        std::optional<QString> chosen;
+        QString stored;
+    };
+    for (const Case& c : {Case{"/media/Music", "/media/Music/"}, Case{"/", "/"},
+                          Case{" /srv/rec/ ", "/srv/rec/"}, Case{std::nullopt, "/srv/rec/"}}) {
+        r.files.answer = c.chosen;
+        r.disk.free = qint64(3) * 1024 * 1024;
+        r.state().RecordedMB = 7;
+        r.settings->changed("cmdSelectLocation");
+        EXPECT_EQ(r.state().OutLoc, c.stored);
+        EXPECT_EQ(r.control("lblOutPath").text, c.stored);
+        EXPECT_EQ(r.state().RecordedMB, 0);
+        EXPECT_EQ(r.state().FreeBytes, qint64(3) * 1024 * 1024);
+        EXPECT_TRUE(r.control("cmdSelectLocation").enabled);
+    }
+    EXPECT_EQ(r.files.titles.value(0), "Select Output Location");
+}
+
+TEST(CustomBoxes, OnlyDigitsTypedOneAfterAnotherStay) {
+    OptionsRig r;
+    r.load();
+    // A key as the text box sees it: the press, the character going in, the release.
+    const auto type = [&](const char* box, QChar key) {
+        LengthOptions& length = r.settings->length();
+        length.custKeyPress(box, key.unicode());
+        QString text = r.control(box).text;
+        if (key == QLatin1Char('\b'))
+            text.chop(1);
+        else
+            text += key;
+        r.userTypes(box, text, text.size());
+        length.custKeyUp(box);
+    };
+    r.userTypes("txtCustMin", "", 0);
+    for (const char key : {'1', '2', 'x'})
+        type("txtCustMin", QLatin1Char(key));
+    EXPECT_EQ(r.control("txtCustMin").text, "");
+    for (const char key : {'4', '5'})
+        type("txtCustMin", QLatin1Char(key));
+    EXPECT_EQ(r.control("txtCustMin").text, "45");
+    EXPECT_EQ(r.state().CustMin, 45);
+    type("txtCustMin", QLatin1Char('\b'));
+    EXPECT_EQ(r.control("txtCustMin").text, "");
+    EXPECT_EQ(r.state().CustMin, 45);
+    type("txtCustMB", QLatin1Char('9'));
+    EXPECT_EQ(r.state().CustMB, 29); // "2" was there from the settings
+    r.userChooses("optLimit3");
+    EXPECT_EQ(r.state().OptLimitIndex, 3);
+}
+
+TEST(SoundActivation, SlidersLabelsAndTheEngineMoveTogether) {
+    OptionsRig r;
+    r.state().UseSoundActiv = 1;
+    r.load();
+    EXPECT_TRUE(r.control("chkSoundActiv").checked);
+    EXPECT_EQ(r.control("lblAttackDB").text, "-40");
+    OptionsControls& c = r.settings->controls();
+    c.setSlider("slReleaseMS", 30);
+    EXPECT_EQ(r.control("lblReleaseMS").text, "3");
+    EXPECT_EQ(r.sim.record->releaseMs(), 3000);
+    c.setSlider("slReleaseMS", 15);
+    EXPECT_EQ(r.control("lblReleaseMS").text, "1.5");
+    c.setSlider("slAttackDB", -60);
+    c.setSlider("slReleaseDB", -70);
+    EXPECT_EQ(r.sim.record->attackDb(), -60);
+    EXPECT_EQ(r.sim.record->releaseDb(), -70);
+    // The same value again is no change: no label, no engine call.
+    r.control("lblAttackDB").text = "untouched";
+    r.sim.record->SetAttackLevel(-5);
+    c.setSlider("slAttackDB", -60);
+    EXPECT_EQ(r.control("lblAttackDB").text, "untouched");
+    EXPECT_EQ(r.sim.record->attackDb(), -5);
+
+    r.settings->changed("cmdRestSndActvDef");
+    EXPECT_EQ(r.state().AttackDB, -40);
+    EXPECT_EQ(r.state().ReleaseDB, -40);
+    EXPECT_EQ(r.state().ReleaseMS, 1);
+    r.userTicks("chkSoundActiv", false);
+    EXPECT_EQ(r.state().UseSoundActiv, 0);
+    EXPECT_FALSE(r.sim.record->soundActivation());
+    r.userTicks("chkLimitLenSize", true);
+    EXPECT_EQ(r.state().LimitLenSize, 1);
+    r.userChooses("optSilRemvSil");
+    EXPECT_FALSE(r.state().CrNewFile);
+}
+
+TEST(Devices, ListsComeFromTheEngineAndAMissingInputIsToldOnlyAfterLoading) {
+    OptionsRig r;
+    r.sim.record->devices.push_back({"Empty Card", true, {}});
+    r.state().RecDevIndex = 2;
+    r.load();
+    EXPECT_EQ(r.control("cboDevices").entries,
+              QStringList({"Default recording device", "Sim Card", "Empty Card"}));
+    EXPECT_EQ(r.control("cboInputSources").entries, QStringList({"None available"}));
+    EXPECT_TRUE(r.messages.shown.empty()); // silent while loading
+
+    r.userSelects("cboDevices", 1);
+    EXPECT_EQ(r.control("cboInputSources").entries, QStringList({"Microphone", "Line In"}));
+    EXPECT_EQ(r.control("cboInputSources").index, 0);
+    r.userSelects("cboInputSources", 1);
+    EXPECT_EQ(r.state().RecSourceIndex, 2);
+    EXPECT_EQ(r.sim.record->selectedSource(), 2);
+    r.userSelects("cboDevices", 2);
+    ASSERT_EQ(r.messages.shown.size(), 1u);
+    EXPECT_EQ(r.messages.shown[0].title,
+              "Select different Recording Device or Enable Input Sources");
+    EXPECT_EQ(r.messages.shown[0].icon, MessageIcon::Warning);
+
+    // A card plugged in before the chosen one: the choice stays on its device and input.
+    r.userSelects("cboDevices", 1);
+    r.userSelects("cboInputSources", 1);
+    r.sim.record->devices.insert(r.sim.record->devices.begin() + 1,
+                                 {"USB Headset", true, {{"Headset Mic", 1000}}});
+    r.settings->devicesChanged();
+    EXPECT_EQ(r.view.listText("cboDevices"), "Sim Card");
+    EXPECT_EQ(r.state().RecDevIndex, 2);
+    EXPECT_EQ(r.view.listText("cboInputSources"), "Line In");
+    // Unplugged: the server's default.
+    r.sim.record->devices.erase(r.sim.record->devices.begin() + 2);
+    r.settings->devicesChanged();
+    EXPECT_EQ(r.state().RecDevIndex, 0);
+}
+
+TEST(Devices, NoDevicesGoAndTheVolumeControlStartsWithoutAShell) {
+    OptionsRig none;
+    none.sim.record->devices.clear();
+    none.load();
+    EXPECT_EQ(none.control("cboDevices").entries, QStringList({"No devices found"}));
+
+    OptionsRig r;
+    r.load();
+    r.settings->changed("cmdPlayVol");
+    EXPECT_EQ(r.desktop.asked.value(0), "pavucontrol");
+    EXPECT_TRUE(r.messages.shown.empty());
+    r.desktop.starts = false;
+    r.settings->changed("cmdPlayVol");
+    ASSERT_EQ(r.messages.shown.size(), 1u);
+    EXPECT_EQ(r.messages.shown[0].title, "Sound Control Error...");
+    EXPECT_EQ(r.messages.shown[0].text,
+              "This button launches the Windows sound volume play control: SNDVOL32.EXE.\r\n"
+              "Sorry, the recorder could not open it automatically.\r\n\r\n"
+              "Please open your Play Volume Controls to select outputs and set the volume "
+              "levels.");
+    EXPECT_EQ(r.messages.shown[0].icon, MessageIcon::None);
+
+    // Go: nothing while playing; only a fresh level check while the recorder runs.
+    r.state().IsPlaying = true;
+    r.state().LevelSetDone = true;
+    r.settings->changed("cmdGo");
+    EXPECT_TRUE(r.state().LevelSetDone);
+    EXPECT_FALSE(r.state().RecorderRunning);
+    r.state().IsPlaying = false;
+    r.settings->changed("cmdGo");
+    EXPECT_TRUE(r.state().RecorderRunning);
+    EXPECT_TRUE(r.sim.record->running());
+}
+
+TEST(OkButton, SavesTheThirtySevenKeysInOrderAndHides) {
+    OptionsRig r;
+    r.load();
+    r.settings->changed("cmdOKrecSettings");
+    EXPECT_EQ(r.store.writes, optionKeys());
+    EXPECT_EQ(r.store.writes.size(), 37);
+    EXPECT_TRUE(r.view.hidden);
+}
+
+TEST(Autostart, TickingWritesAValidEntryAndClearingRemovesIt) {
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const QString program = config.filePath("my $pecial \"bin\"/son`vale 100%");
+    Autostart entry(program);
+    EXPECT_EQ(entry.entryPath(), config.filePath("autostart/sonvale.desktop"));
+    EXPECT_FALSE(entry.isOn());
+    ASSERT_TRUE(entry.set(true)) << qPrintable(entry.lastError());
+    EXPECT_TRUE(entry.isOn());
+
+    QProcess validate;
+    validate.start("desktop-file-validate", {entry.entryPath()});
+    ASSERT_TRUE(validate.waitForFinished(10000));
+    EXPECT_EQ(validate.exitCode(), 0) << validate.readAllStandardOutput().toStdString();
+    EXPECT_EQ(validate.readAllStandardOutput(), "");
+
+    OptionsRig r; // the box shows and sets the entry the same way
+    r.load();
+    EXPECT_TRUE(r.control("chkWinStartup").checked);
+    r.userTicks("chkWinStartup", false);
+    EXPECT_FALSE(entry.isOn());
+    r.userTicks("chkWinStartup", true);
+    EXPECT_TRUE(entry.isOn());
+    EXPECT_TRUE(entry.set(false));
+    EXPECT_FALSE(QFileInfo::exists(entry.entryPath()));
+    qunsetenv("XDG_CONFIG_HOME");
+}
