@@ -1,5 +1,8 @@
 #include "CodecAudioFile.h"
 
+#include "ReaderLoader.h"
+
+#include <algorithm>
 #include <limits>
 
 namespace sonvale {
@@ -43,7 +46,7 @@ qint64 CodecAudioFile::Duration() {
 
 void CodecAudioFile::Open(const QString& path, int /*kind*/, int /*mode*/) {
     Close();
-    m_reader = AudioReader::open(path, m_lastError);
+    m_reader = ReaderLoader::instance().open(path, m_lastError);
 }
 
 int CodecAudioFile::SampleCount() {

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "AudioReader.h"
+#include "FileReader.h"
 #include "Mp3Writer.h"
 #include "engine/AudioEngine.h"
 
 namespace sonvale {
 
-// AudioFile on LAME (writing MP3) and FFmpeg (reading every type the player offers).
+// AudioFile on LAME (writing MP3) and the reader module (FFmpeg, reading every type the
+// player offers).
 class CodecAudioFile final : public AudioFile {
     Q_OBJECT
 public:
@@ -31,7 +32,7 @@ private:
 
     Mp3LameEncoder* m_encoder = nullptr;
     std::unique_ptr<Mp3Writer> m_writer;
-    std::unique_ptr<AudioReader> m_reader;
+    std::unique_ptr<FileReader> m_reader;
     int m_lastError = 0;
 };
 
