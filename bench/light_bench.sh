@@ -3,7 +3,8 @@
 #
 #   1. CPU while recording DURATION seconds (default 60) of a tone from "What you hear: Speakers" on a
 #      private sound server: the recorder against `parec | lame` on the same monitor at the
-#      same format (32 kHz stereo, 80 kbps), each with the server's own CPU; context switches;
+#      same format and encoder quality (32 kHz stereo, 80 kbps CBR, LAME -q 2, as the
+#      recorder encodes), each with the server's own CPU; context switches;
 #      the recorder's resident memory idle and while recording (least and most of samples
 #      taken every 5 s, to see it stays flat).
 #   2. Start-up to the mapped window: the recorder against a bare Qt window of the same
@@ -12,7 +13,7 @@
 #   bench/light_bench.sh [build-dir]      (default: build)
 #   DURATION=600 bench/light_bench.sh     a ten-minute recording
 #
-# Needs Xvfb, xdotool, pulseaudio, parec, lame and sox. Prints the figures and the ratios.
+# Needs Xvfb, xev, xdotool, pulseaudio, parec, lame and sox. Prints the figures and the ratios.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -63,17 +64,27 @@ now() { date +%s.%N; }
 calc() { awk "BEGIN { printf \"%.${2:-3}f\", $1 }"; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# Seconds from starting a program to its window being mapped.
-startup_seconds() { # program window-name home
-  local start pid
+# Seconds from starting a program to its window being mapped. One watcher on the display
+# reports each window mapped with the time it was told, so no polling client competes with
+# the program for the display.
+coproc WATCH {
+  stdbuf -oL xev -root -event substructure |
+    while IFS= read -r line; do case $line in MapNotify*) date +%s.%N ;; esac; done
+}
+pids+=($WATCH_PID)
+sleep 0.5
+startup_seconds() { # program home
+  local start pid mapped stale
+  while read -r -t 0.3 stale <&"${WATCH[0]}"; do :; done
   start=$(now)
-  HOME="$3" XDG_CONFIG_HOME="$3/.config" "$1" >/dev/null 2>>"$work/stderr" &
+  HOME="$2" XDG_CONFIG_HOME="$2/.config" "$1" >/dev/null 2>>"$work/stderr" &
   pid=$!
-  until xdotool search --onlyvisible --pid "$pid" --name "$2" >/dev/null 2>&1; do
-    kill -0 "$pid" 2>/dev/null || { echo "$1 ended before its window showed:" >&2; cat "$work/stderr" >&2; echo "DISPLAY=$DISPLAY" >&2; exit 1; }
-    sleep 0.005
-  done
-  echo "$(calc "$(now) - $start")"
+  if ! read -r -t 20 mapped <&"${WATCH[0]}"; then
+    echo "$1 showed no window:" >&2
+    cat "$work/stderr" >&2
+    exit 1
+  fi
+  echo "$(calc "$mapped - $start")"
   kill "$pid"
   wait "$pid" 2>/dev/null || true
 }
@@ -88,10 +99,10 @@ sleep 1
 
 echo "== Start-up to the mapped window, median of $runs"
 mkdir -p "$work/home"
-startup_seconds "$sonvale" "FREE Tirel Recorder" "$work/home" >/dev/null # first run writes settings
+startup_seconds "$sonvale" "$work/home" >/dev/null # the first run writes the settings
 for ((i = 0; i < runs; i++)); do
-  startup_seconds "$bare" "bare window" "$work/home" >>"$work/bare.times"
-  startup_seconds "$sonvale" "FREE Tirel Recorder" "$work/home" >>"$work/sonvale.times"
+  startup_seconds "$bare" "$work/home" >>"$work/bare.times"
+  startup_seconds "$sonvale" "$work/home" >>"$work/sonvale.times"
 done
 bare_start=$(median <"$work/bare.times")
 sonvale_start=$(median <"$work/sonvale.times")
@@ -135,7 +146,7 @@ HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" "$sonvale" >/dev/null 2>&
 recorder=$!
 pids+=($recorder)
 until window=$(xdotool search --onlyvisible --pid "$recorder" --name "FREE Tirel Recorder"); do
-  sleep 0.05
+  sleep 0.2
 done
 sleep 2
 echo "sonvale idle RSS $(rss_mb "$recorder") MB"
@@ -147,7 +158,7 @@ kill -TERM "$recorder"
 wait "$recorder" 2>/dev/null || true
 
 mkfifo "$work/pipe"
-lame --quiet -r -s 32 --bitwidth 16 --signed --little-endian -m j -b 80 "$work/pipe" \
+lame --quiet -r -s 32 --bitwidth 16 --signed --little-endian -m j -b 80 -q 2 "$work/pipe" \
   "$work/parec.mp3" &
 lame_pid=$!
 parec --device=speakers.monitor --format=s16le --rate=32000 --channels=2 --raw >"$work/pipe" &
