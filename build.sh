@@ -12,6 +12,7 @@ packages=(
   libpulse-dev libmp3lame-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libgtest-dev
   pulseaudio pulseaudio-utils lame sox ffmpeg musepack-tools xvfb xauth xdotool dbus-daemon
+  x11-utils
 )
 
 install_missing() {
