@@ -19,7 +19,8 @@ struct Rig : Harness {
 
     QString out() const { return folder.path() + QStringLiteral("/My Recordings/"); }
 
-    // Moves time forward in the sound card's 50 ms ticks; the length check fires every 200 ms.
+    // Moves time forward in 50 ms steps; the sound card's Timer comes once its period is
+    // full, the length check every 200 ms.
     void run(int ms) {
         for (int t = 0; t < ms; t += 50) {
             clock.current = clock.current.addMSecs(50);

@@ -42,7 +42,11 @@ struct FakeDisk final : Disk {
     QString home;
     std::optional<qint64> free = qint64(5) * 1024 * 1024 * 1024;
     bool exists(const QString& path) const override { return QFileInfo::exists(path); }
-    std::optional<qint64> freeBytes(const QString&) const override { return free; }
+    mutable int freeQueries = 0;
+    std::optional<qint64> freeBytes(const QString&) const override {
+        ++freeQueries;
+        return free;
+    }
     bool makePath(const QString& path) override { return QDir().mkpath(path); }
     bool removeFile(const QString& path) override { return QFile::remove(path); }
     QString systemDriveRoot() const override { return home; }

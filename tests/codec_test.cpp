@@ -2,6 +2,7 @@
 #include "engine/codec/CodecAudioFile.h"
 #include "engine/codec/Mp3Layout.h"
 #include "engine/codec/MusepackHeader.h"
+#include "engine/codec/ReaderLoader.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -458,4 +459,35 @@ TEST(AudioReading, MusepackLengthIsExactAndItsHeaderIsReadSafely) {
     };
     for (const auto& [label, bytes] : damaged)
         EXPECT_EQ(musepack8SampleCount(bytes), std::nullopt) << label;
+}
+
+TEST(ReaderModule, AMissingOrForeignModuleFailsEachOpenCleanlyAndSaysWhy) {
+    QTemporaryDir dir;
+    const QString tone = dir.filePath(QStringLiteral("tone.mp3"));
+    CodecAudioFile file;
+    ASSERT_GT(writeTone(file, tone, 44100), 0);
+    QFile foreign(dir.filePath(QStringLiteral("foreign.so")));
+    ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+    foreign.write("not a library");
+    foreign.close();
+
+    ReaderLoader& loader = ReaderLoader::instance();
+    for (const QString& module :
+         {dir.filePath(QStringLiteral("missing/sonvale-reader.so")), foreign.fileName()}) {
+        SCOPED_TRACE(module.toStdString());
+        loader.setModulePath(module);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            file.Open(tone, 0, 1);
+            EXPECT_EQ(file.LastError(), EngineError::kCannotOpen);
+            EXPECT_EQ(file.SampleCount(), 0);
+            EXPECT_TRUE(file.ReadArray(1000).empty());
+        }
+        EXPECT_TRUE(loader.problem().contains(module)) << loader.problem().toStdString();
+    }
+    // The module where the program keeps it: the build tree's library folder.
+    loader.setModulePath(ReaderLoader::defaultModulePath());
+    file.Open(tone, 0, 1);
+    EXPECT_EQ(file.LastError(), EngineError::kNone);
+    EXPECT_EQ(file.SampleCount(), 44100);
+    EXPECT_TRUE(loader.problem().isEmpty());
 }

@@ -4,6 +4,7 @@
 
 #include "EventWait.h"
 #include "RecordingRig.h"
+#include "engine/capture/CapturePacing.h"
 #include "shell/SessionEnd.h"
 
 #include <QDir>
@@ -150,12 +151,12 @@ TEST(ExactRecording, TheSilenceSplitComesOnThe36thStalledTick) {
     int stalled = 0;
     int last = r.sim.record->CurrentSamples();
     while (stalled < 35) {
-        r.run(50);
+        r.run(capture::kTimerPeriodMs); // one tick
         stalled = r.sim.record->CurrentSamples() == last ? stalled + 1 : 0;
         last = r.sim.record->CurrentSamples();
         ASSERT_EQ(r.files().size(), 1) << "split after " << stalled << " stalled ticks";
     }
-    r.run(50);
+    r.run(capture::kTimerPeriodMs);
     EXPECT_EQ(r.files().size(), 2);
 }
 

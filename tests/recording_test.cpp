@@ -1,4 +1,5 @@
 #include "RecordingRig.h"
+#include "engine/capture/CapturePacing.h"
 #include "options/RecordSettings.h"
 #include "ui/AudioDisplayWidget.h"
 
@@ -56,6 +57,21 @@ TEST(Recording, ARecordingRunsFromRecordToStop) {
     ASSERT_EQ(r.files().size(), 1);
     EXPECT_DOUBLE_EQ(r.secondsIn(r.files()[0]), 3.0);
     EXPECT_FALSE(r.sim.file->isOpen());
+}
+
+TEST(Recording, FreeSpaceIsAskedOnceASecondAndAtEachNewMegabyte) {
+    Rig r;
+    r.start();
+    r.record();
+    const int before = r.disk.freeQueries;
+    r.disk.free = qint64(100) * 1024 * 1024;
+    r.run(1000);
+    // The first check asks at once, so a change shows within a second.
+    EXPECT_TRUE(r.text("lblRecStatus").endsWith(QStringLiteral("\n100.00")));
+    // Thirty checks over six seconds of a 176 kB/s file: six a second apart, one at 1 MB.
+    r.run(5000);
+    EXPECT_EQ(r.disk.freeQueries - before, 7);
+    r.stop();
 }
 
 TEST(Recording, NamesAreNumberedWhenTaken) {
@@ -356,7 +372,7 @@ TEST(Monitor, AutoLevelStepsTheRecordVolumeTowardsTarget) {
         r.start();
         r.sim.record->setInputLevel(c.inputLevel, c.inputLevel);
         r.app->monitor().cmdGo_Click();
-        r.run(100 * 50);
+        r.run(100 * capture::kTimerPeriodMs); // a hundred ticks
         EXPECT_EQ(r.app->options().recordVolume(), c.expectedVolume);
         EXPECT_EQ(r.state().RecVol, c.expectedVolume);
         EXPECT_EQ(r.sim.record->SourceVolume(), c.expectedVolume); // reached the engine
@@ -365,6 +381,29 @@ TEST(Monitor, AutoLevelStepsTheRecordVolumeTowardsTarget) {
     }
     EXPECT_EQ(RecordMonitor::meanLevel(80, 81), 80); // 80.5 to the even neighbour
     EXPECT_EQ(RecordMonitor::meanLevel(81, 82), 82);
+}
+
+TEST(Monitor, TheMeterAndTheDisplayFollowTheSoundAtLeastTenTimesASecond) {
+    Rig r;
+    r.start();
+    int ticks = 0;
+    QObject::connect(r.sim.record, &AudioRecord::Timer, [&ticks] { ++ticks; });
+    auto& display = dynamic_cast<const AudioDisplayWidget&>(r.window().display());
+    r.sim.record->setInputLevel(40, 40);
+    r.record();
+    r.run(1000);
+    EXPECT_GE(ticks, 10);
+    // Each tenth of a second brings the sound's new level and shape to the meter and display.
+    for (const int level : {80, 30, 60}) {
+        SCOPED_TRACE(level);
+        r.sim.record->setInputLevel(level, level);
+        r.run(100);
+        EXPECT_EQ(r.app->options().levelMeter().Value(), level);
+        ASSERT_FALSE(display.shownData().empty());
+        const auto peak = *std::max_element(display.shownData().begin(), display.shownData().end());
+        EXPECT_EQ(loudestLevel(QByteArray(reinterpret_cast<const char*>(&peak), 2)), level);
+    }
+    r.stop();
 }
 
 TEST(Monitor, PreviewStartsTheRecorderOnceAndNotDuringPlayback) {

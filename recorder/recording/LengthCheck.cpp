@@ -28,9 +28,20 @@ void LengthCheck::showDiskStatus() {
         const double mb = static_cast<double>(s.SizeProbeFile->size()) / 1024.0 / 1024.0;
         s.RecordedMB = std::round(mb * 10000.0) / 10000.0;
     }
-    if (const auto free = m_ctx.platform.disk.freeBytes(s.OutputDriveRoot))
-        s.FreeBytes = *free;
+    if (freeSpaceDue()) {
+        if (const auto free = m_ctx.platform.disk.freeBytes(s.OutputDriveRoot))
+            s.FreeBytes = *free;
+    }
     m_ctx.view->setText(QStringLiteral("lblRecStatus"), diskStatusText(s.RecordedMB, s.FreeBytes));
+}
+
+bool LengthCheck::freeSpaceDue() {
+    const auto wholeMB = static_cast<qint64>(m_ctx.state.RecordedMB);
+    if (++m_checksSinceQuery < kChecksPerFreeSpaceQuery && wholeMB == m_wholeMBAtQuery)
+        return false;
+    m_checksSinceQuery = 0;
+    m_wholeMBAtQuery = wholeMB;
+    return true;
 }
 
 void LengthCheck::Timer() {

@@ -11,6 +11,8 @@ class Recorder;
 class LengthCheck {
 public:
     static constexpr int kIntervalMs = 200;
+    // Free space is asked once a second, and whenever the file reaches its next megabyte.
+    static constexpr int kChecksPerFreeSpaceQuery = 1000 / kIntervalMs;
 
     LengthCheck(RecorderContext& context, Recorder& recorder)
         : m_ctx(context), m_recorder(recorder) {}
@@ -29,8 +31,12 @@ public:
 private:
     void showElapsed(int totalSeconds);
 
+    bool freeSpaceDue();
+
     RecorderContext& m_ctx;
     Recorder& m_recorder;
+    int m_checksSinceQuery = 0;
+    qint64 m_wholeMBAtQuery = -1;
 };
 
 } // namespace sonvale

@@ -15,7 +15,9 @@ void AudioDisplayWidget::SetPointCount(int points) {
 
 void AudioDisplayWidget::DrawArray(const DisplayData& data) {
     m_data = data;
-    update();
+    // Nobody sees a hidden or minimised window; it shows the newest sound when it comes back.
+    if (isVisible() && !(window()->windowState() & Qt::WindowMinimized))
+        update();
 }
 
 void AudioDisplayWidget::paintEvent(QPaintEvent*) {

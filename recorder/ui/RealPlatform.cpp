@@ -10,9 +10,12 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QStorageInfo>
 #include <QTimer>
 #include <QUrl>
+
+#include <sys/statvfs.h>
+
+#include <cerrno>
 
 namespace sonvale {
 
@@ -35,18 +38,20 @@ bool LocalDisk::exists(const QString& path) const {
 }
 
 std::optional<qint64> LocalDisk::freeBytes(const QString& path) const {
-    // A folder that does not exist yet will be made inside its nearest existing parent.
+    // One system call while recording; a folder that does not exist yet will be made inside
+    // its nearest existing parent.
     QString probe = QDir::cleanPath(path);
-    while (!probe.isEmpty() && !QFileInfo::exists(probe)) {
+    while (!probe.isEmpty()) {
+        struct statvfs figures {};
+        if (::statvfs(QFile::encodeName(probe).constData(), &figures) == 0)
+            return static_cast<qint64>(figures.f_bavail) * static_cast<qint64>(figures.f_frsize);
+        const int reason = errno;
         const QString parent = QFileInfo(probe).path();
-        if (parent == probe)
+        if ((reason != ENOENT && reason != ENOTDIR) || parent == probe)
             break;
         probe = parent;
     }
-    const QStorageInfo storage(probe);
-    if (!storage.isValid() || !storage.isReady())
-        return std::nullopt;
-    return storage.bytesAvailable();
+    return std::nullopt;
 }
 
 bool LocalDisk::makePath(const QString& path) {

@@ -1,8 +1,10 @@
 #include "CodecAudioFile.h"
 
+#include "ReaderLoader.h"
 #include "VorbisWriter.h"
 #include "WavWriter.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace sonvale {
@@ -58,7 +60,7 @@ qint64 CodecAudioFile::Duration() {
 
 void CodecAudioFile::Open(const QString& path, int /*kind*/, int /*mode*/) {
     Close();
-    m_reader = AudioReader::open(path, m_lastError);
+    m_reader = ReaderLoader::instance().open(path, m_lastError);
 }
 
 int CodecAudioFile::SampleCount() {

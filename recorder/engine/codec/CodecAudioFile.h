@@ -1,14 +1,14 @@
 #pragma once
 
-#include "AudioReader.h"
+#include "FileReader.h"
 #include "FileWriter.h"
 #include "Mp3Writer.h"
 #include "engine/AudioEngine.h"
 
 namespace sonvale {
 
-// AudioFile on LAME (writing MP3), libsndfile (writing WAV and Ogg Vorbis) and FFmpeg (reading
-// every type the player offers).
+// AudioFile on LAME (writing MP3), libsndfile (writing WAV and Ogg Vorbis) and the reader
+// module (FFmpeg, reading every type the player offers).
 class CodecAudioFile final : public AudioFile {
     Q_OBJECT
 public:
@@ -34,7 +34,7 @@ private:
 
     Mp3LameEncoder* m_encoder = nullptr;
     std::unique_ptr<FileWriter> m_writer;
-    std::unique_ptr<AudioReader> m_reader;
+    std::unique_ptr<FileReader> m_reader;
     int m_lastError = 0;
 };
 

@@ -6,15 +6,20 @@ namespace sonvale::pulse {
 
 namespace {
 
-constexpr int kRingSeconds = 30;
-constexpr int kFragmentMs = 20;
+// Room for the user-interface thread to fall this far behind before sound is dropped.
+constexpr int kRingSeconds = 10;
+// The UI side takes the ring in bites of two periods; a late tick loops for the rest.
+constexpr int kDrainPeriods = 2;
 constexpr std::size_t kRecentFrames = 4096;
+// While sound flows the server is plainly there; its connection (a lock on its thread) is
+// asked at least this often, and at every tick that brought nothing.
+constexpr int kTicksPerLivenessCheck = 10;
 
 } // namespace
 
 PulseAudioRecord::PulseAudioRecord(QObject* parent) : AudioRecord(parent) {
     m_timer.setInterval(kTimerPeriodMs);
-    m_timer.setTimerType(Qt::PreciseTimer);
+    m_timer.setTimerType(Qt::CoarseTimer);
     connect(&m_timer, &QTimer::timeout, this, &PulseAudioRecord::tick);
 }
 
@@ -133,9 +138,11 @@ void PulseAudioRecord::Start() {
     m_countBase = 0;
     m_pending.clear();
     m_pending.reserve(static_cast<std::size_t>(std::max(m_blockFrames, 1)) * m_format.channels);
-    // The UI side takes the ring in half-second bites.
-    m_drain.resize(static_cast<std::size_t>(m_format.rate / 2) * m_format.channels);
+    m_drain.resize(static_cast<std::size_t>(m_format.samplesFor(kDrainPeriods * kTimerPeriodMs)) *
+                   m_format.channels);
     m_recent.assign(kRecentFrames * m_format.channels, 0);
+    m_ticksSinceCheck = 0;
+    m_receivedAtCheck = 0;
 
     pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(m_format.rate),
                                 static_cast<std::uint8_t>(m_format.channels)};
@@ -149,8 +156,8 @@ void PulseAudioRecord::Start() {
     pa_stream_set_state_callback(m_stream.get(), &PulseAudioRecord::onState, this);
     pa_buffer_attr attributes{};
     attributes.maxlength = static_cast<std::uint32_t>(-1);
-    attributes.fragsize =
-        static_cast<std::uint32_t>(pa_usec_to_bytes(kFragmentMs * PA_USEC_PER_MSEC, &sampleFormat));
+    attributes.fragsize = static_cast<std::uint32_t>(
+        pa_usec_to_bytes(capture::kFragmentMs * PA_USEC_PER_MSEC, &sampleFormat));
     // A recording stays on the source the user chose: if that source goes away the stream
     // ends (and the recorder is told) instead of quietly moving to another input.
     const auto flags =
@@ -174,7 +181,11 @@ void PulseAudioRecord::closeStream() {
 
 void PulseAudioRecord::Stop() {
     closeStream();
-    m_pending.clear();
+    // Nothing of a finished recording stays in memory: the next Start sizes afresh.
+    m_ring.release();
+    std::vector<std::int16_t>().swap(m_pending);
+    std::vector<std::int16_t>().swap(m_drain);
+    std::vector<std::int16_t>().swap(m_recent);
 }
 
 int PulseAudioRecord::CurrentSamples() {
@@ -230,9 +241,8 @@ void PulseAudioRecord::onRead(pa_stream* stream, std::size_t, void* self) {
     auto* record = static_cast<PulseAudioRecord*>(self);
     const void* data = nullptr;
     std::size_t bytes = 0;
-    while (pa_stream_readable_size(stream) > 0) {
-        if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0)
-            return;
+    // Each peek hands over a whole fragment; it reports nothing left by giving no bytes.
+    while (pa_stream_peek(stream, &data, &bytes) == 0 && bytes > 0) {
         if (data) { // a hole (data == nullptr) carries no sound
             const std::size_t count = bytes / sizeof(std::int16_t);
             record->m_gate.process(static_cast<const std::int16_t*>(data), count,
@@ -320,10 +330,21 @@ void PulseAudioRecord::tick() {
     deliverBlocks(false);
     if (!m_stream || m_generation != generation)
         return;
-    const bool failed = m_streamFailed.load() || !m_connection->alive();
+    const bool failed = m_streamFailed.load() || !serverAnswers();
     emit Timer(CurrentSamples(), m_gate.takeLevel(0), m_gate.takeLevel(1));
     if (failed && m_stream.get() && m_generation == generation)
         fail(EngineError::kServerGone);
+}
+
+bool PulseAudioRecord::serverAnswers() {
+    const std::int64_t received = m_received.load(std::memory_order_relaxed);
+    if (received != m_receivedAtCheck && ++m_ticksSinceCheck < kTicksPerLivenessCheck) {
+        m_receivedAtCheck = received;
+        return true;
+    }
+    m_receivedAtCheck = received;
+    m_ticksSinceCheck = 0;
+    return m_connection->alive();
 }
 
 DisplayData PulseAudioRecord::GetDisplayArray(int points) {

@@ -5,6 +5,7 @@
 #include "PulseStream.h"
 #include "engine/AudioEngine.h"
 #include "engine/capture/CaptureGate.h"
+#include "engine/capture/CapturePacing.h"
 #include "engine/capture/SampleRing.h"
 
 #include <QTimer>
@@ -19,7 +20,7 @@ namespace sonvale::pulse {
 class PulseAudioRecord final : public AudioRecord {
     Q_OBJECT
 public:
-    static constexpr int kTimerPeriodMs = 50;
+    static constexpr int kTimerPeriodMs = capture::kTimerPeriodMs;
 
     explicit PulseAudioRecord(QObject* parent = nullptr);
     ~PulseAudioRecord() override;
@@ -71,6 +72,8 @@ private:
     const InputEntry* selectedInput() const;
     void deliver(const std::int16_t* samples, std::size_t count);
     void tick();
+    // Whether the server is still there, asking its connection only now and then.
+    bool serverAnswers();
     // Cuts what the ring holds into blocks and raises EndArrayRecord for each; with `rest`
     // the samples short of a whole block go out too.
     void deliverBlocks(bool rest);
@@ -106,6 +109,8 @@ private:
     // stopped or restarted capture under it.
     std::uint64_t m_generation = 0;
     bool m_delivering = false;
+    int m_ticksSinceCheck = 0;
+    std::int64_t m_receivedAtCheck = 0;
 
     QTimer m_timer;
     std::vector<std::int16_t> m_drain;   // UI side: what the ring gave this tick

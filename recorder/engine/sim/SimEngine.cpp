@@ -123,6 +123,7 @@ void SimAudioRecord::Start() {
     m_running = true;
     m_currentSamples = 0;
     m_framesCaptured = 0;
+    m_captureRemainder = 0;
     m_blockCount = 0;
     m_gate.prepare(m_format.rate, m_format.channels, capture::CaptureGate::kPrerollMs);
     m_pending.clear();
@@ -144,9 +145,11 @@ DisplayData SimAudioRecord::GetDisplayArray(int points) {
     return displayFrom(m_pending.empty() ? m_lastBlock : m_pending, m_format.channels, points);
 }
 
-void SimAudioRecord::tick() {
-    // One tick of a 441 Hz square wave at the input level, through the gate as on a real card.
-    const int frames = TimeToSamples(timerPeriodMs);
+void SimAudioRecord::capture(int ms) {
+    // A 441 Hz square wave at the input level, through the gate as on a real card.
+    const qint64 scaled = static_cast<qint64>(m_format.rate) * ms + m_captureRemainder;
+    const auto frames = static_cast<int>(scaled / 1000);
+    m_captureRemainder = static_cast<int>(scaled % 1000);
     const std::int16_t left = amplitudeForLevel(m_levelLeft);
     const std::int16_t right = amplitudeForLevel(m_levelRight);
     m_chunk.clear();
@@ -162,6 +165,9 @@ void SimAudioRecord::tick() {
                        m_pending.insert(m_pending.end(), samples, samples + count);
                        m_currentSamples += static_cast<int>(count) / m_format.channels;
                    });
+}
+
+void SimAudioRecord::tick() {
     emitBlocks(false);
     if (m_running)
         emit Timer(m_currentSamples, m_gate.takeLevel(0), m_gate.takeLevel(1));
@@ -190,9 +196,17 @@ void SimAudioRecord::RestartCount() {
 }
 
 void SimAudioRecord::advance(int ms) {
-    m_clockRemainderMs += ms;
-    while (m_clockRemainderMs >= timerPeriodMs) {
-        m_clockRemainderMs -= timerPeriodMs;
+    // Sound arrives as the clock moves, so a drain between two periods finds it; the events
+    // come once a period.
+    while (ms > 0) {
+        const int step = std::min(ms, timerPeriodMs - m_clockRemainderMs);
+        ms -= step;
+        m_clockRemainderMs += step;
+        if (m_running)
+            capture(step);
+        if (m_clockRemainderMs < timerPeriodMs)
+            continue;
+        m_clockRemainderMs = 0;
         if (m_running)
             tick();
     }

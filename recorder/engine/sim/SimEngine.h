@@ -5,6 +5,7 @@
 
 #include "engine/AudioEngine.h"
 #include "engine/capture/CaptureGate.h"
+#include "engine/capture/CapturePacing.h"
 
 #include <QFile>
 
@@ -30,7 +31,7 @@ public:
     // Index = device number; entry 0 stands for the default device. DeviceCount is the
     // number of entries after it.
     std::vector<SimDevice> devices;
-    int timerPeriodMs = 50;
+    int timerPeriodMs = capture::kTimerPeriodMs;
     int startError = 0;
     // Instead of a tone, each frame carries its own number (counted from Start, modulo
     // kRampPeriod, in both channels), so a test can tell exactly which frames a file holds.
@@ -88,6 +89,7 @@ public:
 private:
     SimSource* source();
     void emitBlocks(bool rest);
+    void capture(int ms);
     void tick();
 
     int m_device = 0;
@@ -112,6 +114,7 @@ private:
     capture::CaptureGate m_gate;
     SampleBlock m_chunk;
     int m_clockRemainderMs = 0;
+    int m_captureRemainder = 0; // thousandths of a frame not yet captured
     int m_blockCount = 0;
     SampleBlock m_pending;
     SampleBlock m_lastBlock;
