@@ -5,6 +5,7 @@
 
 #include "LiveAudio.h"
 #include "RecordingRig.h"
+#include "engine/capture/CapturePacing.h"
 #include "engine/codec/CodecAudioFile.h"
 
 #include <gtest/gtest.h>
@@ -208,7 +209,7 @@ TEST(FormatRecording, SoundActivationStartsTheNextFileInTheSameFormat) {
         r.record();
         r.run(1000);
         r.sim.record->setInputLevel(0, 0);
-        r.run(2500);
+        r.run(200 + 36 * capture::kTimerPeriodMs + 500); // the release time, then 36 silent ticks
         r.sim.record->setInputLevel(60, 60);
         r.run(1000);
         r.stop();

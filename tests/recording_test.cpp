@@ -442,7 +442,7 @@ TEST(Monitor, SoundActivatedSplitMakesANewFileForTheNextSound) {
         r.run(2000); // sound
         r.sim.record->setInputLevel(0, 0);
         r.run(100);                          // the release time: capture holds after it
-        r.run(36 * 50);                      // 36 silent ticks
+        r.run(36 * capture::kTimerPeriodMs); // 36 silent ticks
         r.run(5000);                         // a long silence makes no further file
         r.sim.record->setInputLevel(85, 85); // the second sound
         r.run(2000);
