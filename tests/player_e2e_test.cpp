@@ -119,7 +119,7 @@ struct RealRecorder {
     test::MemoryStore store;
     test::FakeSleepGuard sleep;
     std::unique_ptr<RecorderApp> app;
-    int lastReported = -1; // CurrentSamples of the player's latest Timer event
+    qint64 lastReported = -1; // CurrentSamples of the player's latest Timer event
 
     RealRecorder() {
         disk.home = home.path() + QLatin1Char('/');
@@ -129,7 +129,7 @@ struct RealRecorder {
         app->start();
         AudioPlayer* player = app->context().engine.player.get();
         QObject::connect(player, &AudioPlayer::Timer, player,
-                         [this](int samples, int, int) { lastReported = samples; });
+                         [this](qint64 samples, int, int) { lastReported = samples; });
     }
     RecorderState& state() { return app->state(); }
     QString text(const char* name) { return app->window().text(QString::fromLatin1(name)); }

@@ -26,7 +26,10 @@ RecorderApp::RecorderApp(Platform platform, SettingsBackend& store, EngineFactor
     m_ctx.stopPlayback = [this] { m_player.StopPlayback(); };
     m_ctx.platform.sleep.aboutToSleep = [this] { m_recorder.SystemSleeping(); };
     connectWindow();
-    m_shell.engineCreated = [this] { connectEngine(); };
+    m_shell.engineCreated = [this] {
+        connectEngine();
+        connectDeviceEvents();
+    };
     // The dialog's controls exist from its construction; it stays hidden (no flash on the
     // screen) until the Options button shows it.
     m_shell.loadOptionsDialog = [this] {
@@ -172,7 +175,7 @@ void RecorderApp::connectPositionSlider() {
 void RecorderApp::connectEngine() {
     AudioRecord* record = m_ctx.engine.record.get();
     QObject::connect(record, &AudioRecord::Timer, record,
-                     guarded("AudioRecord Timer", [this](int samples, int left, int right) {
+                     guarded("AudioRecord Timer", [this](qint64 samples, int left, int right) {
                          m_monitor.Timer(samples, left, right);
                      }));
     QObject::connect(
@@ -184,7 +187,7 @@ void RecorderApp::connectEngine() {
 
     AudioPlayer* player = m_ctx.engine.player.get();
     QObject::connect(player, &AudioPlayer::Timer, player,
-                     guarded("AudioPlayer Timer", [this](int samples, int left, int right) {
+                     guarded("AudioPlayer Timer", [this](qint64 samples, int left, int right) {
                          m_player.Timer(samples, left, right);
                      }));
     QObject::connect(player, &AudioPlayer::EndArrayPlay, player,
@@ -193,6 +196,15 @@ void RecorderApp::connectEngine() {
                      guarded("RequestOnLoadArray", [this] { m_player.RequestOnLoadArray(); }));
     QObject::connect(player, &AudioPlayer::EndPlay, player,
                      guarded("EndPlay", [this] { m_player.EndPlay(); }));
+}
+
+void RecorderApp::connectDeviceEvents() {
+    AudioRecord* record = m_ctx.engine.record.get();
+    QObject::connect(record, &AudioRecord::DevicesChanged, record,
+                     guarded("DevicesChanged", [this] {
+                         if (devicesChanged)
+                             devicesChanged();
+                     }));
 }
 
 void RecorderApp::start() {

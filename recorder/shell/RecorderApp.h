@@ -25,6 +25,10 @@ public:
     // MinToSysTray on); without it the window goes to the task bar.
     std::function<void(bool inTray)> SysIcon;
 
+    // Runs on the UI thread when the server's recording devices or outputs changed; the
+    // options dialog refills its lists from it.
+    std::function<void()> devicesChanged;
+
     // Start-up: connects the window, runs the load and shows the window.
     void start();
 
@@ -42,6 +46,7 @@ public:
 private:
     void connectWindow();
     void connectEngine();
+    void connectDeviceEvents();
     void connectPositionSlider();
     void connectHelp();
     void connectKeepOnTop();

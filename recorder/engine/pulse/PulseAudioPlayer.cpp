@@ -161,8 +161,8 @@ void PulseAudioPlayer::Reset() {
     cancelDrain();
 }
 
-int PulseAudioPlayer::CurrentSamples() {
-    return static_cast<int>(std::max<std::int64_t>(playedFrames() - m_baseFrames, 0));
+qint64 PulseAudioPlayer::CurrentSamples() {
+    return std::max<std::int64_t>(playedFrames() - m_baseFrames, 0);
 }
 
 void PulseAudioPlayer::tick() {

@@ -29,7 +29,7 @@ public:
     void Stop() override;
     void Reset() override;
     int LastError() const override { return m_lastError; }
-    int CurrentSamples() override;
+    qint64 CurrentSamples() override;
     DisplayData GetDisplayArray(int points) override;
 
     bool playing() const { return static_cast<bool>(m_stream); }
