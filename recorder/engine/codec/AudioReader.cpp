@@ -180,6 +180,13 @@ bool AudioReader::openStream(const QString& path, int& error) {
         m_file.setFileName(path);
         if (m_file.open(QIODevice::ReadOnly))
             m_mp3 = readMp3Layout(m_file);
+        if (m_mp3) {
+            m_mp3Index = std::async(std::launch::async, [path, layout = *m_mp3] {
+                QFile file(path);
+                return file.open(QIODevice::ReadOnly) ? indexMp3Frames(file, layout)
+                                                      : std::vector<std::int64_t>();
+            });
+        }
     }
     if (m_mp3 && m_mp3->exactSampleCount()) {
         m_sampleCount = *m_mp3->exactSampleCount();
@@ -362,7 +369,7 @@ bool AudioReader::seekMp3(std::int64_t frame) {
     if (first <= 0) // near the start the demuxer's own trimming applies
         return rewind() && skipTo(frame);
     if (m_mp3Frames.empty())
-        m_mp3Frames = indexMp3Frames(m_file, layout);
+        m_mp3Frames = m_mp3Index.valid() ? m_mp3Index.get() : indexMp3Frames(m_file, layout);
     if (target >= static_cast<std::int64_t>(m_mp3Frames.size()))
         return rewind() && skipTo(frame);
     if (av_seek_frame(m_h->format.get(), m_streamIndex, m_mp3Frames[first], AVSEEK_FLAG_BYTE) < 0)
