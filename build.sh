@@ -36,6 +36,27 @@ configure_and_build() {
   cmake --build "$dir" --parallel "$(nproc)"
 }
 
+# The suite again under AddressSanitizer + UndefinedBehaviorSanitizer (all but the tests named
+# in asan_skip), and the threaded engine tests under ThreadSanitizer. Both build lightly
+# optimised with line tables only, and TSan builds only the programs it runs.
+asan_skip='^$'
+tsan_tests='^(SampleRingThreads|PulseEngine)\.|^pulse_server_'
+sanitizer_tests() {
+  local flags=(-G Ninja -DCMAKE_BUILD_TYPE=None "-DCMAKE_CXX_FLAGS=-O1 -g1")
+  cmake -S . -B build-asan "${flags[@]}" -DSONVALE_SANITIZE=address >/dev/null
+  cmake --build build-asan --parallel "$(nproc)"
+  (cd build-asan &&
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+    LSAN_OPTIONS="suppressions=$PWD/../tests/sanitizers/lsan.supp:print_suppressions=0" \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --output-on-failure --timeout 900 -E "$asan_skip")
+  cmake -S . -B build-tsan "${flags[@]}" -DSONVALE_SANITIZE=thread >/dev/null
+  cmake --build build-tsan --parallel "$(nproc)" --target ring_stress_test engine_test
+  (cd build-tsan &&
+    TSAN_OPTIONS="suppressions=$PWD/../tests/sanitizers/tsan.supp:halt_on_error=1:second_deadlock_stack=1" \
+    ctest --output-on-failure --timeout 900 -R "$tsan_tests")
+}
+
 case "${1:-}" in
   run)
     install_missing
@@ -49,10 +70,10 @@ case "${1:-}" in
     ;;
   test)
     install_missing
-    rm -rf build-test
+    rm -rf build-test build-asan build-tsan
     configure_and_build build-test -DSONVALE_WERROR=ON
-    cd build-test
-    ctest --output-on-failure --timeout 600
+    (cd build-test && ctest --output-on-failure --timeout 600)
+    sanitizer_tests
     ;;
   *)
     echo "usage: $0 run | korvet | test" >&2

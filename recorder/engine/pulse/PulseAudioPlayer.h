@@ -40,10 +40,6 @@ public:
     bool playing() const { return static_cast<bool>(m_stream); }
     // Frames handed to the server since the last Start.
     std::int64_t framesHandedOver() const { return m_framesHandedOver.load(); }
-    // Frames waiting in the ring for the server.
-    std::int64_t framesAhead() const {
-        return static_cast<std::int64_t>(m_ring.available()) / m_format.channels;
-    }
 
 private:
     // What a drain waits for: which player, and the queue generation it was asked for.
