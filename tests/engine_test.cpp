@@ -379,7 +379,8 @@ TEST(PulseEngine, PlayerAsksForBlocksResetsAndEndsAfterTheLastIsHeard) {
     QObject::connect(&player, &AudioPlayer::EndArrayPlay, &player, [&] { ++blocksDone; });
     QObject::connect(&player, &AudioPlayer::RequestOnLoadArray, &player, [&] { ++requests; });
     QObject::connect(&player, &AudioPlayer::EndPlay, &player, [&] { ++ends; });
-    QObject::connect(&player, &AudioPlayer::Timer, &player, [&](qint64, int, int) { ++timerEvents; });
+    QObject::connect(&player, &AudioPlayer::Timer, &player,
+                     [&](qint64, int, int) { ++timerEvents; });
 
     // A stopped player takes no blocks: each run begins with what is queued after its Start.
     player.QueueArray(test::sine(440, 44100, 2, block, 0.3));

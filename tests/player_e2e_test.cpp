@@ -12,8 +12,8 @@
 
 #include <QAbstractButton>
 #include <QProcess>
-#include <QThread>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <tamlet/mavSlider.h>
 

@@ -205,8 +205,9 @@ TEST(ExactRecording, ARecordingOfThirtyHoursShowsItsTimeAndSplitsOnTime) {
     r.sim.file->keepSound = false;
     r.sim.record->timerPeriodMs = 1000;
     qint64 highestCount = 0;
-    QObject::connect(r.sim.record, &AudioRecord::Timer, r.sim.record,
-                     [&](qint64 samples, int, int) { highestCount = std::max(highestCount, samples); });
+    QObject::connect(
+        r.sim.record, &AudioRecord::Timer, r.sim.record,
+        [&](qint64 samples, int, int) { highestCount = std::max(highestCount, samples); });
     r.record();
     constexpr int kSeconds = 30 * 3600;
     for (int second = 0; second < kSeconds; ++second) {

@@ -24,10 +24,11 @@ TEST(SampleRingThreads, EverySampleArrivesOnceAndInOrder) {
         std::vector<std::int16_t> samples(700);
         std::int64_t next = 0;
         while (next < kTotal) {
-            const auto wanted = static_cast<std::size_t>(
-                std::min<std::int64_t>(chunk(random), kTotal - next));
+            const auto wanted =
+                static_cast<std::size_t>(std::min<std::int64_t>(chunk(random), kTotal - next));
             for (std::size_t i = 0; i < wanted; ++i)
-                samples[i] = static_cast<std::int16_t>((next + static_cast<std::int64_t>(i)) & 0x7FFF);
+                samples[i] =
+                    static_cast<std::int16_t>((next + static_cast<std::int64_t>(i)) & 0x7FFF);
             next += static_cast<std::int64_t>(ring.push(samples.data(), wanted));
             if (ring.available() > 1021)
                 ADD_FAILURE() << "the ring claims more than it can hold";

@@ -3,11 +3,9 @@
 
 #include "engine/codec/AudioReader.h"
 
-#include <QDir>
 #include <QFile>
 #include <QString>
-
-#include <unistd.h>
+#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
@@ -15,10 +13,11 @@
 
 namespace {
 
-// The reader reads files by name, so each input becomes a file of this process's own.
+// The reader reads files by name, so each input becomes a file in a folder of this process's
+// own.
 const QString& inputPath() {
-    static const QString path = QDir::tempPath() + QStringLiteral("/sonvale-reader-fuzz-") +
-                                QString::number(::getpid());
+    static const QTemporaryDir folder;
+    static const QString path = folder.filePath(QStringLiteral("input"));
     return path;
 }
 

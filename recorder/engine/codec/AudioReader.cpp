@@ -276,7 +276,8 @@ bool AudioReader::decodeNext(std::int64_t* framePts) {
                 continue;
             }
             const int inSamples = frame->nb_samples;
-            const int outSamples = std::max(swr_get_out_samples(m_h->resampler.get(), inSamples), 0);
+            const int outSamples =
+                std::max(swr_get_out_samples(m_h->resampler.get(), inSamples), 0);
             const std::size_t keep = m_buffer.size() - m_bufferRead;
             if (keep > 0) // an empty buffer may have no storage at all
                 std::memmove(m_buffer.data(), m_buffer.data() + m_bufferRead,

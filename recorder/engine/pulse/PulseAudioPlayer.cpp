@@ -95,11 +95,11 @@ void PulseAudioPlayer::Start() {
         return;
     }
     m_ring.reset(ringSamples(m_format));
-    m_history.assign(ringSamples(m_format) +
-                         (static_cast<std::size_t>(m_format.samplesFor(kTargetLatencyMs * 2)) +
-                          kRecentFrames) *
-                             static_cast<std::size_t>(m_format.channels),
-                     0);
+    m_history.assign(
+        ringSamples(m_format) +
+            (static_cast<std::size_t>(m_format.samplesFor(kTargetLatencyMs * 2)) + kRecentFrames) *
+                static_cast<std::size_t>(m_format.channels),
+        0);
     m_framesPushed = 0;
     m_framesHandedOver.store(0);
     pa_stream_set_state_callback(m_stream.get(), &PulseAudioPlayer::onState, this);
@@ -236,8 +236,8 @@ int PulseAudioPlayer::fillRing() {
     while (!m_queue.empty()) {
         const SampleBlock& front = m_queue.front();
         // The reader only ever frees room, so what is free now stays free.
-        const std::size_t room = (capacity - std::min(capacity, m_ring.available())) / channels *
-                                 channels;
+        const std::size_t room =
+            (capacity - std::min(capacity, m_ring.available())) / channels * channels;
         const std::size_t take = std::min(front.size() - m_frontOffset, room);
         if (take == 0)
             break;
