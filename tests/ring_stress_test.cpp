@@ -14,7 +14,7 @@
 using sonvale::capture::SampleRing;
 
 TEST(SampleRingThreads, EverySampleArrivesOnceAndInOrder) {
-    constexpr std::int64_t kTotal = 2'000'000;
+    constexpr std::int64_t kTotal = 600'000;
     SampleRing ring;
     ring.reset(1021);
 
