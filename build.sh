@@ -39,8 +39,10 @@ configure_and_build() {
 # The suite again under AddressSanitizer + UndefinedBehaviorSanitizer (all but the tests named
 # in asan_skip), and the threaded engine tests under ThreadSanitizer. Both build lightly
 # optimised with line tables only, and TSan builds only the programs it runs.
+# TSan leaves out the engine tests that start programs (pactl, a server of their own): a fork
+# from a TSan program with the sound server's threads running can hang in the child.
 asan_skip='^$'
-tsan_tests='^(SampleRingThreads|PulseEngine)\.|^pulse_server_'
+tsan_tests='^SampleRingThreads\.|^PulseEngine\.(Lists|RecordVolume|RecordsThe|WhatYouHear|SoundActivation|PlayerAsks)|^pulse_server_'
 sanitizer_tests() {
   local flags=(-G Ninja -DCMAKE_BUILD_TYPE=None "-DCMAKE_CXX_FLAGS=-O1 -g1")
   cmake -S . -B build-asan "${flags[@]}" -DSONVALE_SANITIZE=address >/dev/null
