@@ -319,9 +319,11 @@ TEST(PulseEngine, DevicesComingAndGoingAreReportedWithoutARestart) {
     test::runUntil([] { return false; }, 300); // the removal's last events
     news = 0;
     record.SelectSource(1);
-    record.SetSourceVolume(record.SourceVolume() / 2 + 1);
+    const int volume = record.SourceVolume();
+    record.SetSourceVolume(volume / 2 + 1);
     test::runUntil([] { return false; }, 300);
     EXPECT_EQ(news, 0);
+    record.SetSourceVolume(volume); // the later tests hear this input at its own volume
 }
 
 namespace {
