@@ -41,7 +41,10 @@ configure_and_build() {
 # optimised with line tables only, and TSan builds only the programs it runs.
 # TSan leaves out the engine tests that start programs (pactl, a server of their own): a fork
 # from a TSan program with the sound server's threads running can hang in the child.
-asan_skip='^$'
+# ASan leaves out the two longest real-time runs (a live split, about 100 s under ASan, and a
+# kill -9 of the program, about 40 s): the normal run has them, and their code runs under
+# ASan in the shorter live tests.
+asan_skip='^(ExactRecordingLive\.TheFilesOfASplitJoinWithoutAGap|EndingTheProgram\.KillNine.*)$'
 tsan_tests='^SampleRingThreads\.|^PulseEngine\.(Lists|RecordVolume|RecordsThe|WhatYouHear|SoundActivation|PlayerAsks)|^pulse_server_'
 sanitizer_tests() {
   local flags=(-G Ninja -DCMAKE_BUILD_TYPE=None "-DCMAKE_CXX_FLAGS=-O1 -g1")
