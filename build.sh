@@ -6,6 +6,9 @@
 #   ./build.sh deb     build and make the Debian package build/sonvale_*.deb
 set -euo pipefail
 cd "$(dirname "$0")"
+# Compiled objects are shared between checkouts in other folders (a fresh clone reuses what
+# another one built), so a build from scratch costs little more than the files that changed.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 
 packages=(
   build-essential cmake ninja-build pkg-config ccache
@@ -39,6 +42,32 @@ configure_and_build() {
   cmake --build "$dir" --parallel "$(nproc)"
 }
 
+# The suite again under AddressSanitizer + UndefinedBehaviorSanitizer (all but the tests named
+# in asan_skip), and the threaded engine tests under ThreadSanitizer. Both build lightly
+# optimised with line tables only, and TSan builds only the programs it runs.
+# TSan leaves out the engine tests that start programs (pactl, a server of their own): a fork
+# from a TSan program with the sound server's threads running can hang in the child.
+# ASan leaves out the two longest real-time runs (a live split, about 100 s under ASan, and a
+# kill -9 of the program, about 40 s): the normal run has them, and their code runs under
+# ASan in the shorter live tests.
+asan_skip='^(ExactRecordingLive\.TheFilesOfASplitJoinWithoutAGap|EndingTheProgram\.KillNine.*)$'
+tsan_tests='^SampleRingThreads\.|^PulseEngine\.(Lists|RecordVolume|RecordsThe|WhatYouHear|SoundActivation|PlayerAsks)|^pulse_server_'
+sanitizer_tests() {
+  local flags=(-G Ninja -DCMAKE_BUILD_TYPE=None "-DCMAKE_CXX_FLAGS=-O1 -g1")
+  cmake -S . -B build-asan "${flags[@]}" -DSONVALE_SANITIZE=address >/dev/null
+  cmake --build build-asan --parallel "$(nproc)"
+  (cd build-asan &&
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+    LSAN_OPTIONS="suppressions=$PWD/../tests/sanitizers/lsan.supp:print_suppressions=0" \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --output-on-failure --timeout 900 -E "$asan_skip")
+  cmake -S . -B build-tsan "${flags[@]}" -DSONVALE_SANITIZE=thread >/dev/null
+  cmake --build build-tsan --parallel "$(nproc)" --target ring_stress_test engine_test
+  (cd build-tsan &&
+    TSAN_OPTIONS="suppressions=$PWD/../tests/sanitizers/tsan.supp:halt_on_error=1:second_deadlock_stack=1" \
+    ctest --output-on-failure --timeout 900 -R "$tsan_tests")
+}
+
 case "${1:-}" in
   run)
     install_missing
@@ -52,10 +81,10 @@ case "${1:-}" in
     ;;
   test)
     install_missing
-    rm -rf build-test
+    rm -rf build-test build-asan build-tsan
     configure_and_build build-test -DSONVALE_WERROR=ON
-    cd build-test
-    ctest --output-on-failure --timeout 600
+    (cd build-test && ctest --output-on-failure --timeout 600)
+    sanitizer_tests
     ;;
   deb)
     install_missing

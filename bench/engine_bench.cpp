@@ -206,14 +206,14 @@ void captureAllocationBenchmark() {
     while (timer.elapsed() < 500)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     const long before = g_otherThreadAllocations.load();
-    const int samplesBefore = record.CurrentSamples();
+    const qint64 samplesBefore = record.CurrentSamples();
     timer.restart();
     while (timer.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     const long allocations = g_otherThreadAllocations.load() - before;
-    std::printf("capture: %d frames in 5 s, C++ allocations on the sound server's thread: %ld "
+    std::printf("capture: %lld frames in 5 s, C++ allocations on the sound server's thread: %ld "
                 "(target 0)\n",
-                record.CurrentSamples() - samplesBefore, allocations);
+                static_cast<long long>(record.CurrentSamples() - samplesBefore), allocations);
     record.Stop();
 }
 

@@ -93,7 +93,7 @@ TEST(PulseEngine, RecordsTheSineSourceToAnMp3) {
     CodecAudioFile file;
     int timerEvents = 0;
     int loudest = 0;
-    QObject::connect(&record, &AudioRecord::Timer, &record, [&](int, int left, int right) {
+    QObject::connect(&record, &AudioRecord::Timer, &record, [&](qint64, int left, int right) {
         ++timerEvents;
         loudest = std::max({loudest, left, right});
     });
@@ -152,14 +152,14 @@ TEST(PulseEngine, SoundActivationHoldsOnSilenceAndResumesOnSound) {
     record.SetBlockSize(0);
     PulseAudioPlayer player;
     player.SetFormat(44100, 2);
-    std::vector<int> counts;
+    std::vector<qint64> counts;
     QObject::connect(&record, &AudioRecord::Timer, &record,
-                     [&](int samples, int, int) { counts.push_back(samples); });
+                     [&](qint64 samples, int, int) { counts.push_back(samples); });
     record.Start();
     ASSERT_GE(record.LastError(), 0);
     // Silence from the start: after the release time nothing more is counted.
     ASSERT_TRUE(runUntil([&] { return counts.size() >= 20; }));
-    const int heldAt = record.CurrentSamples();
+    const qint64 heldAt = record.CurrentSamples();
     EXPECT_LE(heldAt, 44100 / 2);
     const size_t before = counts.size();
     ASSERT_TRUE(runUntil([&] { return counts.size() >= before + 10; }));
@@ -284,6 +284,48 @@ TEST(PulseEngine, ARemovedSourceEndsCapture) {
     EXPECT_EQ(record.DeviceCount(), 1); // gone from the listing too
 }
 
+TEST(PulseEngine, DevicesComingAndGoingAreReportedWithoutARestart) {
+    PulseAudioRecord record;
+    int news = 0;
+    QObject::connect(&record, &AudioRecord::DevicesChanged, &record, [&] { ++news; });
+    const int devices = record.DeviceCount(); // connects, and from then on listens
+    auto inputs = [&] {
+        QStringList names;
+        record.DeviceCount();
+        record.SelectDevice(0);
+        for (int i = 1; i <= record.SourceCount(); ++i) {
+            record.SelectSource(i);
+            names << record.SourceName();
+        }
+        return names;
+    };
+    ASSERT_FALSE(inputs().contains(QStringLiteral("What you hear: Extra")));
+
+    QProcess load;
+    load.start("pactl", {"load-module", "module-null-sink", "sink_name=extra",
+                         "sink_properties=device.description=Extra"});
+    ASSERT_TRUE(load.waitForFinished());
+    const QString module = QString::fromUtf8(load.readAllStandardOutput()).trimmed();
+    ASSERT_FALSE(module.isEmpty());
+    ASSERT_TRUE(runUntil([&] { return news > 0; }, 5000)) << "no event for a new output";
+    EXPECT_TRUE(inputs().contains(QStringLiteral("What you hear: Extra")));
+
+    news = 0;
+    ASSERT_EQ(QProcess::execute("pactl", {"unload-module", module}), 0);
+    ASSERT_TRUE(runUntil([&] { return news > 0; }, 5000)) << "no event for an output gone";
+    EXPECT_FALSE(inputs().contains(QStringLiteral("What you hear: Extra")));
+    EXPECT_EQ(record.DeviceCount(), devices);
+    // A volume change is no change of the lists.
+    test::runUntil([] { return false; }, 300); // the removal's last events
+    news = 0;
+    record.SelectSource(1);
+    const int volume = record.SourceVolume();
+    record.SetSourceVolume(volume / 2 + 1);
+    test::runUntil([] { return false; }, 300);
+    EXPECT_EQ(news, 0);
+    record.SetSourceVolume(volume); // the later tests hear this input at its own volume
+}
+
 namespace {
 
 int streamsOnServer(const char* kind) {
@@ -339,7 +381,8 @@ TEST(PulseEngine, PlayerAsksForBlocksResetsAndEndsAfterTheLastIsHeard) {
     QObject::connect(&player, &AudioPlayer::EndArrayPlay, &player, [&] { ++blocksDone; });
     QObject::connect(&player, &AudioPlayer::RequestOnLoadArray, &player, [&] { ++requests; });
     QObject::connect(&player, &AudioPlayer::EndPlay, &player, [&] { ++ends; });
-    QObject::connect(&player, &AudioPlayer::Timer, &player, [&](int, int, int) { ++timerEvents; });
+    QObject::connect(&player, &AudioPlayer::Timer, &player,
+                     [&](qint64, int, int) { ++timerEvents; });
 
     // A stopped player takes no blocks: each run begins with what is queued after its Start.
     player.QueueArray(test::sine(440, 44100, 2, block, 0.3));

@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <tamlet/mavSlider.h>
 
@@ -119,7 +120,7 @@ struct RealRecorder {
     test::MemoryStore store;
     test::FakeSleepGuard sleep;
     std::unique_ptr<RecorderApp> app;
-    int lastReported = -1; // CurrentSamples of the player's latest Timer event
+    qint64 lastReported = -1; // CurrentSamples of the player's latest Timer event
 
     RealRecorder() {
         disk.home = home.path() + QLatin1Char('/');
@@ -129,7 +130,7 @@ struct RealRecorder {
         app->start();
         AudioPlayer* player = app->context().engine.player.get();
         QObject::connect(player, &AudioPlayer::Timer, player,
-                         [this](int samples, int, int) { lastReported = samples; });
+                         [this](qint64 samples, int, int) { lastReported = samples; });
     }
     RecorderState& state() { return app->state(); }
     QString text(const char* name) { return app->window().text(QString::fromLatin1(name)); }
@@ -228,4 +229,46 @@ TEST(PlayerEndToEnd, APausedSeekToTheMiddleResumesWithTheSecondTone) {
     EXPECT_GT(r.slider().Value(), slider.Max() / 2);
     r.click("cmdStopMan");
     EXPECT_FALSE(r.state().IsPlaying);
+}
+
+TEST(PlayerEndToEnd, AWindowBusyForASecondLeavesNoGapInTheSound) {
+    RealRecorder r;
+    // Three minutes of one tone; playing starts from the middle, so the seek's frame index of
+    // the whole file is made on the way.
+    const QString wav = r.home.path() + "/tone.wav";
+    const QString path = r.home.path() + "/tone.mp3";
+    ASSERT_TRUE(runTool("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", "180",
+                                "sine", "500", "vol", "0.5"}));
+    ASSERT_TRUE(runTool("lame", {"--quiet", "-b", "128", wav, path}));
+    Listener listener;
+    ASSERT_TRUE(listener.start());
+
+    r.open(path);
+    ASSERT_TRUE(r.state().IsPlaying);
+    ASSERT_TRUE(runUntil([&] { return r.slider().Value() > 44100 / 4; }));
+    tamlet::mavSlider& slider = r.slider();
+    const double middle = slider.ThumbWidth() / 2.0 + (slider.width() - slider.ThumbWidth()) / 2.0;
+    slider.MouseDownAt(tamlet::mavSlider::kLeftButton, 0, middle, slider.height() / 2.0);
+    slider.MouseUpAt(tamlet::mavSlider::kLeftButton, 0, middle, slider.height() / 2.0);
+    ASSERT_TRUE(listener.waitFor(0.8));
+    listener.heard.clear();
+    ASSERT_TRUE(listener.waitFor(0.5));
+
+    QThread::msleep(1000); // the window is busy: no event of ours runs
+    ASSERT_TRUE(listener.waitFor(1.5));
+    EXPECT_GT(r.slider().Value(), slider.Max() / 2);
+    r.click("cmdStopMan");
+
+    // Every 5 ms of what the speakers gave out holds the tone: a gap of 10 ms would show.
+    const std::size_t window = kCaptureRate / 200 * 2;
+    const SampleBlock& heard = listener.heard;
+    ASSERT_GT(heard.size(), window * 400);
+    int quiet = 0;
+    for (std::size_t at = 0; at + window <= heard.size(); at += window) {
+        const SampleBlock part(heard.begin() + static_cast<std::ptrdiff_t>(at),
+                               heard.begin() + static_cast<std::ptrdiff_t>(at + window));
+        if (test::peakOf(part) < 0.2)
+            ++quiet;
+    }
+    EXPECT_EQ(quiet, 0) << "of " << heard.size() / window << " windows of 5 ms";
 }

@@ -149,7 +149,7 @@ TEST(ExactRecording, TheSilenceSplitComesOnThe36thStalledTick) {
     r.run(1000);
     r.sim.record->setInputLevel(0, 0);
     int stalled = 0;
-    int last = r.sim.record->CurrentSamples();
+    qint64 last = r.sim.record->CurrentSamples();
     while (stalled < 35) {
         r.run(capture::kTimerPeriodMs); // one tick
         stalled = r.sim.record->CurrentSamples() == last ? stalled + 1 : 0;
@@ -195,6 +195,35 @@ TEST(ExactRecording, PresetSplitLimitsSplitExactlyAtTheirValues) {
     run.stop();
     ASSERT_EQ(run.files().size(), 2);
     EXPECT_DOUBLE_EQ(run.secondsIn(QStringLiteral("FreeTirel.mp3")), 4439.6);
+}
+
+TEST(ExactRecording, ARecordingOfThirtyHoursShowsItsTimeAndSplitsOnTime) {
+    Rig r;
+    r.memoryStore.values = {{"LimitLenSize", "1"}, {"OptLimitIndex", "0"}, {"AddDT", "False"}};
+    r.start();
+    // A card that hands over a second at a time, at a rate that keeps the run short.
+    r.sim.file->rate = 1000;
+    r.sim.file->keepSound = false;
+    r.sim.record->timerPeriodMs = 1000;
+    qint64 highestCount = 0;
+    QObject::connect(
+        r.sim.record, &AudioRecord::Timer, r.sim.record,
+        [&](qint64 samples, int, int) { highestCount = std::max(highestCount, samples); });
+    r.record();
+    constexpr int kSeconds = 30 * 3600;
+    for (int second = 0; second < kSeconds; ++second) {
+        r.clock.current = r.clock.current.addSecs(1);
+        r.sim.record->advance(1000);
+        r.lengthCheckTimer().fire();
+    }
+    EXPECT_EQ(r.text("lblElapsedTime"), QStringLiteral("30:00:00"));
+    EXPECT_TRUE(r.state().IsRecording);
+    r.stop();
+    // A file every 74 minutes: 24 whole ones and the rest of the time in the 25th.
+    const QStringList files = r.files();
+    EXPECT_EQ(files.size(), 25);
+    EXPECT_EQ(r.sim.file->createCount, 25);
+    EXPECT_LE(highestCount, qint64(4441) * 1000); // counted from 0 again in every file
 }
 
 TEST(NothingLost, ARemovedFileOrFolderIsWrittenAgainWithAMessage) {

@@ -310,7 +310,7 @@ TEST(IniSettings, DamagedFileIsKeptAsideAndDefaultsApply) {
     const QString path = dir.filePath(QStringLiteral("sonvale.ini"));
     QByteArray garbage("[Settings]\nRecVol=100\n");
     garbage.append('\0');
-    garbage.append("\xff\xfe binary \x01\x02", 14);
+    garbage.append("\xff\xfe binary \x01\x02", 12);
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

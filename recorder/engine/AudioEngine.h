@@ -133,7 +133,8 @@ public:
     virtual void Start() = 0;
     virtual void Stop() = 0;
     virtual int LastError() const = 0;
-    virtual int CurrentSamples() = 0;
+    // Frames captured since Start (or RestartCount); 64 bits, so no recording outlasts it.
+    virtual qint64 CurrentSamples() = 0;
     virtual SampleBlock GetArray() = 0;
     virtual DisplayData GetDisplayArray(int points) = 0;
 
@@ -146,10 +147,13 @@ public:
     virtual void RestartCount() = 0;
 
 signals:
-    void Timer(int currentSamples, int levelLeft, int levelRight);
+    void Timer(qint64 currentSamples, int levelLeft, int levelRight);
     void EndArrayRecord(int nBlock);
     // Capture ended on its own (server gone, source removed); LastError tells why.
     void CaptureFailed(int error);
+    // A recording device or an output came or went (a USB microphone plugged in, say): the
+    // next DeviceCount lists what is there now.
+    void DevicesChanged();
 };
 
 // Plays queued blocks. A block handed to a player that is not running (never started, or
@@ -167,11 +171,12 @@ public:
     virtual void Stop() = 0;
     virtual void Reset() = 0;
     virtual int LastError() const = 0;
-    virtual int CurrentSamples() = 0;
+    // Frames played since Start or Reset.
+    virtual qint64 CurrentSamples() = 0;
     virtual DisplayData GetDisplayArray(int points) = 0;
 
 signals:
-    void Timer(int currentSamples, int levelLeft, int levelRight);
+    void Timer(qint64 currentSamples, int levelLeft, int levelRight);
     void EndArrayPlay();
     void RequestOnLoadArray();
     void EndPlay();

@@ -146,7 +146,7 @@ void Player::cmdPause_Click() {
     queueAhead();
 }
 
-void Player::Timer(int currentSamples, int /*levelLeft*/, int /*levelRight*/) {
+void Player::Timer(qint64 currentSamples, int /*levelLeft*/, int /*levelRight*/) {
     RecorderState& s = m_ctx.state;
     AudioDisplay2& display = m_ctx.view->display();
     const qint64 position = qint64(currentSamples) + s.PlayOffset;

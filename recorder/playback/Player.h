@@ -28,7 +28,7 @@ public:
     void StopPlayback();
 
     // The AudioPlayer's events.
-    void Timer(int currentSamples, int levelLeft, int levelRight);
+    void Timer(qint64 currentSamples, int levelLeft, int levelRight);
     void EndArrayPlay();
     void RequestOnLoadArray();
     void EndPlay();

@@ -12,7 +12,7 @@ int RecordMonitor::meanLevel(int left, int right) {
     return static_cast<int>(std::nearbyint((left + right) / 2.0));
 }
 
-void RecordMonitor::Timer(int currentSamples, int levelLeft, int levelRight) {
+void RecordMonitor::Timer(qint64 currentSamples, int levelLeft, int levelRight) {
     RecorderState& s = m_ctx.state;
     AudioRecord& record = *m_ctx.engine.record;
     AudioDisplay2& display = m_ctx.view->display();

@@ -17,7 +17,7 @@ public:
     RecordMonitor(RecorderContext& context, LengthCheck& lengthCheck)
         : m_ctx(context), m_lengthCheck(lengthCheck) {}
 
-    void Timer(int currentSamples, int levelLeft, int levelRight);
+    void Timer(qint64 currentSamples, int levelLeft, int levelRight);
     void cmdPreview_Click();
     // The options dialog's Go: the same, but lets "Auto Set" adjust the level.
     void cmdGo_Click();

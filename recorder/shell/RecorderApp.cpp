@@ -32,7 +32,10 @@ RecorderApp::RecorderApp(Platform platform, SettingsBackend& store, EngineFactor
     m_ctx.platform.sleep.aboutToSleep = [this] { m_recorder.SystemSleeping(); };
     connectWindow();
     connectSchedule();
-    m_shell.engineCreated = [this] { connectEngine(); };
+    m_shell.engineCreated = [this] {
+        connectEngine();
+        connectDeviceEvents();
+    };
     m_trayWindow = std::make_unique<WidgetTrayWindow>(*m_window);
     useTrayIcon(std::make_unique<SystemTrayIcon>());
     // The dialog's controls exist from its construction; it stays hidden (no flash on the
@@ -165,7 +168,7 @@ void RecorderApp::connectPositionSlider() {
 void RecorderApp::connectEngine() {
     AudioRecord* record = m_ctx.engine.record.get();
     QObject::connect(record, &AudioRecord::Timer, record,
-                     guarded("AudioRecord Timer", [this](int samples, int left, int right) {
+                     guarded("AudioRecord Timer", [this](qint64 samples, int left, int right) {
                          m_monitor.Timer(samples, left, right);
                      }));
     QObject::connect(
@@ -177,7 +180,7 @@ void RecorderApp::connectEngine() {
 
     AudioPlayer* player = m_ctx.engine.player.get();
     QObject::connect(player, &AudioPlayer::Timer, player,
-                     guarded("AudioPlayer Timer", [this](int samples, int left, int right) {
+                     guarded("AudioPlayer Timer", [this](qint64 samples, int left, int right) {
                          m_player.Timer(samples, left, right);
                      }));
     QObject::connect(player, &AudioPlayer::EndArrayPlay, player,
@@ -221,6 +224,17 @@ void RecorderApp::connectSchedule() {
 void RecorderApp::resumeSchedule() {
     m_scheduleTimers.resumeAfterStart();
     m_schedule.Load();
+}
+
+void RecorderApp::connectDeviceEvents() {
+    AudioRecord* record = m_ctx.engine.record.get();
+    QObject::connect(record, &AudioRecord::DevicesChanged, record,
+                     guarded("DevicesChanged", [this] {
+                         // A list refilled under a running recording could move the
+                         // engine to another device; the dialog's next load lists afresh.
+                         if (!m_ctx.state.IsRecording)
+                             m_settings.devicesChanged();
+                     }));
 }
 
 void RecorderApp::start() {

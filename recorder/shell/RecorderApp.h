@@ -47,6 +47,7 @@ public:
 private:
     void connectWindow();
     void connectEngine();
+    void connectDeviceEvents();
     void connectPositionSlider();
     void connectHelp();
     void connectKeepOnTop();

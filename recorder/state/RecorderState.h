@@ -99,7 +99,7 @@ struct RecorderState {
     qint64 FreeBytes = 0;
     QString SystemDriveRoot;
     QString OutputDriveRoot;
-    int LastSampleCount = 0;
+    qint64 LastSampleCount = 0;
     int StallTicks = 0;
     bool SilenceSplitDone = false;
     int UniqueNameCounter = 0;

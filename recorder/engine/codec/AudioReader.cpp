@@ -79,6 +79,46 @@ struct AudioReader::Handles {
     std::unique_ptr<AVPacket, PacketCloser> packet;
     std::unique_ptr<AVFrame, FrameCloser> frame;
     QElapsedTimer deadline;
+    // What the converter was set up for: a damaged or hostile stream may change its sample
+    // format, rate or channels from one frame to the next, and a converter fed a frame of
+    // another shape reads past its planes.
+    int inFormat = -1;
+    int inRate = 0;
+    AVChannelLayout inLayout{};
+
+    ~Handles() { av_channel_layout_uninit(&inLayout); }
+
+    // False for a frame that cannot be converted (it is skipped).
+    bool fitConverter(AVFrame* frame, int outRate, int outChannels) {
+        if (frame->nb_samples <= 0 || frame->sample_rate <= 0 ||
+            frame->ch_layout.nb_channels <= 0 || frame->format < 0 || !frame->extended_data)
+            return false;
+        if (resampler && frame->format == inFormat && frame->sample_rate == inRate &&
+            av_channel_layout_compare(&frame->ch_layout, &inLayout) == 0)
+            return true;
+        resampler.reset();
+        AVChannelLayout outLayout;
+        av_channel_layout_default(&outLayout, outChannels);
+        SwrContext* swr = nullptr;
+        if (swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_S16, outRate, &frame->ch_layout,
+                                static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0,
+                                nullptr) < 0 ||
+            !swr)
+            return false;
+        resampler.reset(swr);
+        if (swr_init(swr) < 0) {
+            resampler.reset();
+            return false;
+        }
+        av_channel_layout_uninit(&inLayout);
+        if (av_channel_layout_copy(&inLayout, &frame->ch_layout) < 0) {
+            resampler.reset();
+            return false;
+        }
+        inFormat = frame->format;
+        inRate = frame->sample_rate;
+        return true;
+    }
 };
 
 AudioReader::AudioReader() : m_h(std::make_unique<Handles>()) {}
@@ -160,16 +200,7 @@ bool AudioReader::openStream(const QString& path, int& error) {
     m_rate = codec->sample_rate;
     m_channels = codec->ch_layout.nb_channels == 1 ? 1 : 2;
 
-    AVChannelLayout outLayout;
-    av_channel_layout_default(&outLayout, m_channels);
-    SwrContext* swr = nullptr;
-    if (swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_S16, m_rate, &codec->ch_layout,
-                            codec->sample_fmt, m_rate, 0, nullptr) < 0 ||
-        !swr)
-        return false;
-    m_h->resampler.reset(swr);
-    if (swr_init(swr) < 0)
-        return false;
+    // The converter is set up from the first decoded frame (see fitConverter).
     m_h->packet.reset(av_packet_alloc());
     m_h->frame.reset(av_frame_alloc());
     if (!m_h->packet || !m_h->frame)
@@ -180,6 +211,13 @@ bool AudioReader::openStream(const QString& path, int& error) {
         m_file.setFileName(path);
         if (m_file.open(QIODevice::ReadOnly))
             m_mp3 = readMp3Layout(m_file);
+        if (m_mp3) {
+            m_mp3Index = std::async(std::launch::async, [path, layout = *m_mp3] {
+                QFile file(path);
+                return file.open(QIODevice::ReadOnly) ? indexMp3Frames(file, layout)
+                                                      : std::vector<std::int64_t>();
+            });
+        }
     }
     if (m_mp3 && m_mp3->exactSampleCount()) {
         m_sampleCount = *m_mp3->exactSampleCount();
@@ -231,15 +269,24 @@ bool AudioReader::decodeNext(std::int64_t* framePts) {
     while (true) {
         const int received = avcodec_receive_frame(codec, frame);
         if (received == 0) {
+            if (!m_h->fitConverter(frame, m_rate, m_channels)) {
+                av_frame_unref(frame);
+                if (++errors > kMaxDecodeErrors)
+                    return false;
+                continue;
+            }
             const int inSamples = frame->nb_samples;
+            const int outSamples =
+                std::max(swr_get_out_samples(m_h->resampler.get(), inSamples), 0);
             const std::size_t keep = m_buffer.size() - m_bufferRead;
-            std::memmove(m_buffer.data(), m_buffer.data() + m_bufferRead,
-                         keep * sizeof(std::int16_t));
-            m_buffer.resize(keep + static_cast<std::size_t>(inSamples) * m_channels);
+            if (keep > 0) // an empty buffer may have no storage at all
+                std::memmove(m_buffer.data(), m_buffer.data() + m_bufferRead,
+                             keep * sizeof(std::int16_t));
+            m_buffer.resize(keep + static_cast<std::size_t>(outSamples) * m_channels);
             m_bufferRead = 0;
             uint8_t* out = reinterpret_cast<uint8_t*>(m_buffer.data() + keep);
             const int converted =
-                swr_convert(m_h->resampler.get(), &out, inSamples,
+                swr_convert(m_h->resampler.get(), &out, outSamples,
                             const_cast<const uint8_t**>(frame->extended_data), inSamples);
             m_buffer.resize(keep + static_cast<std::size_t>(std::max(converted, 0)) * m_channels);
             if (framePts)
@@ -362,7 +409,7 @@ bool AudioReader::seekMp3(std::int64_t frame) {
     if (first <= 0) // near the start the demuxer's own trimming applies
         return rewind() && skipTo(frame);
     if (m_mp3Frames.empty())
-        m_mp3Frames = indexMp3Frames(m_file, layout);
+        m_mp3Frames = m_mp3Index.valid() ? m_mp3Index.get() : indexMp3Frames(m_file, layout);
     if (target >= static_cast<std::int64_t>(m_mp3Frames.size()))
         return rewind() && skipTo(frame);
     if (av_seek_frame(m_h->format.get(), m_streamIndex, m_mp3Frames[first], AVSEEK_FLAG_BYTE) < 0)

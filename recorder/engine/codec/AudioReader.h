@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -62,6 +63,9 @@ private:
     QFile m_file; // the same file, for MP3 frame positions
     std::optional<Mp3Layout> m_mp3;
     std::vector<std::int64_t> m_mp3Frames;
+    // The frame index, made on a thread of its own from the opening on, so the first seek
+    // into a long file does not hold up the window.
+    std::future<std::vector<std::int64_t>> m_mp3Index;
     int m_streamIndex = -1;
     int m_rate = 44100;
     int m_channels = 2;

@@ -2,6 +2,7 @@
 
 #include <QIODevice>
 
+#include <algorithm>
 #include <array>
 
 namespace sonvale {
@@ -139,8 +140,11 @@ std::optional<Mp3Layout> readMp3Layout(QIODevice& file) {
 
 std::vector<std::int64_t> indexMp3Frames(QIODevice& file, const Mp3Layout& layout) {
     std::vector<std::int64_t> offsets;
+    // The Info frame's count is only a hint: a damaged file can claim billions of frames. No
+    // MPEG audio frame is shorter than 16 bytes, so the file's size bounds it.
+    const std::int64_t mostFrames = std::max<std::int64_t>(file.size() - layout.audioStart, 0) / 16;
     if (layout.infoFrames > 0)
-        offsets.reserve(static_cast<std::size_t>(layout.infoFrames));
+        offsets.reserve(static_cast<std::size_t>(std::min(layout.infoFrames, mostFrames)));
     constexpr qint64 kChunk = 1 << 20;
     QByteArray chunk;
     qint64 chunkStart = -1;

@@ -10,6 +10,14 @@ namespace {
 
 constexpr int kTargetLatencyMs = 250;
 constexpr std::size_t kRecentFrames = 2048;
+// Rounds of filling the ring in one tick, each answered by the logic's next blocks; a bound
+// so a logic that answers with empty blocks cannot keep the tick going.
+constexpr int kMaxFillRounds = 64;
+
+std::size_t ringSamples(const AudioFormat& format) {
+    return static_cast<std::size_t>(format.samplesFor(PulseAudioPlayer::kAheadMs)) *
+           static_cast<std::size_t>(format.channels);
+}
 
 int peakLevel(const SampleBlock& samples) {
     int peak = 0;
@@ -55,9 +63,11 @@ bool PulseAudioPlayer::ensureConnection() {
 }
 
 void PulseAudioPlayer::QueueArray(const SampleBlock& block) {
-    if (block.size() < 2 || !m_stream)
+    // Whole frames only: the ring hands the server whole frames.
+    const std::size_t usable = block.size() / m_format.channels * m_format.channels;
+    if (usable < 2 || !m_stream)
         return;
-    m_queue.push_back(block);
+    m_queue.emplace_back(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(usable));
     m_requested = false;
     if (m_draining) {
         m_draining = false;
@@ -84,7 +94,16 @@ void PulseAudioPlayer::Start() {
         m_lastError = EngineError::kDeviceFailed;
         return;
     }
+    m_ring.reset(ringSamples(m_format));
+    m_history.assign(
+        ringSamples(m_format) +
+            (static_cast<std::size_t>(m_format.samplesFor(kTargetLatencyMs * 2)) + kRecentFrames) *
+                static_cast<std::size_t>(m_format.channels),
+        0);
+    m_framesPushed = 0;
+    m_framesHandedOver.store(0);
     pa_stream_set_state_callback(m_stream.get(), &PulseAudioPlayer::onState, this);
+    pa_stream_set_write_callback(m_stream.get(), &PulseAudioPlayer::onWrite, this);
     pa_buffer_attr attributes{};
     attributes.maxlength = static_cast<std::uint32_t>(-1);
     attributes.tlength = static_cast<std::uint32_t>(
@@ -107,11 +126,9 @@ void PulseAudioPlayer::Start() {
         return;
     }
     m_baseFrames = 0;
-    m_framesHandedOver = 0;
     m_endSent = false;
     m_draining = false;
     m_requested = false;
-    m_recent.assign(kRecentFrames * m_format.channels, 0);
     m_timer.start();
 }
 
@@ -126,6 +143,8 @@ void PulseAudioPlayer::Stop() {
     closeStream();
     m_queue.clear();
     m_frontOffset = 0;
+    m_ring.reset(0); // no stream, so no reader
+    m_framesPushed = 0;
 }
 
 std::int64_t PulseAudioPlayer::playedFrames() {
@@ -146,6 +165,9 @@ void PulseAudioPlayer::Reset() {
         return;
     {
         PulseConnection::Lock lock(*m_connection);
+        // What waits in the ring goes first (the server's thread reads it only under this
+        // lock): whatever it wrote while the flush is under way would outlive the flush.
+        m_ring.reset(ringSamples(m_format));
         // The callback wakes the wait in finish(); without one it would wait for ever.
         m_connection->finish(pa_stream_flush(
             m_stream.get(),
@@ -154,6 +176,7 @@ void PulseAudioPlayer::Reset() {
             },
             m_connection.get()));
     }
+    m_framesPushed = 0;
     m_baseFrames = playedFrames();
     m_draining = false;
     m_endSent = false;
@@ -161,48 +184,109 @@ void PulseAudioPlayer::Reset() {
     cancelDrain();
 }
 
-int PulseAudioPlayer::CurrentSamples() {
-    return static_cast<int>(std::max<std::int64_t>(playedFrames() - m_baseFrames, 0));
+qint64 PulseAudioPlayer::CurrentSamples() {
+    return std::max<std::int64_t>(playedFrames() - m_baseFrames, 0);
+}
+
+void PulseAudioPlayer::onWrite(pa_stream*, std::size_t bytes, void* self) {
+    static_cast<PulseAudioPlayer*>(self)->writeFromRing(bytes);
+}
+
+void PulseAudioPlayer::writeFromRing(std::size_t bytes) {
+    const auto channels = static_cast<std::size_t>(m_format.channels);
+    const std::size_t frameBytes = sizeof(std::int16_t) * channels;
+    while (bytes >= frameBytes) {
+        const std::size_t available = m_ring.available() / channels * channels;
+        if (available == 0)
+            return;
+        // The server's own memory: nothing is allocated on its thread.
+        void* buffer = nullptr;
+        std::size_t size = std::min(bytes, available * sizeof(std::int16_t));
+        if (pa_stream_begin_write(m_stream.get(), &buffer, &size) < 0 || !buffer)
+            return;
+        const std::size_t samples = std::min(size / frameBytes * channels, available);
+        const std::size_t got = m_ring.pop(static_cast<std::int16_t*>(buffer), samples);
+        if (got == 0) {
+            pa_stream_cancel_write(m_stream.get());
+            return;
+        }
+        pa_stream_write(m_stream.get(), buffer, got * sizeof(std::int16_t), nullptr, 0,
+                        PA_SEEK_RELATIVE);
+        m_framesHandedOver.fetch_add(static_cast<std::int64_t>(got / channels),
+                                     std::memory_order_relaxed);
+        bytes -= std::min(bytes, got * sizeof(std::int16_t));
+    }
+}
+
+void PulseAudioPlayer::remember(const std::int16_t* samples, std::size_t count) {
+    const std::size_t size = m_history.size();
+    if (size == 0)
+        return;
+    std::size_t at = static_cast<std::size_t>(m_framesPushed) * m_format.channels % size;
+    for (std::size_t i = 0; i < count; ++i) {
+        m_history[at] = samples[i];
+        at = at + 1 == size ? 0 : at + 1;
+    }
+}
+
+int PulseAudioPlayer::fillRing() {
+    const auto channels = static_cast<std::size_t>(m_format.channels);
+    const std::size_t capacity = ringSamples(m_format);
+    int finished = 0;
+    while (!m_queue.empty()) {
+        const SampleBlock& front = m_queue.front();
+        // The reader only ever frees room, so what is free now stays free.
+        const std::size_t room =
+            (capacity - std::min(capacity, m_ring.available())) / channels * channels;
+        const std::size_t take = std::min(front.size() - m_frontOffset, room);
+        if (take == 0)
+            break;
+        const std::size_t stored = m_ring.push(front.data() + m_frontOffset, take);
+        remember(front.data() + m_frontOffset, stored);
+        m_framesPushed += static_cast<std::int64_t>(stored / channels);
+        m_frontOffset += stored;
+        if (m_frontOffset >= front.size()) {
+            m_queue.pop_front();
+            m_frontOffset = 0;
+            ++finished;
+        }
+        if (stored < take)
+            break;
+    }
+    return finished;
+}
+
+SampleBlock PulseAudioPlayer::heardNow(std::size_t frames) {
+    const auto channels = static_cast<std::size_t>(m_format.channels);
+    SampleBlock samples(frames * channels, 0);
+    const std::size_t size = m_history.size();
+    if (size == 0)
+        return samples;
+    const std::int64_t historyFrames = static_cast<std::int64_t>(size / channels);
+    const std::int64_t end = std::min<std::int64_t>(CurrentSamples(), m_framesPushed);
+    const std::int64_t start = end - static_cast<std::int64_t>(frames);
+    for (std::int64_t frame = std::max<std::int64_t>(start, 0); frame < end; ++frame) {
+        if (frame < m_framesPushed - historyFrames)
+            continue;
+        const std::size_t from = static_cast<std::size_t>(frame % historyFrames) * channels;
+        const std::size_t to = static_cast<std::size_t>(frame - start) * channels;
+        std::copy_n(m_history.begin() + static_cast<std::ptrdiff_t>(from), channels,
+                    samples.begin() + static_cast<std::ptrdiff_t>(to));
+    }
+    return samples;
 }
 
 void PulseAudioPlayer::tick() {
     if (!m_stream)
         return;
-    int finishedBlocks = 0;
     bool failed = false;
     {
         PulseConnection::Lock lock(*m_connection);
-        if (pa_stream_get_state(m_stream.get()) != PA_STREAM_READY) {
-            failed = true;
-        } else {
+        failed = pa_stream_get_state(m_stream.get()) != PA_STREAM_READY;
+        if (!failed) {
             if (pa_operation* update =
                     pa_stream_update_timing_info(m_stream.get(), nullptr, nullptr))
                 pa_operation_unref(update);
-            std::size_t writable = pa_stream_writable_size(m_stream.get());
-            while (writable >= sizeof(std::int16_t) && !m_queue.empty()) {
-                const SampleBlock& front = m_queue.front();
-                const std::size_t left = front.size() - m_frontOffset;
-                const std::size_t samples = std::min(
-                    left, writable / sizeof(std::int16_t) / m_format.channels * m_format.channels);
-                if (samples == 0)
-                    break;
-                pa_stream_write(m_stream.get(), front.data() + m_frontOffset,
-                                samples * sizeof(std::int16_t), nullptr, 0, PA_SEEK_RELATIVE);
-                // Keep the newest samples for the display.
-                const std::size_t keep = std::min(samples, m_recent.size());
-                std::move(m_recent.begin() + static_cast<std::ptrdiff_t>(keep), m_recent.end(),
-                          m_recent.begin());
-                std::copy_n(front.data() + m_frontOffset + samples - keep, keep,
-                            m_recent.end() - static_cast<std::ptrdiff_t>(keep));
-                m_frontOffset += samples;
-                m_framesHandedOver += static_cast<std::int64_t>(samples) / m_format.channels;
-                writable -= samples * sizeof(std::int16_t);
-                if (m_frontOffset >= front.size()) {
-                    m_queue.pop_front();
-                    m_frontOffset = 0;
-                    ++finishedBlocks;
-                }
-            }
         }
     }
     if (failed) {
@@ -211,11 +295,22 @@ void PulseAudioPlayer::tick() {
         emit EndPlay();
         return;
     }
-    for (int i = 0; i < finishedBlocks && m_stream; ++i)
-        emit EndArrayPlay();
+    // Each block taken into the ring is answered with the next one, until the ring is full.
+    for (int round = 0; round < kMaxFillRounds && m_stream; ++round) {
+        const int finished = fillRing();
+        for (int i = 0; i < finished && m_stream; ++i)
+            emit EndArrayPlay();
+        if (finished == 0)
+            break;
+    }
     if (!m_stream)
         return;
-    const int level = peakLevel(m_recent);
+    {
+        // The server asks again only as it plays; after running dry it waits to be given.
+        PulseConnection::Lock lock(*m_connection);
+        writeFromRing(pa_stream_writable_size(m_stream.get()));
+    }
+    const int level = peakLevel(heardNow(kRecentFrames));
     emit Timer(CurrentSamples(), level, level);
     if (!m_stream || !m_queue.empty())
         return;
@@ -224,6 +319,8 @@ void PulseAudioPlayer::tick() {
         emit RequestOnLoadArray();
         return;
     }
+    if (m_ring.available() > 0) // still playing out of the ring
+        return;
     if (!m_draining) {
         m_draining = true;
         m_drained.store(false);
@@ -243,9 +340,10 @@ void PulseAudioPlayer::tick() {
 DisplayData PulseAudioPlayer::GetDisplayArray(int points) {
     DisplayData data(static_cast<std::size_t>(std::max(points, 0)), 0);
     const std::size_t channels = static_cast<std::size_t>(m_format.channels);
-    const std::size_t frames = m_recent.size() / std::max<std::size_t>(channels, 1);
+    const SampleBlock recent = heardNow(kRecentFrames);
+    const std::size_t frames = recent.size() / std::max<std::size_t>(channels, 1);
     for (std::size_t i = 0; i < data.size() && frames > 0; ++i)
-        data[i] = m_recent[(i * frames / data.size()) * channels];
+        data[i] = recent[(i * frames / data.size()) * channels];
     return data;
 }
 

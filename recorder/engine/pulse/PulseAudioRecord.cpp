@@ -31,7 +31,27 @@ bool PulseAudioRecord::ensureConnection() {
     if (m_connection && m_connection->alive())
         return true;
     closeStream();
-    return m_keeper.ensure(m_connection);
+    if (!m_keeper.ensure(m_connection))
+        return false;
+    watchDevices();
+    return true;
+}
+
+void PulseAudioRecord::watchDevices() {
+    // The server's thread only queues the news; the connection (and with it that thread) ends
+    // before this object does, and a queued call to an object gone is dropped by Qt.
+    auto pending = m_devicesNewsPending;
+    m_connection->watchDevices([this, pending] {
+        if (pending->exchange(true))
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, pending] {
+                pending->store(false);
+                emit DevicesChanged();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 int PulseAudioRecord::DeviceCount() {
@@ -188,8 +208,8 @@ void PulseAudioRecord::Stop() {
     std::vector<std::int16_t>().swap(m_recent);
 }
 
-int PulseAudioRecord::CurrentSamples() {
-    return static_cast<int>((m_delivered.load() - m_countBase) & 0x7FFFFFFF);
+qint64 PulseAudioRecord::CurrentSamples() {
+    return m_delivered.load() - m_countBase;
 }
 
 void PulseAudioRecord::RestartCount() {

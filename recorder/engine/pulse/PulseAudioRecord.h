@@ -47,7 +47,7 @@ public:
     void Start() override;
     void Stop() override;
     int LastError() const override { return m_lastError; }
-    int CurrentSamples() override;
+    qint64 CurrentSamples() override;
     SampleBlock GetArray() override { return m_lastBlock; }
     DisplayData GetDisplayArray(int points) override;
     void DrainArray() override;
@@ -69,6 +69,8 @@ private:
     static void onState(pa_stream* stream, void* self);
 
     bool ensureConnection();
+    // Has the server report sources and outputs coming and going, as DevicesChanged.
+    void watchDevices();
     const InputEntry* selectedInput() const;
     void deliver(const std::int16_t* samples, std::size_t count);
     void tick();
@@ -101,6 +103,9 @@ private:
     std::atomic<std::int64_t> m_drainTarget{-1};
     std::atomic<std::size_t> m_dropped{0};
     std::atomic<bool> m_streamFailed{false};
+    // A DevicesChanged is on its way to the UI thread; the events after it join it.
+    std::shared_ptr<std::atomic<bool>> m_devicesNewsPending =
+        std::make_shared<std::atomic<bool>>(false);
     int m_lastError = 0;
     int m_blockCount = 0;
     std::int64_t m_popped = 0;    // UI side: frames taken from the ring since Start

@@ -145,6 +145,7 @@ PulseConnection::~PulseConnection() {
         pa_threaded_mainloop_stop(m_loop);
     if (m_context) {
         pa_context_set_state_callback(m_context, nullptr, nullptr);
+        pa_context_set_subscribe_callback(m_context, nullptr, nullptr);
         pa_context_disconnect(m_context);
         pa_context_unref(m_context);
     }
@@ -154,6 +155,32 @@ PulseConnection::~PulseConnection() {
 
 void PulseConnection::onContextState(pa_context*, void* self) {
     static_cast<PulseConnection*>(self)->signal();
+}
+
+void PulseConnection::onServerEvent(pa_context*, pa_subscription_event_type_t type, std::uint32_t,
+                                    void* self) {
+    const auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+    const auto kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+    // A change of the default source moves device 0; a source or output coming or going
+    // changes the lists. Volume and port changes of existing ones do not.
+    const bool listsChanged =
+        ((facility == PA_SUBSCRIPTION_EVENT_SOURCE || facility == PA_SUBSCRIPTION_EVENT_SINK) &&
+         kind != PA_SUBSCRIPTION_EVENT_CHANGE) ||
+        facility == PA_SUBSCRIPTION_EVENT_SERVER;
+    auto* connection = static_cast<PulseConnection*>(self);
+    if (listsChanged && connection->m_devicesChanged)
+        connection->m_devicesChanged();
+}
+
+bool PulseConnection::watchDevices(std::function<void()> changed) {
+    const Chain chain(*this);
+    const Lock lock(*this);
+    m_devicesChanged = std::move(changed);
+    pa_context_set_subscribe_callback(m_context, &PulseConnection::onServerEvent, this);
+    SuccessRequest request{this};
+    const auto mask = static_cast<pa_subscription_mask_t>(
+        PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER);
+    return finish(pa_context_subscribe(m_context, mask, onSuccess, &request)) && request.ok;
 }
 
 bool PulseConnection::alive() {

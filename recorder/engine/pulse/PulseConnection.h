@@ -77,6 +77,11 @@ public:
     // whoever makes done() true signals the loop.
     bool waitUntil(const std::function<bool()>& done, pa_usec_t timeout);
 
+    // Asks the server to report sources and outputs coming and going; `changed` runs on the
+    // loop's thread (with its lock held) for each such event, so it must only hand the news on.
+    // Replaces an earlier watch.
+    bool watchDevices(std::function<void()> changed);
+
     std::optional<ServerSnapshot> snapshot();
     bool setSourcePort(const std::string& source, const std::string& port);
     // Volume of a source as 0..PA_VOLUME_NORM (the loudest channel); nullopt if unknown.
@@ -87,6 +92,8 @@ private:
     friend class Deadline;
     PulseConnection() = default;
     static void onContextState(pa_context* context, void* self);
+    static void onServerEvent(pa_context* context, pa_subscription_event_type_t type,
+                              std::uint32_t index, void* self);
     // With the lock held: waits until done() holds; false when the server went away or the
     // deadline (the chain's, or one of its own) expired.
     template <typename Done> bool waitFor(Done done, pa_usec_t ownTimeout);
@@ -95,6 +102,7 @@ private:
     pa_context* m_context = nullptr;
     pa_usec_t m_answerTimeout = kAnswerTimeout;
     Deadline* m_chainDeadline = nullptr;
+    std::function<void()> m_devicesChanged; // called on the loop's thread
     bool m_timedOut = false;
 };
 

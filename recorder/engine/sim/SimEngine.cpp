@@ -163,7 +163,7 @@ void SimAudioRecord::capture(int ms) {
     m_gate.process(m_chunk.data(), m_chunk.size(),
                    [this](const std::int16_t* samples, std::size_t count) {
                        m_pending.insert(m_pending.end(), samples, samples + count);
-                       m_currentSamples += static_cast<int>(count) / m_format.channels;
+                       m_currentSamples += static_cast<qint64>(count) / m_format.channels;
                    });
 }
 
@@ -249,6 +249,10 @@ void SimAudioFile::WriteArray(const SampleBlock& block) {
         return;
     }
     const auto bytes = static_cast<qint64>(block.size() * sizeof(std::int16_t));
+    if (!keepSound && !failWrites) {
+        m_framesWritten += static_cast<qint64>(block.size()) / m_format.channels;
+        return;
+    }
     if (failWrites || m_file.write(reinterpret_cast<const char*>(block.data()), bytes) != bytes ||
         !m_file.flush()) {
         m_lastError = EngineError::kWriteFailed;
@@ -350,7 +354,7 @@ void SimAudioPlayer::advance(int ms) {
             const auto from = front.begin() + m_consumedInFront * m_format.channels;
             played.insert(played.end(), from, from + take * m_format.channels);
             m_consumedInFront += take;
-            m_currentSamples += static_cast<int>(take);
+            m_currentSamples += take;
             frames -= take;
             if (take == inFront) {
                 m_queue.pop_front();

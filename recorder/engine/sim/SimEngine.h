@@ -80,7 +80,7 @@ public:
     void Start() override;
     void Stop() override;
     int LastError() const override { return m_lastError; }
-    int CurrentSamples() override { return m_currentSamples; }
+    qint64 CurrentSamples() override { return m_currentSamples; }
     SampleBlock GetArray() override { return m_lastBlock; }
     DisplayData GetDisplayArray(int points) override;
     void DrainArray() override;
@@ -106,7 +106,7 @@ private:
     bool m_running = false;
     int m_lastError = 0;
     int m_startCount = 0;
-    int m_currentSamples = 0;
+    qint64 m_currentSamples = 0;
     qint64 m_framesCaptured = 0;
     int m_levelLeft = 0;
     int m_levelRight = 0;
@@ -132,6 +132,9 @@ public:
     // Every file made from now on reports this much more sound than it holds, so a test can
     // stand at the hundredth hour of a recording without recording for a hundred hours.
     qint64 extraDurationMs = 0;
+    // Off: files count what is written but keep none of it, so a day-long recording fits
+    // in a test.
+    bool keepSound = true;
     // Runs just before a file is made, as another program might act between the name check
     // and the creation.
     std::function<void(const QString& path)> beforeCreate;
@@ -183,7 +186,7 @@ public:
     void Stop() override;
     void Reset() override;
     int LastError() const override { return m_lastError; }
-    int CurrentSamples() override { return m_currentSamples; }
+    qint64 CurrentSamples() override { return m_currentSamples; }
     DisplayData GetDisplayArray(int points) override;
 
 private:
@@ -193,7 +196,7 @@ private:
     bool m_running = false;
     bool m_endSent = false;
     int m_lastError = 0;
-    int m_currentSamples = 0;
+    qint64 m_currentSamples = 0;
 };
 
 // The four engine objects with typed handles for the test to drive.
