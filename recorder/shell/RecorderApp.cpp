@@ -3,8 +3,8 @@
 #include "ui/Controls.h"
 #include "ui/Guarded.h"
 #include "ui/PictureButton.h"
-#include "ui/SystemTrayIcon.h"
 #include "ui/ScheduleFrame.h"
+#include "ui/SystemTrayIcon.h"
 #include "ui/ToolTips.h"
 
 #include <QAbstractButton>
