@@ -141,7 +141,7 @@ void FormRecordSettings::buildInputSource() {
     m_level->setObjectName(QStringLiteral("slProgRecLvl"));
     m_level->move(94, 130);
     m_level->setRailStyle(tamlet::mavSlider::ByPicture);
-    m_level->setRailPicture(svgart::image(QStringLiteral("level-rail"), 1));
+    m_level->setRailPicture(svgart::image(QStringLiteral("level-rail"), devicePixelRatioF()));
     m_level->setMax(91);
     m_level->setEnabledFlag(false);
 
