@@ -3,14 +3,9 @@
 // for as long as Record to Stop took.
 
 #include "AudioCheck.h"
-#include "EventWait.h"
 #include "LiveAudio.h"
-#include "TestHarness.h"
-#include "engine/RealEngine.h"
-#include "ui/RealPlatform.h"
+#include "LiveRecorder.h"
 
-#include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -21,44 +16,7 @@
 using namespace sonvale;
 using test::runUntil;
 
-namespace {
-
-void waitMs(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    runUntil([&] { return timer.elapsed() >= ms; }, ms + 1000);
-}
-
-// The recorder on the real engine with its own home and the given stored settings.
-struct LiveRecorder {
-    QTemporaryDir home;
-    test::FakeClock clock;
-    test::CollectingMessages messages;
-    test::FakeDisk disk;
-    test::FakeDesktop desktop;
-    test::FakeFileDialogs fileDialogs;
-    QtTimers timers;
-    test::MemoryStore store;
-    test::FakeSleepGuard sleep;
-    std::unique_ptr<RecorderApp> app;
-
-    explicit LiveRecorder(const QMap<QString, QString>& settings) {
-        disk.home = home.path() + QLatin1Char('/');
-        store.values = settings;
-        app = std::make_unique<RecorderApp>(
-            Platform{clock, messages, disk, desktop, timers, fileDialogs, sleep}, store,
-            createRealEngine);
-        app->start();
-    }
-    QStringList files() const {
-        return QDir(disk.home + QStringLiteral("My Recordings/")).entryList(QDir::Files);
-    }
-    QString path(const QString& name) const {
-        return disk.home + QStringLiteral("My Recordings/") + name;
-    }
-};
-
-} // namespace
+using LiveRecorder = test::LiveRecorder;
 
 TEST(FormatsLive, EachFormatHoldsTheToneAtItsRateAndChannelsForAsLongAsItRecorded) {
     QTemporaryDir dir;
@@ -69,7 +27,8 @@ TEST(FormatsLive, EachFormatHoldsTheToneAtItsRateAndChannelsForAsLongAsItRecorde
     QProcess player;
     player.start("paplay", {"--latency-msec=20", "-d", "speakers", tone});
     ASSERT_TRUE(player.waitForStarted());
-    waitMs(2000); // a monitor gives new clients nothing for a moment after a player starts
+    LiveRecorder::wait(
+        2000); // a monitor gives new clients nothing for a moment after a player starts
 
     struct Row {
         const char* name;
@@ -107,7 +66,7 @@ TEST(FormatsLive, EachFormatHoldsTheToneAtItsRateAndChannelsForAsLongAsItRecorde
         rig.app->recorder().cmdRecMan_Click();
         elapsed.start();
         ASSERT_TRUE(rig.app->state().IsRecording);
-        waitMs(3000);
+        LiveRecorder::wait(3000);
         rig.app->recorder().cmdStopMan_Click();
         const double recordedFor = elapsed.elapsed() / 1000.0;
         EXPECT_TRUE(rig.messages.shown.empty());
@@ -138,7 +97,7 @@ TEST(FormatsLive, TheFilesOfASplitWavJoinWithoutAGap) {
     QProcess player;
     player.start("paplay", {"--latency-msec=20", "-d", "speakers", tone});
     ASSERT_TRUE(player.waitForStarted());
-    waitMs(2000);
+    LiveRecorder::wait(2000);
     // 176,400 bytes a second: the 1 MB split comes after about six seconds.
     LiveRecorder rig({{"RecMode", "WAV"},
                       {"WavRate", "44100"},
@@ -149,13 +108,13 @@ TEST(FormatsLive, TheFilesOfASplitWavJoinWithoutAGap) {
     QElapsedTimer elapsed;
     rig.app->recorder().cmdRecMan_Click();
     elapsed.start();
-    waitMs(8000);
+    LiveRecorder::wait(8000);
     rig.app->recorder().cmdStopMan_Click();
     const double recordedFor = elapsed.elapsed() / 1000.0;
     player.kill();
     player.waitForFinished();
 
-    ASSERT_EQ(rig.files(), QStringList({"FreeTirel-1.wav", "FreeTirel.wav"}));
+    ASSERT_EQ(rig.files(), QStringList({"FreeTirel.wav", "FreeTirel-1.wav"}));
     SampleBlock joined = test::decodeAll(rig.path("FreeTirel.wav"));
     const auto joinFrame = static_cast<std::int64_t>(joined.size() / 2);
     const SampleBlock second = test::decodeAll(rig.path("FreeTirel-1.wav"));

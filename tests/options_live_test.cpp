@@ -2,12 +2,9 @@
 // server's devices, and what it chooses is what the recorder records and how it encodes.
 
 #include "AudioCheck.h"
-#include "EventWait.h"
 #include "LiveAudio.h"
-#include "TestHarness.h"
-#include "engine/RealEngine.h"
+#include "LiveRecorder.h"
 #include "engine/pulse/PulseAudioPlayer.h"
-#include "ui/RealPlatform.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -21,25 +18,7 @@ using test::runUntil;
 
 namespace {
 
-struct LiveOptions {
-    QTemporaryDir home;
-    test::FakeClock clock;
-    test::CollectingMessages messages;
-    test::FakeDisk disk;
-    test::FakeDesktop desktop;
-    test::FakeFileDialogs fileDialogs;
-    QtTimers timers;
-    test::MemoryStore store;
-    test::FakeSleepGuard sleep;
-    std::unique_ptr<RecorderApp> app;
-
-    LiveOptions() {
-        disk.home = home.path() + QLatin1Char('/');
-        app = std::make_unique<RecorderApp>(
-            Platform{clock, messages, disk, desktop, timers, fileDialogs, sleep}, store,
-            createRealEngine);
-        app->start();
-    }
+struct LiveOptions : test::LiveRecorder {
     QComboBox& list(const char* name) {
         return *app->options().findChild<QComboBox*>(QString::fromLatin1(name));
     }

@@ -2,11 +2,8 @@
 // second capture of the same output: Stop, Pause and splits cut the sound where they happen.
 
 #include "AudioCheck.h"
-#include "EventWait.h"
 #include "LiveAudio.h"
-#include "TestHarness.h"
-#include "engine/RealEngine.h"
-#include "ui/RealPlatform.h"
+#include "LiveRecorder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -28,27 +25,10 @@ namespace {
 
 // The recorder on the real engine, with a player (paplay, its own process, so nothing in
 // this test can starve it) playing a file into the private server's speakers.
-struct LiveRig {
-    QTemporaryDir home;
-    test::FakeClock clock;
-    test::CollectingMessages messages;
-    test::FakeDisk disk;
-    test::FakeDesktop desktop;
-    test::FakeFileDialogs fileDialogs;
-    QtTimers timers;
-    test::MemoryStore store;
-    test::FakeSleepGuard sleep;
-    std::unique_ptr<RecorderApp> app;
+struct LiveRig : test::LiveRecorder {
     QProcess player;
 
-    explicit LiveRig(const QMap<QString, QString>& settings = {}) {
-        disk.home = home.path() + QLatin1Char('/');
-        store.values = settings;
-        app = std::make_unique<RecorderApp>(
-            Platform{clock, messages, disk, desktop, timers, fileDialogs, sleep}, store,
-            createRealEngine);
-        app->start();
-    }
+    using LiveRecorder::LiveRecorder;
     ~LiveRig() {
         player.kill();
         player.waitForFinished();
@@ -66,18 +46,8 @@ struct LiveRig {
         ASSERT_TRUE(player.waitForStarted());
         wait(2000);
     }
-    static void wait(int ms) {
-        QElapsedTimer timer;
-        timer.start();
-        runUntil([&] { return timer.elapsed() >= ms; }, ms + 1000);
-    }
-    // Oldest first: the files of a split in the order they were made.
-    QStringList files() const {
-        return QDir(disk.home + QStringLiteral("My Recordings/"))
-            .entryList(QDir::Files, QDir::Time | QDir::Reversed);
-    }
     SampleBlock decoded(const QString& name, int* rate) const {
-        return test::decodeAll(disk.home + QStringLiteral("My Recordings/") + name, rate);
+        return test::decodeAll(path(name), rate);
     }
 };
 
