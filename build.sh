@@ -50,7 +50,11 @@ configure_and_build() {
 # ASan leaves out the two longest real-time runs (a live split, about 100 s under ASan, and a
 # kill -9 of the program, about 40 s): the normal run has them, and their code runs under
 # ASan in the shorter live tests.
-asan_skip='^(ExactRecordingLive\.TheFilesOfASplitJoinWithoutAGap|EndingTheProgram\.KillNine.*)$'
+# It also leaves out a player test whose bound is a tenth of a second of real time (ASan
+# slows the engine's thread past it), and the install and package tests, which build and
+# run programs against the installed libraries (an instrumented library needs an
+# instrumented program).
+asan_skip='^(ExactRecordingLive\.TheFilesOfASplitJoinWithoutAGap|EndingTheProgram\.KillNine.*|PulseEngine\.PlayerAsksForBlocksResetsAndEndsAfterTheLastIsHeard|install_prefix|debian_package)$'
 tsan_tests='^SampleRingThreads\.|^PulseEngine\.(Lists|RecordVolume|RecordsThe|WhatYouHear|SoundActivation|PlayerAsks)|^pulse_server_'
 sanitizer_tests() {
   local flags=(-G Ninja -DCMAKE_BUILD_TYPE=None "-DCMAKE_CXX_FLAGS=-O1 -g1")

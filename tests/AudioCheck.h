@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <numbers>
+#include <vector>
 
 namespace sonvale::test {
 
@@ -55,6 +56,20 @@ inline double dominantFrequency(const SampleBlock& samples, int rate, int channe
         return 0.0;
     return (crossings - 1) * static_cast<double>(rate) /
            static_cast<double>(lastCrossing - firstCrossing);
+}
+
+// The frequency of a tone heard through the private server, second by second, by the
+// median: a player starved on a loaded machine leaves a moment of silence in what the server
+// itself heard, which is no fault of the recording.
+inline double steadyFrequency(const SampleBlock& samples, int rate, int channels) {
+    const auto window = static_cast<std::ptrdiff_t>(rate) * channels;
+    std::vector<double> perSecond;
+    for (auto at = samples.begin(); samples.end() - at >= window; at += window)
+        perSecond.push_back(dominantFrequency(SampleBlock(at, at + window), rate, channels));
+    if (perSecond.empty())
+        return dominantFrequency(samples, rate, channels);
+    std::nth_element(perSecond.begin(), perSecond.begin() + perSecond.size() / 2, perSecond.end());
+    return perSecond[perSecond.size() / 2];
 }
 
 inline double peakOf(const SampleBlock& samples) {

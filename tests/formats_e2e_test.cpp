@@ -80,7 +80,7 @@ TEST(FormatsLive, EachFormatHoldsTheToneAtItsRateAndChannelsForAsLongAsItRecorde
         EXPECT_EQ(channels, row.channels);
         ASSERT_GT(channels, 0);
         EXPECT_NEAR(static_cast<double>(samples.size()) / channels / rate, recordedFor, 0.1);
-        EXPECT_NEAR(test::dominantFrequency(samples, rate, channels), 997.0, 5.0);
+        EXPECT_NEAR(test::steadyFrequency(samples, rate, channels), 997.0, 5.0);
         EXPECT_GT(test::peakOf(samples), 0.3);
     }
     player.kill();

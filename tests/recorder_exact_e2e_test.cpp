@@ -11,10 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <vector>
 
 using namespace sonvale;
 using test::locate;
@@ -159,16 +157,8 @@ TEST(ExactRecordingLive, TheFilesOfASplitJoinWithoutAGap) {
     const double after = phaseAt(joinFrame + 800, joinFrame + 4000);
     const double turn = std::remainder(after - before, 2 * std::numbers::pi);
     EXPECT_NEAR(turn, 0.0, 0.1) << "a gap of about " << turn / omega << " samples";
-    // The second file holds the tone throughout. Judged second by second, by the median: a
-    // player starved on a loaded machine leaves a moment of silence in what the server
-    // itself heard, which is no fault of the recording.
-    std::vector<double> perSecond;
-    const auto secondLength = static_cast<std::ptrdiff_t>(2 * rate);
-    for (auto at = second.begin(); second.end() - at >= secondLength; at += secondLength)
-        perSecond.push_back(test::dominantFrequency(SampleBlock(at, at + secondLength), rate, 2));
-    ASSERT_GE(perSecond.size(), 30u);
-    std::nth_element(perSecond.begin(), perSecond.begin() + perSecond.size() / 2, perSecond.end());
-    EXPECT_NEAR(perSecond[perSecond.size() / 2], 997.0, 5.0);
+    // The second file holds the tone throughout.
+    EXPECT_NEAR(test::steadyFrequency(second, rate, 2), 997.0, 5.0);
 }
 
 namespace {

@@ -146,7 +146,7 @@ void ScheduleFrame::connectActions() {
     const auto onClick = [this](const char* name, void (Schedule::*action)()) {
         auto* button = requireChild<QAbstractButton>(&m_frame, QString::fromLatin1(name));
         connect(button, &QAbstractButton::clicked, this,
-                guarded(name, [this, action] { (m_logic.*action)(); }));
+                guarded(name, [logic = &m_logic, action] { (logic->*action)(); }));
     };
     onClick("optRecOnce", &Schedule::optRecOnce_Click);
     onClick("optRecDaily", &Schedule::optRecDaily_Click);
@@ -158,7 +158,7 @@ void ScheduleFrame::connectActions() {
     const auto onChoice = [this](const char* name, void (Schedule::*action)(int)) {
         auto* box = requireChild<QComboBox>(&m_frame, QString::fromLatin1(name));
         connect(box, &QComboBox::activated, this,
-                guarded(name, [this, action](int index) { (m_logic.*action)(index); }));
+                guarded(name, [logic = &m_logic, action](int index) { (logic->*action)(index); }));
     };
     onChoice("cmbWeekday", &Schedule::cmbWeekday_Click);
     onChoice("cmbStartHr", &Schedule::cmbStartHr_Click);
