@@ -111,7 +111,7 @@ TEST(Writers, AWavCutOffAtAnyBlockOpensWithEverythingWrittenUntilThen) {
     file.Create(path, FileKind::kWav);
     ASSERT_EQ(file.LastError(), EngineError::kNone);
     const std::size_t block = 22050 / 20 * 2;
-    const SampleBlock written = test::noise(2, 40 * 22050 / 20); // forty whole blocks
+    const SampleBlock written = test::noise(2, 40 * (22050 / 20)); // forty whole blocks
     for (std::size_t at = 0; at < written.size(); at += block) {
         file.WriteArray(SampleBlock(written.begin() + static_cast<std::ptrdiff_t>(at),
                                     written.begin() + static_cast<std::ptrdiff_t>(at + block)));
