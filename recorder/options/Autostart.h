@@ -4,7 +4,7 @@
 
 namespace sonvale {
 
-// The recorder's entry in the user's autostart folder (the XDG autostart specification):
+// The recorder's entry in the user's autostart folder, as freedesktop.org desktops read it:
 // while it exists, the desktop starts the recorder when the user logs in.
 class Autostart {
 public:
