@@ -19,16 +19,8 @@ using test::runUntil;
 using LiveRecorder = test::LiveRecorder;
 
 TEST(FormatsLive, EachFormatHoldsTheToneAtItsRateAndChannelsForAsLongAsItRecorded) {
-    QTemporaryDir dir;
-    const QString tone = dir.filePath("tone.wav");
-    ASSERT_EQ(QProcess::execute("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", tone, "synth",
-                                        "60", "sine", "997", "vol", "0.5"}),
-              0);
-    QProcess player;
-    player.start("paplay", {"--latency-msec=20", "-d", "speakers", tone});
-    ASSERT_TRUE(player.waitForStarted());
-    LiveRecorder::wait(
-        2000); // a monitor gives new clients nothing for a moment after a player starts
+    test::LivePlayer player;
+    ASSERT_TRUE(player.play({"60", "sine", "997", "vol", "0.5"}));
 
     struct Row {
         const char* name;
@@ -83,21 +75,13 @@ TEST(FormatsLive, EachFormatHoldsTheToneAtItsRateAndChannelsForAsLongAsItRecorde
         EXPECT_NEAR(test::steadyFrequency(samples, rate, channels), 997.0, 5.0);
         EXPECT_GT(test::peakOf(samples), 0.3);
     }
-    player.kill();
-    player.waitForFinished();
+    player.stop();
 }
 
 TEST(FormatsLive, TheFilesOfASplitWavJoinWithoutAGap) {
-    QTemporaryDir dir;
-    const QString tone = dir.filePath("tone.wav");
     // 997 Hz is no whole number of samples per period, so a gap shows as a jump in phase.
-    ASSERT_EQ(QProcess::execute("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", tone, "synth",
-                                        "30", "sine", "997", "vol", "0.5"}),
-              0);
-    QProcess player;
-    player.start("paplay", {"--latency-msec=20", "-d", "speakers", tone});
-    ASSERT_TRUE(player.waitForStarted());
-    LiveRecorder::wait(2000);
+    test::LivePlayer player;
+    ASSERT_TRUE(player.play({"30", "sine", "997", "vol", "0.5"}));
     // 176,400 bytes a second: the 1 MB split comes after about six seconds.
     LiveRecorder rig({{"RecMode", "WAV"},
                       {"WavRate", "44100"},
@@ -111,8 +95,7 @@ TEST(FormatsLive, TheFilesOfASplitWavJoinWithoutAGap) {
     LiveRecorder::wait(8000);
     rig.app->recorder().cmdStopMan_Click();
     const double recordedFor = elapsed.elapsed() / 1000.0;
-    player.kill();
-    player.waitForFinished();
+    player.stop();
 
     ASSERT_EQ(rig.files(), QStringList({"FreeTirel.wav", "FreeTirel-1.wav"}));
     SampleBlock joined = test::decodeAll(rig.path("FreeTirel.wav"));

@@ -175,6 +175,17 @@ struct ProcessRig {
     }
 };
 
+// How long before the kill the file's last tenth of a second was heard, found in the
+// second capture of the same output.
+double secondsLostBeforeKill(const SampleBlock& file, int rate,
+                             const test::ReferenceCapture& reference, std::int64_t killed) {
+    const auto frames = static_cast<std::int64_t>(file.size()) / 2;
+    const std::int64_t piece = rate / 10;
+    const std::int64_t at = test::locate(file, 2, frames - piece, piece, reference.samples(), 2,
+                                         killed - 2 * rate, killed);
+    return static_cast<double>(killed - (at + piece)) / rate;
+}
+
 } // namespace
 
 TEST(EndingTheProgram, SignalsAndALostDisplayFinishTheRecordingAndSaveTheSettings) {
@@ -222,11 +233,7 @@ TEST(EndingTheProgram, KillNineLosesAtMostAQuarterSecondOfWhatWasHeard) {
         ASSERT_EQ(rate, 32000);
         const auto frames = static_cast<std::int64_t>(file.size()) / 2;
         ASSERT_GT(frames, 5 * rate);
-        // Where the file's last tenth of a second was heard, against the moment of the kill.
-        const std::int64_t piece = rate / 10;
-        const std::int64_t at = test::locate(file, 2, frames - piece, piece, reference.samples(), 2,
-                                             killed - 2 * rate, killed);
-        const double lost = static_cast<double>(killed - (at + piece)) / rate;
+        const double lost = secondsLostBeforeKill(file, rate, reference, killed);
         EXPECT_GE(lost, 0.0);
         EXPECT_LE(lost, 0.3);
         std::fprintf(stderr, "run %d: the file ends %.3f s before the kill\n", run, lost);
@@ -264,10 +271,7 @@ TEST(EndingTheProgram, KillNineLeavesAWavThatOpensWithWhatWasHeardUntilTheKill) 
     const auto frames = static_cast<std::int64_t>(file.size()) / 2;
     ASSERT_GT(frames, 3 * rate);
     EXPECT_EQ(QFileInfo(path).size(), 44 + frames * 4); // the header counts every byte
-    const std::int64_t piece = rate / 10;
-    const std::int64_t at = test::locate(file, 2, frames - piece, piece, reference.samples(), 2,
-                                         killed - 2 * rate, killed);
-    const double lost = static_cast<double>(killed - (at + piece)) / rate;
+    const double lost = secondsLostBeforeKill(file, rate, reference, killed);
     EXPECT_GE(lost, 0.0);
     EXPECT_LE(lost, 0.3);
     std::fprintf(stderr, "the WAV ends %.3f s before the kill\n", lost);

@@ -21,29 +21,12 @@ using test::runUntil;
 
 namespace {
 
-// The recorder on the real engine, with a player (paplay, its own process, so nothing in
-// this test can starve it) playing a file into the private server's speakers.
+// The recorder on the real engine, with a player playing into the private server's speakers.
 struct LiveRig : test::LiveRecorder {
-    QProcess player;
+    test::LivePlayer player;
 
     using LiveRecorder::LiveRecorder;
-    ~LiveRig() {
-        player.kill();
-        player.waitForFinished();
-    }
-    // Plays a sound made by sox (its arguments after the output file), then gives the output
-    // time to settle: a monitor sends nothing new clients can use for a moment after a
-    // player starts.
-    void play(const QStringList& synth) {
-        const QString wav = home.filePath(QStringLiteral("played.wav"));
-        ASSERT_EQ(QProcess::execute(
-                      "sox", QStringList{"-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth"} +
-                                 synth),
-                  0);
-        player.start("paplay", {"--latency-msec=20", "-d", "speakers", wav});
-        ASSERT_TRUE(player.waitForStarted());
-        wait(2000);
-    }
+    void play(const QStringList& synth) { ASSERT_TRUE(player.play(synth)); }
     SampleBlock decoded(const QString& name, int* rate) const {
         return test::decodeAll(path(name), rate);
     }

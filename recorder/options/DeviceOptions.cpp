@@ -1,4 +1,5 @@
 #include "DeviceOptions.h"
+#include "LevelCheck.h"
 
 #include <cmath>
 
@@ -44,7 +45,7 @@ DeviceOptions::DeviceOptions(RecorderContext& context, OptionsControls& controls
         m_ctx.state.PreviewLvl = false;
         m_ctx.state.LevelSetDone = false;
     });
-    m_controls.on(QStringLiteral("cmdGo"), [this] { cmdGo_Click(); });
+    m_controls.on(QStringLiteral("cmdGo"), [this] { startLevelCheck(m_ctx, false); });
     m_controls.on(QStringLiteral("cmdPlayVol"), [this] { cmdPlayVol_Click(); });
 }
 
@@ -160,17 +161,6 @@ void DeviceOptions::slRecVol_MouseDown() {
 void DeviceOptions::slRecVol_MouseUp() {
     m_recVolDragging = false;
     SetRecVolPercentNcaption();
-}
-
-void DeviceOptions::cmdGo_Click() {
-    RecorderState& s = m_ctx.state;
-    if (s.IsPlaying)
-        return;
-    s.LevelSetDone = false;
-    if (s.RecorderRunning)
-        return;
-    m_ctx.engine.record->Start(); // a failure leaves it marked running, as recording expects
-    s.RecorderRunning = true;
 }
 
 void DeviceOptions::cmdPlayVol_Click() {

@@ -33,7 +33,6 @@ private:
     void cboInputSources_Click();
     void fillSources(const QString& preferredSource);
     QStringList usableDeviceNames(AudioRecord& record) const;
-    void cmdGo_Click();
     void cmdPlayVol_Click();
 
     RecorderContext& m_ctx;

@@ -1,6 +1,7 @@
 #include "RecordMonitor.h"
 
 #include "LengthCheck.h"
+#include "options/LevelCheck.h"
 #include "ports/MainView.h"
 #include "ports/OptionsView.h"
 
@@ -59,27 +60,12 @@ void RecordMonitor::stepRecordLevel(int level) {
     }
 }
 
-namespace {
-
-void startMonitoring(RecorderContext& ctx, bool levelSetDone) {
-    RecorderState& s = ctx.state;
-    if (s.IsPlaying)
-        return;
-    s.LevelSetDone = levelSetDone;
-    if (s.RecorderRunning)
-        return;
-    ctx.engine.record->Start(); // a failure leaves it marked running; StartRecord stops it
-    s.RecorderRunning = true;
-}
-
-} // namespace
-
 void RecordMonitor::cmdPreview_Click() {
-    startMonitoring(m_ctx, true);
+    startLevelCheck(m_ctx, true);
 }
 
 void RecordMonitor::cmdGo_Click() {
-    startMonitoring(m_ctx, false);
+    startLevelCheck(m_ctx, false);
 }
 
 } // namespace sonvale
