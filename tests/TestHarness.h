@@ -165,6 +165,10 @@ struct Harness {
     Harness() { disk.home = folder.path() + QLatin1Char('/'); }
 
     void start() {
+        create();
+        app->start();
+    }
+    void create() {
         app = std::make_unique<RecorderApp>(
             Platform{clock, messages, disk, desktop, timers, files, *sleep}, *store, [this] {
                 EngineObjects objects = sim.create();
@@ -173,7 +177,6 @@ struct Harness {
                     adjustEngine(objects);
                 return objects;
             });
-        app->start();
     }
     RecorderState& state() { return app->state(); }
     ManualTimer& lengthCheckTimer() {

@@ -2,6 +2,7 @@
 #include "state/SettingsStore.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 
@@ -80,6 +81,55 @@ TEST(StartUp, EveryControlOfTheMainWindowExistsByName) {
     EXPECT_EQ(h.text("lblRecNfree"), QStringLiteral("MB Recorded MB Free Space"));
     EXPECT_EQ(h.text("cmdRecInvis"), QStringLiteral("&r"));
     EXPECT_EQ(h.text("imgCloseXInvis"), QStringLiteral("&x"));
+}
+
+// The program's own start: the window first, the sound server's devices once its face is
+// painted, and anything done before that waits for the rest of the start.
+TEST(StartUp, WindowFirstShowsTheFilledFaceThenListsTheDevicesAfterItsFirstPaint) {
+    Harness h;
+    h.memoryStore.values = {{"mSpecify", "False"}};
+    h.create();
+    h.app->startWindowFirst();
+    EXPECT_TRUE(h.window().isVisible());
+    EXPECT_EQ(h.text("lblElapsedTime"), QStringLiteral("0:00:00"));
+    EXPECT_EQ(h.text("lblMlength"), QStringLiteral("Unlimited"));
+    EXPECT_FALSE(h.app->started());
+    EXPECT_EQ(h.sim.record->recordedSource(), -1);
+
+    h.window().grab();              // paints the face
+    EXPECT_FALSE(h.app->started()); // not from inside the paint
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(h.app->started());
+    EXPECT_EQ(h.sim.record->recordedDevice(), 1);
+    EXPECT_FALSE(h.state().FirstRun);
+    EXPECT_FALSE(h.window().windowIcon().isNull());
+}
+
+TEST(StartUp, WindowFirstRecordsWhenRecordIsClickedBeforeTheDevicesAreListed) {
+    Harness h;
+    h.devices = sim::oneCard(names({"Microphone", "Line In", "Stereo Mix"}));
+    h.create();
+    h.app->startWindowFirst();
+    h.window().button("cmdRecMan")->click();
+    EXPECT_TRUE(h.app->started());
+    EXPECT_TRUE(h.state().IsRecording);
+    EXPECT_EQ(h.sim.record->recordedSource(), 3); // the mix source the first run picks
+    EXPECT_EQ(h.sim.record->startCount(), 1);
+    h.window().button("cmdStopMan")->click();
+}
+
+TEST(StartUp, WindowFirstEndedBeforeTheDevicesAreListedKeepsTheSettingsAndListsNothing) {
+    Harness h;
+    h.memoryStore.values = {{"FirstRun", "False"}, {"RecSourceIndex", "2"}, {"RecVol", "5000"}};
+    h.create();
+    h.app->startWindowFirst();
+    EXPECT_EQ(h.sim.record->recordedSource(), -1);
+    h.app->shell().EndSession();
+    EXPECT_EQ(h.memoryStore.values.value("RecSourceIndex"), QStringLiteral("2"));
+    EXPECT_EQ(h.memoryStore.values.value("RecVol"), QStringLiteral("5000"));
+    h.window().grab();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(h.app->started()); // the engine is gone: nothing may reach it now
 }
 
 TEST(StartUp, FirstRunPicksTheFirstMixSource) {

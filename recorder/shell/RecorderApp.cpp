@@ -4,13 +4,16 @@
 #include "ui/Guarded.h"
 #include "ui/PictureButton.h"
 #include "ui/ScheduleFrame.h"
+#include "ui/SvgArt.h"
 #include "ui/SystemTrayIcon.h"
 #include "ui/ToolTips.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QTimer>
 
 #include <tamlet/mavSlider.h>
 
@@ -65,9 +68,12 @@ RecorderApp::~RecorderApp() {
 
 void RecorderApp::connectWindow() {
     FormMain& window = *m_window;
-    auto onClick = [&window](const char* name, auto action) {
+    auto onClick = [this, &window](const char* name, auto action) {
         QObject::connect(window.button(name), &QAbstractButton::clicked, &window,
-                         guarded(name, action));
+                         guarded(name, [this, action] {
+                             completeStart();
+                             action();
+                         }));
     };
     onClick("cmdRecMan", [this] { m_recorder.cmdRecMan_Click(); });
     onClick("cmdStopMan", [this] { m_recorder.cmdStopMan_Click(); });
@@ -238,9 +244,32 @@ void RecorderApp::connectDeviceEvents() {
 }
 
 void RecorderApp::start() {
-    m_shell.Load();
-    resumeSchedule();
+    showWindow();
+    completeStart();
+}
+
+void RecorderApp::startWindowFirst() {
+    // Should the face never be painted (started minimised, say), the rest follows anyway.
+    constexpr int kLatestMs = 300;
+    m_window->firstPainted = [this] { completeStart(); };
+    QTimer::singleShot(kLatestMs, m_window.get(), guarded("Start-up", [this] { completeStart(); }));
+    showWindow();
+}
+
+void RecorderApp::showWindow() {
+    m_shell.LoadFace();
+    // Before showing: changing it later takes the window off the screen and back.
+    m_help.SetTopMost();
     m_window->show();
+}
+
+void RecorderApp::completeStart() {
+    if (m_started || m_shell.unloaded())
+        return;
+    m_started = true;
+    m_shell.LoadDevices();
+    resumeSchedule();
+    QApplication::setWindowIcon(svgart::programIcon());
 }
 
 } // namespace sonvale

@@ -24,8 +24,13 @@ public:
     RecorderApp(Platform platform, SettingsBackend& store, EngineFactory engineFactory);
     ~RecorderApp();
 
-    // Start-up: connects the window, runs the load and shows the window.
+    // Start-up all at once: the load, the window shown, the devices listed.
     void start();
+    // Start-up as the program does it: the window is on the screen first, filled from the
+    // settings; the sound server's devices and the options dialog follow once its face is
+    // painted. Anything the user does before that finishes the start first.
+    void startWindowFirst();
+    bool started() const { return m_started; }
 
     RecorderContext& context() { return m_ctx; }
     RecorderState& state() { return m_ctx.state; }
@@ -58,6 +63,8 @@ private:
     void applyToolTips();
     // The schedule's timers and cancel action, and its frame in the options dialog.
     void connectSchedule();
+    void showWindow();
+    void completeStart();
     // At the end of start-up: a schedule stored as armed listens again.
     void resumeSchedule();
 
@@ -76,6 +83,7 @@ private:
     std::unique_ptr<SysTray> m_tray;
     Schedule m_schedule;
     ScheduleTimers m_scheduleTimers;
+    bool m_started = false;
 };
 
 } // namespace sonvale

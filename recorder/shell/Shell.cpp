@@ -127,6 +127,11 @@ void Shell::showStatusLabels() {
 }
 
 void Shell::Load() {
+    LoadFace();
+    LoadDevices();
+}
+
+void Shell::LoadFace() {
     RecorderState& s = m_ctx.state;
     MainView& view = *m_ctx.view;
 
@@ -139,15 +144,6 @@ void Shell::Load() {
     loadSettings(s, m_ctx.store,
                  {s.SystemDriveRoot, shortDateText(now.date(), m_ctx.platform.clock.locale())});
     view.moveToTwips(s.SaveTop, s.SaveLeft);
-
-    setUpRecordingDevice();
-
-    AudioRecord& record = *m_ctx.engine.record;
-    record.SetSoundActivation(s.UseSoundActiv == 1);
-    record.SetActivationMode(1);
-    record.SetAttackLevel(s.AttackDB);
-    record.SetReleaseTime(s.ReleaseMS * 100);
-    record.SetReleaseLevel(s.ReleaseDB);
 
     showStatusLabels();
     view.setText(QStringLiteral("lblMainSchedStatus"),
@@ -178,6 +174,21 @@ void Shell::Load() {
     s.IsPlaying = false;
     s.IsPaused = false;
     s.FiredMinute = -1;
+}
+
+void Shell::LoadDevices() {
+    if (m_devicesLoaded || m_unloaded)
+        return;
+    m_devicesLoaded = true;
+    RecorderState& s = m_ctx.state;
+    setUpRecordingDevice();
+
+    AudioRecord& record = *m_ctx.engine.record;
+    record.SetSoundActivation(s.UseSoundActiv == 1);
+    record.SetActivationMode(1);
+    record.SetAttackLevel(s.AttackDB);
+    record.SetReleaseTime(s.ReleaseMS * 100);
+    record.SetReleaseLevel(s.ReleaseDB);
 
     if (loadOptionsDialog)
         loadOptionsDialog();
@@ -185,7 +196,7 @@ void Shell::Load() {
         updateSettingsCaption();
     // Settings that could not be used are told where the user looks, not only on a terminal.
     if (const QString notice = m_ctx.store.notice(); !notice.isEmpty())
-        view.showStartupNotice(notice, m_ctx.store.warning());
+        m_ctx.view->showStartupNotice(notice, m_ctx.store.warning());
 }
 
 void Shell::showStoppingMessage() {

@@ -11,8 +11,14 @@ class Shell {
 public:
     Shell(RecorderContext& context, Recorder& recorder, EngineFactory engineFactory);
 
-    // Start-up; runs before any other handler.
+    // Start-up; runs before any other handler. In two steps, so the window can be on the
+    // screen while the sound server is asked for its devices: LoadFace reads the settings and
+    // fills the window, LoadDevices (once, and not after shutdown) sets up the recording
+    // device and loads the options dialog. Load runs both.
     void Load();
+    void LoadFace();
+    void LoadDevices();
+    bool devicesLoaded() const { return m_devicesLoaded; }
     // Every request to close the main window; false refuses it.
     bool QueryUnload();
     // Shutdown; runs once, after a close request was granted.
@@ -48,6 +54,7 @@ private:
     Recorder& m_recorder;
     EngineFactory m_engineFactory;
     bool m_unloaded = false;
+    bool m_devicesLoaded = false;
 };
 
 } // namespace sonvale

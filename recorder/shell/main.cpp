@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     sonvale::TerminationSignals sessionSignals([&](int) { endSession(); });
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &application,
                      [&](QSessionManager&) { endSession(); });
-    recorder.start();
+    recorder.startWindowFirst();
     sonvale::setExitWithoutShutdown([&recorder] { recorder.shell().EndSession(); });
     const int result = QApplication::exec();
     sonvale::setExitWithoutShutdown(nullptr);

@@ -43,7 +43,6 @@ const QColor kSliderWell(0x1C, 0x1F, 0x26);
 FormMain::FormMain(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("formMain"));
     setWindowTitle(QStringLiteral("FREE Tirel Recorder"));
-    setWindowIcon(svgart::programIcon());
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setFixedSize(250, 367);
     buildControls();
@@ -86,6 +85,12 @@ void FormMain::changeEvent(QEvent* event) {
 void FormMain::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawImage(0, 0, m_background);
+    if (!m_painted && firstPainted) {
+        m_painted = true;
+        // Queued: the painted face reaches the screen before the work that waits for it.
+        QMetaObject::invokeMethod(this, guarded("First paint", [this] { firstPainted(); }),
+                                  Qt::QueuedConnection);
+    }
 }
 
 void FormMain::showEvent(QShowEvent* event) {

@@ -42,6 +42,8 @@ public:
     std::function<bool()> queryUnload;
     // Runs once a close request has been granted, before the window goes.
     std::function<void()> unload;
+    // Runs once, from the event loop, after the window's face was first painted.
+    std::function<void()> firstPainted;
 
     void setText(const QString& control, const QString& text) override;
     QString text(const QString& control) const override;
@@ -80,6 +82,7 @@ private:
 
     AudioDisplayWidget* m_display = nullptr;
     QImage m_background;
+    bool m_painted = false;
     // The native window whose screen changes the skin follows; a change of the window's
     // flags replaces it.
     QPointer<QWindow> m_screenWatch;

@@ -1,10 +1,16 @@
 #include "SvgArt.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QIconEngine>
 #include <QPainter>
+#include <QStyle>
 #include <QSvgRenderer>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace sonvale::svgart {
 
@@ -13,6 +19,49 @@ namespace {
 QString resourcePath(const QString& name) {
     return QStringLiteral(":/art/%1.svg").arg(name);
 }
+
+// The program's icon drawn at a size only when someone asks for that size, and kept: task
+// bars and trays ask for a few, and rendering all of them up front held up start-up.
+class ProgramIconEngine : public QIconEngine {
+public:
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        if (size.isEmpty())
+            return {};
+        const auto key = std::make_tuple(size.width(), size.height(), int(mode), int(state));
+        if (const auto found = m_rendered.find(key); found != m_rendered.end())
+            return found->second;
+        QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        {
+            QPainter painter(&picture);
+            QSvgRenderer renderer(resourcePath(QStringLiteral("sonvale")));
+            renderer.render(&painter);
+        }
+        QPixmap out = QPixmap::fromImage(picture);
+        if (mode == QIcon::Disabled)
+            out = QApplication::style()->generatedIconPixmap(mode, out, nullptr);
+        m_rendered.emplace(key, out);
+        return out;
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const int side = std::min(size.width(), size.height());
+        return {side, side};
+    }
+    // What window managers and trays show; the installed icon theme serves launchers.
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        return {{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}};
+    }
+    bool isNull() override { return false; }
+    QIconEngine* clone() const override { return new ProgramIconEngine(*this); }
+    QString key() const override { return QStringLiteral("sonvale-program-icon"); }
+
+private:
+    std::map<std::tuple<int, int, int, int>, QPixmap> m_rendered;
+};
 
 } // namespace
 
@@ -44,18 +93,7 @@ QPixmap pixmap(const QString& name, qreal devicePixelRatio) {
 }
 
 QIcon programIcon() {
-    QIcon icon;
-    const QString source = QStringLiteral("sonvale");
-    QSvgRenderer renderer(resourcePath(source));
-    for (int side : {16, 22, 24, 32, 48, 64, 128, 256}) {
-        QImage picture(side, side, QImage::Format_ARGB32_Premultiplied);
-        picture.fill(Qt::transparent);
-        QPainter painter(&picture);
-        renderer.render(&painter);
-        painter.end();
-        icon.addPixmap(QPixmap::fromImage(picture));
-    }
-    return icon;
+    return QIcon(new ProgramIconEngine()); // the icon owns its engine
 }
 
 } // namespace sonvale::svgart
