@@ -13,8 +13,9 @@
 
 namespace sonvale {
 
-HelpScreens::HelpScreens(RecorderContext& ctx, FormMain& window, QWidget& optionsDialog)
-    : m_ctx(ctx), m_window(window), m_optionsDialog(optionsDialog) {}
+HelpScreens::HelpScreens(RecorderContext& ctx, FormMain& window,
+                         std::function<QWidget&()> optionsDialog)
+    : m_ctx(ctx), m_window(window), m_optionsDialog(std::move(optionsDialog)) {}
 
 HelpScreens::~HelpScreens() {
     unloadAll();
@@ -38,7 +39,7 @@ void HelpScreens::ShowAbout() {
 void HelpScreens::ShowGettingStarted() {
     if (!m_gettingStarted) {
         // Its pictures show the options dialog as it looks now.
-        m_gettingStarted = new FormRecScrnShot(m_optionsDialog.grab()); // deletes itself
+        m_gettingStarted = new FormRecScrnShot(m_optionsDialog().grab()); // deletes itself
         opened(*m_gettingStarted);
         QCheckBox& dontShow = m_gettingStarted->dontShowAgain();
         QObject::connect(&dontShow, &QCheckBox::clicked, &dontShow,
@@ -52,8 +53,9 @@ void HelpScreens::ShowGettingStarted() {
 }
 
 void HelpScreens::cmdOptions_Click() {
-    m_optionsDialog.show();
-    m_optionsDialog.setWindowState(Qt::WindowNoState);
+    QWidget& dialog = m_optionsDialog();
+    dialog.show();
+    dialog.setWindowState(Qt::WindowNoState);
     if (m_ctx.state.ShRecScrnShot)
         return;
     m_ctx.platform.messages.show(

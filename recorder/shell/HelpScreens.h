@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "ui/FormRecScrnShot.h"
 #include "ui/HelpWindow.h"
 
@@ -14,7 +16,8 @@ class FormMain;
 // always-on-top place the main window hands to them while they are open.
 class HelpScreens {
 public:
-    HelpScreens(RecorderContext& ctx, FormMain& window, QWidget& optionsDialog);
+    // The options dialog comes into being after the main window; it is asked for when needed.
+    HelpScreens(RecorderContext& ctx, FormMain& window, std::function<QWidget&()> optionsDialog);
     ~HelpScreens();
 
     // Asks the desktop to open the help document found from the program's folder.
@@ -39,7 +42,7 @@ private:
 
     RecorderContext& m_ctx;
     FormMain& m_window;
-    QWidget& m_optionsDialog;
+    std::function<QWidget&()> m_optionsDialog;
     QPointer<FormAbout> m_about;
     QPointer<FormRecScrnShot> m_gettingStarted;
 };

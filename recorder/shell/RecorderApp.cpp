@@ -23,11 +23,10 @@ RecorderApp::RecorderApp(Platform platform, SettingsBackend& store, EngineFactor
     : m_ctx(platform, store), m_recorder(m_ctx), m_lengthCheck(m_ctx, m_recorder),
       m_monitor(m_ctx, m_lengthCheck), m_settings(m_ctx),
       m_shell(m_ctx, m_recorder, std::move(engineFactory)), m_window(std::make_unique<FormMain>()),
-      m_options(std::make_unique<FormRecordSettings>(m_settings)), m_player(m_ctx, *m_window),
-      m_help(m_ctx, *m_window, *m_options), m_schedule(m_ctx),
+      m_player(m_ctx, *m_window),
+      m_help(m_ctx, *m_window, [this]() -> QWidget& { return options(); }), m_schedule(m_ctx),
       m_scheduleTimers(m_ctx, m_recorder, m_schedule) {
     m_ctx.view = m_window.get();
-    m_ctx.options = m_options.get();
     m_ctx.tAutoRecENDchk = platform.timers.create(LengthCheck::kIntervalMs);
     m_ctx.tAutoRecENDchk->onTimeout = [this] { m_lengthCheck.Timer(); };
     m_ctx.tAutoRecSTARTchk = platform.timers.create(1000);
@@ -41,16 +40,15 @@ RecorderApp::RecorderApp(Platform platform, SettingsBackend& store, EngineFactor
     };
     m_trayWindow = std::make_unique<WidgetTrayWindow>(*m_window);
     useTrayIcon(std::make_unique<SystemTrayIcon>());
-    // The dialog's controls exist from its construction; it stays hidden (no flash on the
-    // screen) until the Options button shows it.
     m_shell.loadOptionsDialog = [this] {
-        m_settings.Load(*m_options);
+        m_settings.Load(options());
         // From here on RecOnTop rules the main window's place.
         m_help.SetTopMost();
     };
     connectOptions();
     m_shell.unloadOtherWindows = [this] {
-        m_options->hide();
+        if (m_options)
+            m_options->hide();
         m_help.unloadAll();
     };
 }
@@ -63,6 +61,7 @@ RecorderApp::~RecorderApp() {
     m_trayIcon.reset();
     // The windows go before the logic they call into.
     m_window.reset();
+    m_ctx.options = nullptr;
     m_options.reset();
 }
 
@@ -106,9 +105,9 @@ void RecorderApp::applyToolTips() {
     const RecorderState& s = m_ctx.state;
     m_window->setToolTipsShown(s.ShowToolTips, s.MinToSysTray);
     if (s.ShowToolTips)
-        tooltips::SetOptionsToolTips(*m_options);
+        tooltips::SetOptionsToolTips(options());
     else
-        tooltips::ClearOptionsToolTips(*m_options);
+        tooltips::ClearOptionsToolTips(options());
 }
 
 void RecorderApp::connectToolTips() {
@@ -124,7 +123,7 @@ void RecorderApp::connectToolTips() {
 void RecorderApp::connectKeepOnTop() {
     // A minimised window has no place among the others to keep.
     m_window->windowStateChanged = [this] {
-        QCheckBox& box = m_options->keepOnTop();
+        QCheckBox& box = options().keepOnTop();
         const bool minimised = m_window->windowState() & Qt::WindowMinimized;
         box.setText(minimised ? QStringLiteral("Can't change when Minimized!")
                               : QStringLiteral("Recorder Always On Top"));
@@ -223,8 +222,18 @@ void RecorderApp::connectTray() {
 void RecorderApp::connectSchedule() {
     m_ctx.tAutoRecSTARTchk->onTimeout = [this] { m_scheduleTimers.StartCheck(); };
     m_ctx.cancelSchedule = [this] { m_schedule.cmdAutoRecCancel_Click(); };
+}
+
+FormRecordSettings& RecorderApp::options() {
+    if (m_options)
+        return *m_options;
+    // Made after the main window is on the screen, when first needed. Its controls then
+    // live to the end; it stays hidden (no flash on the screen) until Options shows it.
+    m_options = std::make_unique<FormRecordSettings>(m_settings);
+    m_ctx.options = m_options.get();
     if (auto* frame = m_options->findChild<QGroupBox*>(QStringLiteral("fraAutoRec")))
         new ScheduleFrame(*frame, m_schedule); // owned by the frame
+    return *m_options;
 }
 
 void RecorderApp::resumeSchedule() {

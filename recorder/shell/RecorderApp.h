@@ -43,7 +43,8 @@ public:
     Schedule& schedule() { return m_schedule; }
     ScheduleTimers& scheduleTimers() { return m_scheduleTimers; }
     FormMain& window() { return *m_window; }
-    FormRecordSettings& options() { return *m_options; }
+    // The options dialog, made on first use.
+    FormRecordSettings& options();
     RecordSettings& settings() { return m_settings; }
     SysTray& tray() { return *m_tray; }
     // Puts another tray icon in place of the desktop's (tests).
