@@ -1,25 +1,30 @@
 #!/bin/bash
 # What the recorder costs, side by side with the plainest way of doing the same, in one run:
 #
-#   1. CPU while recording DURATION seconds (default 60) of a tone from "What you hear: Speakers" on a
-#      private sound server: the recorder against `parec | lame` on the same monitor at the
-#      same format and encoder quality (32 kHz stereo, 80 kbps CBR, LAME -q 2, as the
-#      recorder encodes), each with the server's own CPU; context switches;
-#      the recorder's resident memory idle and while recording (least and most of samples
-#      taken every 5 s, to see it stays flat).
-#   2. Start-up to the mapped window: the recorder against a bare Qt window of the same
+#   1. Start-up to the mapped window: the recorder against a bare Qt window of the same
 #      build (bench/bare_window), median of RUNS (default 7) starts each.
+#   2. CPU while recording DURATION seconds (default 30) of a tone from "What you hear:
+#      Speakers" on a private sound server, each with the server's own CPU and the context
+#      switches: the recorder; `parec | lame` on the same monitor at the same format and
+#      encoder quality (32 kHz stereo, 80 kbps CBR, LAME -q 2, as the recorder encodes) with
+#      the server's usual latency; and the same pipe taking fragments as short as the
+#      recorder's, which the level meter and the sound display need ten times a second.
+#      ROUNDS (default 3) rounds of the three, medians compared. Also the recorder's resident
+#      memory idle and while recording (least and most of samples taken every 5 s).
 #
-#   bench/light_bench.sh [build-dir]      (default: build)
-#   DURATION=600 bench/light_bench.sh     a ten-minute recording
+#   bench/light_bench.sh [build-dir]               (default: build)
+#   DURATION=600 ROUNDS=1 bench/light_bench.sh     a ten-minute recording
 #
 # Needs Xvfb, xev, xdotool, pulseaudio, parec, lame and sox. Prints the figures and the ratios.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
-record_seconds=${DURATION:-60}
+record_seconds=${DURATION:-30}
 runs=${RUNS:-7}
+rounds=${ROUNDS:-3}
+# What the recorder asks the server for at once, read from its source.
+fragment_ms=$(sed -n 's/.*kFragmentMs = \([0-9]*\);.*/\1/p' "$root/recorder/engine/capture/CapturePacing.h")
 sonvale="$build/recorder/sonvale"
 bare="$build/bench/bare_window"
 for program in "$sonvale" "$bare"; do
@@ -92,7 +97,7 @@ startup_seconds() { # program home
 # A tone into the speakers for the whole run. The player asks for the server's usual
 # latency, so its own cost does not hide what the recorders add (PLAYER_LATENCY_MS=20 plays
 # as low-latency desktop players do).
-sox -n -r 44100 -c 2 -b 16 "$work/tone.wav" synth $((record_seconds * 2 + 60)) sine 1000 vol 0.5
+sox -n -r 44100 -c 2 -b 16 "$work/tone.wav" synth $(((record_seconds + 10) * 3 * rounds + 120)) sine 1000 vol 0.5
 paplay ${PLAYER_LATENCY_MS:+--latency-msec=$PLAYER_LATENCY_MS} --device=speakers "$work/tone.wav" &
 pids+=($!)
 sleep 1
@@ -110,14 +115,14 @@ echo "bare Qt window  ${bare_start} s"
 echo "sonvale         ${sonvale_start} s"
 echo "ratio           $(calc "$sonvale_start / $bare_start" 2)x (target <= 1.3)"
 
-# One measured stretch: CPU of the given processes and of the server over record_seconds.
-measure() { # label pid...
-  local label=$1 before=() server_before server_after elapsed_start span total=0 sw=0 i c n
-  shift
+# One measured stretch of record_seconds: CPU of the given processes and of the server, their
+# context switches, and the first process's resident memory (least and most of samples taken
+# every 5 s). Prints "cpu% server% switches/s rss-low rss-high".
+measure() { # pid...
+  local before=() server_before elapsed_start span total=0 sw=0 i c n low=999999 high=0 mb
   for pid in "$@"; do before+=("$(cpu "$pid") $(switches "$pid")"); done
   server_before=$(cpu "$server")
   elapsed_start=$(now)
-  local low=999999 high=0 mb
   for ((i = 0; i < record_seconds; i += 5)); do
     sleep 5
     mb=$(rss_mb "$1")
@@ -132,42 +137,81 @@ measure() { # label pid...
     sw=$(calc "$sw + $(switches "$pid") - $n" 0)
     i=$((i + 1))
   done
-  server_after=$(cpu "$server")
-  client_pct=$(calc "100 * $total / $span" 2)
-  server_pct=$(calc "100 * ($server_after - $server_before) / $span" 2)
-  echo "$label: client ${client_pct} %, server ${server_pct} %," \
-    "together $(calc "$client_pct + $server_pct" 2) % of a core;" \
-    "$(calc "$sw / $span" 0) context switches/s; RSS ${low}..${high} MB"
-  eval "${label}_total=$(calc "$client_pct + $server_pct" 3)"
+  echo "$(calc "100 * $total / $span") $(calc "100 * ($(cpu "$server") - $server_before) / $span")" \
+    "$(calc "$sw / $span" 0) $low $high"
 }
 
-echo "== Recording ${record_seconds} s of a 1 kHz tone (32 kHz stereo, 80 kbps)"
-HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" "$sonvale" >/dev/null 2>&1 &
-recorder=$!
-pids+=($recorder)
-until window=$(xdotool search --onlyvisible --pid "$recorder" --name "FREE Tirel Recorder"); do
-  sleep 0.2
-done
-sleep 2
-echo "sonvale idle RSS $(rss_mb "$recorder") MB"
-xdotool mousemove --window "$window" 35 314 click 1
-sleep 2
-ls "$work/home/My Recordings/"*.mp3 >/dev/null 2>&1 || { echo "the recorder did not start" >&2; exit 1; }
-measure sonvale "$recorder"
-kill -TERM "$recorder"
-wait "$recorder" 2>/dev/null || true
+# The recorder started afresh, recording from "What you hear" (its Record button).
+record_with_sonvale() {
+  local recorder window
+  HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" "$sonvale" >/dev/null 2>&1 &
+  recorder=$!
+  pids+=($recorder)
+  until window=$(xdotool search --onlyvisible --pid "$recorder" --name "FREE Tirel Recorder"); do
+    sleep 0.2
+  done
+  sleep 2
+  echo "$(rss_mb "$recorder")" >>"$work/idle.rss"
+  local files_before
+  files_before=$(ls "$work/home/My Recordings/" 2>/dev/null | wc -l)
+  xdotool mousemove --window "$window" 35 314 click 1
+  sleep 2
+  if [ "$(ls "$work/home/My Recordings/" 2>/dev/null | wc -l)" -le "$files_before" ]; then
+    echo "the recorder did not start recording" >&2
+    exit 1
+  fi
+  measure "$recorder"
+  kill -TERM "$recorder"
+  wait "$recorder" 2>/dev/null || true
+}
 
-mkfifo "$work/pipe"
-lame --quiet -r -s 32 --bitwidth 16 --signed --little-endian -m j -b 80 -q 2 "$work/pipe" \
-  "$work/parec.mp3" &
-lame_pid=$!
-parec --device=speakers.monitor --format=s16le --rate=32000 --channels=2 --raw >"$work/pipe" &
-parec_pid=$!
-pids+=("$lame_pid" "$parec_pid")
-sleep 2
-measure reference "$lame_pid" "$parec_pid"
-kill "$parec_pid" 2>/dev/null || true
+# parec | lame at the recorder's format and quality; LATENCY_MS empty asks the server for its
+# usual latency (fragments of about two seconds), a number for fragments of that length.
+record_with_pipe() { # [latency-ms]
+  local lame_pid parec_pid
+  rm -f "$work/pipe"
+  mkfifo "$work/pipe"
+  lame --quiet -r -s 32 --bitwidth 16 --signed --little-endian -m j -b 80 -q 2 "$work/pipe" \
+    "$work/parec.mp3" 2>"$work/lame.log" &
+  lame_pid=$!
+  parec ${1:+--latency-msec=$1} --device=speakers.monitor --format=s16le --rate=32000 \
+    --channels=2 --raw >"$work/pipe" &
+  parec_pid=$!
+  pids+=("$lame_pid" "$parec_pid")
+  sleep 2
+  if ! kill -0 "$lame_pid" 2>/dev/null; then
+    echo "lame ended early:" >&2; cat "$work/lame.log" >&2
+    exit 1
+  fi
+  measure "$lame_pid" "$parec_pid"
+  kill "$parec_pid" 2>/dev/null || true
+  wait "$lame_pid" 2>/dev/null || true
+}
+
+# Rounds of the three, one after another, so a machine that slows down for a while (a
+# shared host) weighs on all three alike; the medians are compared.
+echo "== Recording ${record_seconds} s of a 1 kHz tone (32 kHz stereo, 80 kbps), $rounds rounds"
+for ((round = 1; round <= rounds; round++)); do
+  record_with_sonvale >>"$work/sonvale.cpu"
+  record_with_pipe >>"$work/pipe.cpu"
+  record_with_pipe "$fragment_ms" >>"$work/paced.cpu"
+done
+summary() { # label file
+  local client server sw
+  client=$(awk '{ print $1 }' "$2" | median)
+  server=$(awk '{ print $2 }' "$2" | median)
+  sw=$(awk '{ print $3 }' "$2" | median)
+  echo "$1 client $(calc "$client" 2) %, server $(calc "$server" 2) %, together" \
+    "$(calc "$client + $server" 2) % of a core; $sw context switches/s;" \
+    "RSS $(awk '{ print $4 }' "$2" | sort -g | head -n1)..$(awk '{ print $5 }' "$2" | sort -g | tail -n1) MB"
+}
+together() { awk '{ print $1 + $2 }' "$1" | median; }
+summary "sonvale:                 " "$work/sonvale.cpu"
+summary "parec | lame:            " "$work/pipe.cpu"
+summary "parec | lame, ${fragment_ms} ms:    " "$work/paced.cpu"
+echo "sonvale idle RSS $(median <"$work/idle.rss") MB"
 
 echo "== Ratios"
-echo "recorder+server against parec|lame+server: $(calc "$sonvale_total / $reference_total" 2)x (target <= 1.2)"
-echo "start-up against a bare Qt window:         $(calc "$sonvale_start / $bare_start" 2)x (target <= 1.3)"
+echo "recorder+server against parec|lame+server:            $(calc "$(together "$work/sonvale.cpu") / $(together "$work/pipe.cpu")" 2)x (target <= 1.2)"
+echo "  the same, parec taking ${fragment_ms} ms fragments as the recorder: $(calc "$(together "$work/sonvale.cpu") / $(together "$work/paced.cpu")" 2)x"
+echo "start-up against a bare Qt window:                    $(calc "$sonvale_start / $bare_start" 2)x (target <= 1.3)"
