@@ -3,6 +3,7 @@
 #include "ui/FormRecScrnShot.h"
 #include "ui/HelpWindow.h"
 #include "ui/PictureButton.h"
+#include "ui/SvgArt.h"
 #include "ui/ToolTips.h"
 #include "ui/WindowSkin.h"
 
@@ -10,6 +11,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -92,6 +95,29 @@ TEST(Face, OutlineCutsEveryLogicalPixelThatShowsAnyMagenta) {
             }
         }
     }
+}
+
+// The pictures the build drew are the ones the program would draw now, at every ratio it
+// keeps them for; at other ratios the program draws them itself.
+TEST(Face, PicturesDrawnByTheBuildMatchTheirSources) {
+    const QStringList names = QDir(QStringLiteral(":/art")).entryList();
+    ASSERT_FALSE(names.isEmpty());
+    int baked = 0;
+    for (QString name : names) {
+        name.chop(4); // ".svg"
+        for (const qreal ratio : {1.0, 2.0, 1.5}) {
+            SCOPED_TRACE(qPrintable(QStringLiteral("%1 at %2").arg(name).arg(ratio)));
+            const QImage used = svgart::image(name, ratio);
+            const QImage drawn = svgart::render(name, ratio);
+            ASSERT_FALSE(used.isNull());
+            EXPECT_EQ(used.devicePixelRatio(), ratio);
+            EXPECT_EQ(used.convertToFormat(QImage::Format_ARGB32_Premultiplied), drawn);
+            if (QFile::exists(QStringLiteral(":/baked/") + svgart::bakedName(name, int(ratio))))
+                ++baked;
+        }
+    }
+    EXPECT_GT(baked, 2 * 30); // the window's pictures, at both ratios
+    EXPECT_TRUE(svgart::image(QStringLiteral("no-such-picture"), 1).isNull());
 }
 
 TEST(Face, EveryPictureButtonAndIndicatorHasAnAccessibleName) {

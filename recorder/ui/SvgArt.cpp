@@ -4,11 +4,14 @@
 #include <QFile>
 #include <QIconEngine>
 #include <QPainter>
+#include <QResource>
 #include <QStyle>
 #include <QSvgRenderer>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <tuple>
 
@@ -69,7 +72,67 @@ bool exists(const QString& name) {
     return QFile::exists(resourcePath(name));
 }
 
+QString bakedName(const QString& name, int devicePixelRatio) {
+    return QStringLiteral("%1@%2x.argb").arg(name).arg(devicePixelRatio);
+}
+
+namespace {
+
+struct BakedHeader {
+    char magic[8];
+    std::uint32_t width;
+    std::uint32_t height;
+};
+constexpr char kBakedMagic[8] = {'S', 'V', 'A', 'R', 'G', 'B', '0', '1'};
+
+// The picture over the resource's own bytes; a null image for anything but what the build
+// wrote.
+QImage bakedImage(const QString& name, int devicePixelRatio) {
+    const QResource resource(QStringLiteral(":/baked/") + bakedName(name, devicePixelRatio));
+    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression ||
+        resource.size() < static_cast<qint64>(sizeof(BakedHeader)))
+        return {};
+    BakedHeader header;
+    std::memcpy(&header, resource.data(), sizeof header);
+    const qint64 pixels = static_cast<qint64>(header.width) * header.height;
+    if (std::memcmp(header.magic, kBakedMagic, sizeof kBakedMagic) != 0 || header.width == 0 ||
+        header.width > 4096 || header.height == 0 || header.height > 4096 ||
+        resource.size() != static_cast<qint64>(sizeof header) + pixels * 4)
+        return {};
+    QImage picture(resource.data() + sizeof header, static_cast<int>(header.width),
+                   static_cast<int>(header.height), static_cast<qsizetype>(header.width) * 4,
+                   QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(devicePixelRatio);
+    return picture;
+}
+
+} // namespace
+
+QByteArray bakedBytes(const QImage& picture) {
+    const QImage pixels = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    BakedHeader header{};
+    std::memcpy(header.magic, kBakedMagic, sizeof kBakedMagic);
+    header.width = static_cast<std::uint32_t>(pixels.width());
+    header.height = static_cast<std::uint32_t>(pixels.height());
+    QByteArray bytes(reinterpret_cast<const char*>(&header), sizeof header);
+    for (int y = 0; y < pixels.height(); ++y)
+        bytes.append(reinterpret_cast<const char*>(pixels.constScanLine(y)), pixels.width() * 4);
+    return bytes;
+}
+
 QImage image(const QString& name, qreal devicePixelRatio) {
+    // Drawing the SVG sources took a good part of start-up; what the build drew is used as
+    // it lies in the program.
+    for (const int baked : kBakedRatios) {
+        if (devicePixelRatio != baked)
+            continue;
+        if (QImage picture = bakedImage(name, baked); !picture.isNull())
+            return picture;
+    }
+    return render(name, devicePixelRatio);
+}
+
+QImage render(const QString& name, qreal devicePixelRatio) {
     QSvgRenderer renderer(resourcePath(name));
     if (!renderer.isValid())
         return {};

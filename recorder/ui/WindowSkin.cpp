@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace sonvale {
 
@@ -20,27 +21,42 @@ QRegion outline(const QImage& picture) {
     const qreal ratio = picture.devicePixelRatio();
     const int width = static_cast<int>(std::floor(picture.width() / ratio));
     const int height = static_cast<int>(std::floor(picture.height() / ratio));
-    const auto devicePixels = [ratio](int logical, int limit) {
-        return std::pair(static_cast<int>(std::floor(logical * ratio)),
-                         std::min(limit, static_cast<int>(std::ceil((logical + 1) * ratio))));
+    // The device pixels each logical column and row covers, worked out once.
+    const auto spans = [ratio](int count, int limit) {
+        std::vector<std::pair<int, int>> out(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            out[static_cast<std::size_t>(i)] = {
+                static_cast<int>(std::floor(i * ratio)),
+                std::min(limit, static_cast<int>(std::ceil((i + 1) * ratio)))};
+        return out;
     };
-    const auto inside = [&](int x, int y) {
-        const auto [left, right] = devicePixels(x, picture.width());
-        const auto [top, bottom] = devicePixels(y, picture.height());
-        for (int dy = top; dy < bottom; ++dy)
-            for (int dx = left; dx < right; ++dx)
-                if (picture.pixel(dx, dy) == kCutAway)
-                    return false;
-        return true;
-    };
+    const auto columns = spans(width, picture.width());
+    const auto rows = spans(height, picture.height());
+    // Read row by row: a pixel call per pixel was a good part of start-up. The cut-away
+    // colour is opaque, so it reads the same premultiplied or not.
+    const QImage pixels = picture.format() == QImage::Format_ARGB32_Premultiplied
+                              ? picture
+                              : picture.convertToFormat(QImage::Format_ARGB32);
+    std::vector<char> kept(static_cast<std::size_t>(width));
     QRegion region;
     for (int y = 0; y < height; ++y) {
+        std::fill(kept.begin(), kept.end(), 1);
+        const auto [top, bottom] = rows[static_cast<std::size_t>(y)];
+        for (int dy = top; dy < bottom; ++dy) {
+            const auto* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(dy));
+            for (int x = 0; x < width; ++x) {
+                const auto [left, right] = columns[static_cast<std::size_t>(x)];
+                for (int dx = left; dx < right && kept[static_cast<std::size_t>(x)]; ++dx)
+                    if (row[dx] == kCutAway)
+                        kept[static_cast<std::size_t>(x)] = 0;
+            }
+        }
         int x = 0;
         while (x < width) {
-            while (x < width && !inside(x, y))
+            while (x < width && !kept[static_cast<std::size_t>(x)])
                 ++x;
             const int start = x;
-            while (x < width && inside(x, y))
+            while (x < width && kept[static_cast<std::size_t>(x)])
                 ++x;
             if (x > start)
                 region += QRect(start, y, x - start, 1);
