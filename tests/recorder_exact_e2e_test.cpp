@@ -39,6 +39,7 @@ TEST(ExactRecordingLive, StopKeepsEverySampleUpToTheStop) {
     rig.play({"40", "whitenoise", "vol", "0.4"});
     ReferenceCapture reference(32000);
     rig.app->recorder().cmdRecMan_Click();
+    const std::int64_t started = reference.mark();
     ASSERT_TRUE(rig.app->state().IsRecording);
     rig.wait(5500);
     rig.app->recorder().cmdStopMan_Click();
@@ -50,7 +51,8 @@ TEST(ExactRecordingLive, StopKeepsEverySampleUpToTheStop) {
     const SampleBlock file = rig.decoded(rig.files()[0], &rate);
     ASSERT_EQ(rate, 32000);
     const auto frames = static_cast<std::int64_t>(file.size()) / 2;
-    EXPECT_NEAR(static_cast<double>(frames) / rate, 5.5, 0.1);
+    EXPECT_NEAR(static_cast<double>(frames) / rate, static_cast<double>(stop - started) / rate,
+                0.1);
 
     // The file's first and last quarter seconds lie in the second capture as far apart as
     // the file is long (nothing missing in between), and its end is the moment of Stop.
@@ -69,6 +71,7 @@ TEST(ExactRecordingLive, PauseCutsWhereItIsPressed) {
     ReferenceCapture reference(32000);
     // Times off the tenth-of-a-second grid, so a cut that fell on a block boundary shows.
     rig.app->recorder().cmdRecMan_Click();
+    const std::int64_t started = reference.mark();
     rig.wait(2550);
     rig.app->recorder().cmdPause_Click();
     const std::int64_t paused = reference.mark();
@@ -77,12 +80,15 @@ TEST(ExactRecordingLive, PauseCutsWhereItIsPressed) {
     const std::int64_t resumed = reference.mark();
     rig.wait(2470);
     rig.app->recorder().cmdStopMan_Click();
-    reference.mark();
+    const std::int64_t stopped = reference.mark();
 
     int rate = 0;
     const SampleBlock file = rig.decoded(rig.files()[0], &rate);
     const auto frames = static_cast<std::int64_t>(file.size()) / 2;
-    EXPECT_NEAR(static_cast<double>(frames) / rate, 5.0, 0.1);
+    // As long as what was heard while recording, by the second capture's count: a loaded
+    // machine may stretch the waits, never the file against the sound.
+    EXPECT_NEAR(static_cast<double>(frames) / rate,
+                static_cast<double>((paused - started) + (stopped - resumed)) / rate, 0.1);
 
     // Pieces well before and well after the cut, found in the second capture, each tell
     // where in the file the cut lies: from Pause's side and from resume's side. They agree,
