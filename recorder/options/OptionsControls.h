@@ -46,31 +46,27 @@ public:
             changed(option);
     }
     void check(const QString& box, bool ticked) {
-        if (!m_view)
-            return; // before the dialog has loaded
-        if (m_view->isChecked(box) == ticked)
-            return;
-        m_view->setChecked(box, ticked);
-        changed(box);
+        update(box, ticked, &OptionsView::isChecked, &OptionsView::setChecked);
     }
     void setText(const QString& box, const QString& text) {
-        if (!m_view)
-            return; // before the dialog has loaded
-        if (m_view->text(box) == text)
-            return;
-        m_view->setText(box, text);
-        changed(box);
+        update(box, text, &OptionsView::text, &OptionsView::setText);
     }
     void setSlider(const QString& slider, int value) {
-        if (!m_view)
-            return; // before the dialog has loaded
-        if (m_view->sliderValue(slider) == value)
-            return;
-        m_view->setSliderValue(slider, value);
-        changed(slider);
+        update(slider, value, &OptionsView::sliderValue, &OptionsView::setSliderValue);
     }
 
 private:
+    // Sets a control that differs from the value, and runs its action as a user's change would.
+    template <typename Value, typename Get, typename Set>
+    void update(const QString& control, const Value& value, Get get, Set set) {
+        if (!m_view)
+            return; // before the dialog has loaded
+        if ((m_view->*get)(control) == value)
+            return;
+        (m_view->*set)(control, value);
+        changed(control);
+    }
+
     OptionsView* m_view = nullptr;
     QHash<QString, Action> m_actions;
 };

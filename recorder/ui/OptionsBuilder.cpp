@@ -25,6 +25,13 @@ template <typename Control> Control* placed(Control* control, const char* name, 
 
 } // namespace
 
+template <typename Control, typename Signal>
+void OptionsBuilder::reportUserChange(Control* control, const char* name, Signal signal) {
+    QObject::connect(
+        control, signal, control,
+        guarded(name, [this, changed = QString::fromLatin1(name)] { m_userChanged(changed); }));
+}
+
 QGroupBox* OptionsBuilder::frame(QWidget* parent, const char* name, const QString& caption,
                                  QRect place) {
     return placed(new QGroupBox(caption, parent), name, place); // owned by the parent
@@ -53,18 +60,14 @@ QComboBox* OptionsBuilder::list(QWidget* parent, const char* name, QRect place) 
     auto* box = placed(new QComboBox(parent), name, place);
     box->setEditable(false);
     box->setMaxVisibleItems(16);
-    const QString control = QString::fromLatin1(name);
-    QObject::connect(box, &QComboBox::activated, box,
-                     guarded(name, [this, control] { m_userChanged(control); }));
+    reportUserChange(box, name, &QComboBox::activated);
     return box;
 }
 
 QRadioButton* OptionsBuilder::option(QWidget* parent, const char* name, const QString& text,
                                      QRect place) {
     auto* option = placed(new QRadioButton(text, parent), name, place);
-    const QString control = QString::fromLatin1(name);
-    QObject::connect(option, &QRadioButton::clicked, option,
-                     guarded(name, [this, control] { m_userChanged(control); }));
+    reportUserChange(option, name, &QRadioButton::clicked);
     return option;
 }
 
@@ -82,9 +85,7 @@ QRadioButton* OptionsBuilder::pictureOption(QWidget* parent, const char* name,
 QCheckBox* OptionsBuilder::check(QWidget* parent, const char* name, const QString& text,
                                  QRect place) {
     auto* box = placed(new QCheckBox(text, parent), name, place);
-    const QString control = QString::fromLatin1(name);
-    QObject::connect(box, &QCheckBox::clicked, box,
-                     guarded(name, [this, control] { m_userChanged(control); }));
+    reportUserChange(box, name, &QCheckBox::clicked);
     return box;
 }
 
@@ -93,17 +94,13 @@ QPushButton* OptionsBuilder::button(QWidget* parent, const char* name, const QSt
     auto* button = placed(new QPushButton(text, parent), name, place);
     button->setAutoDefault(false);
     button->setFocusPolicy(Qt::TabFocus);
-    const QString control = QString::fromLatin1(name);
-    QObject::connect(button, &QPushButton::clicked, button,
-                     guarded(name, [this, control] { m_userChanged(control); }));
+    reportUserChange(button, name, &QPushButton::clicked);
     return button;
 }
 
 QLineEdit* OptionsBuilder::textBox(QWidget* parent, const char* name, QRect place) {
     auto* box = placed(new QLineEdit(parent), name, place);
-    const QString control = QString::fromLatin1(name);
-    QObject::connect(box, &QLineEdit::textEdited, box,
-                     guarded(name, [this, control] { m_userChanged(control); }));
+    reportUserChange(box, name, &QLineEdit::textEdited);
     return box;
 }
 
@@ -118,9 +115,7 @@ tamlet::mavSlider* OptionsBuilder::slider(QWidget* parent, const char* name, int
         slider->setMax(maximum);
     }
     slider->Resize();
-    const QString control = QString::fromLatin1(name);
-    QObject::connect(slider, &tamlet::mavSlider::ValueChanged, slider,
-                     guarded(name, [this, control] { m_userChanged(control); }));
+    reportUserChange(slider, name, &tamlet::mavSlider::ValueChanged);
     return slider;
 }
 

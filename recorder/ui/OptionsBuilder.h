@@ -43,6 +43,10 @@ public:
                               QRect place);
 
 private:
+    // The control's signal tells the handler, by the control's name, that the user changed it.
+    template <typename Control, typename Signal>
+    void reportUserChange(Control* control, const char* name, Signal signal);
+
     std::function<void(const QString&)> m_userChanged;
 };
 
