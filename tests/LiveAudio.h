@@ -136,4 +136,33 @@ inline std::int64_t locate(const SampleBlock& source, int sourceChannels, std::i
     return best;
 }
 
+// locate to a fraction of a sample: two captures resampled by the server each on their own
+// lie a fraction of a sample apart, and the whole-sample peak may round either way.
+inline double locatePrecisely(const SampleBlock& source, int sourceChannels, std::int64_t from,
+                              std::int64_t length, const SampleBlock& haystack,
+                              int haystackChannels, std::int64_t searchFrom,
+                              std::int64_t searchTo) {
+    const std::int64_t best = locate(source, sourceChannels, from, length, haystack,
+                                     haystackChannels, searchFrom, searchTo);
+    const std::int64_t haystackFrames =
+        static_cast<std::int64_t>(haystack.size()) / haystackChannels;
+    if (best < 1 || best + 1 > haystackFrames - length)
+        return static_cast<double>(best);
+    const auto score = [&](std::int64_t at) {
+        double sum = 0;
+        for (std::int64_t i = 0; i < length; ++i)
+            sum +=
+                static_cast<double>(source[static_cast<std::size_t>((from + i) * sourceChannels)]) *
+                haystack[static_cast<std::size_t>((at + i) * haystackChannels)];
+        return sum;
+    };
+    const double before = score(best - 1);
+    const double peak = score(best);
+    const double after = score(best + 1);
+    const double curve = before - 2 * peak + after;
+    if (curve >= 0)
+        return static_cast<double>(best);
+    return static_cast<double>(best) + 0.5 * (before - after) / curve;
+}
+
 } // namespace sonvale::test

@@ -16,6 +16,7 @@
 
 using namespace sonvale;
 using test::locate;
+using test::locatePrecisely;
 using test::ReferenceCapture;
 using test::runUntil;
 
@@ -57,12 +58,15 @@ TEST(ExactRecordingLive, StopKeepsEverySampleUpToTheStop) {
     // The file's first and last quarter seconds lie in the second capture as far apart as
     // the file is long (nothing missing in between), and its end is the moment of Stop.
     const std::int64_t quarter = rate / 4;
-    const std::int64_t tail =
-        locate(file, 2, frames - quarter, quarter, reference.samples(), 2, stop - 2 * rate, stop);
-    const std::int64_t head = locate(file, 2, 0, quarter, reference.samples(), 2,
-                                     tail - frames - rate / 2, tail - frames + rate / 2 + quarter);
-    EXPECT_EQ(tail + quarter - head, frames);
-    EXPECT_NEAR(static_cast<double>(stop - (tail + quarter)) / rate, 0.0, 0.03);
+    const double tail = locatePrecisely(file, 2, frames - quarter, quarter, reference.samples(), 2,
+                                        stop - 2 * rate, stop);
+    const auto around = static_cast<std::int64_t>(tail) - frames;
+    const double head = locatePrecisely(file, 2, 0, quarter, reference.samples(), 2,
+                                        around - rate / 2, around + rate / 2 + quarter);
+    // Not a sample more or less: within half of one, the two captures' own offset aside.
+    EXPECT_NEAR(tail + static_cast<double>(quarter) - head, static_cast<double>(frames), 0.5);
+    EXPECT_NEAR((static_cast<double>(stop) - (tail + static_cast<double>(quarter))) / rate, 0.0,
+                0.03);
 }
 
 TEST(ExactRecordingLive, PauseCutsWhereItIsPressed) {
