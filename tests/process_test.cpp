@@ -204,6 +204,8 @@ TEST(EndingTheProgram, SignalsAndALostDisplayFinishTheRecordingAndSaveTheSetting
         else
             rig.display.stop();
         ASSERT_TRUE(finished(recorder.process(), 15000));
+        // Killed by a signal, it would have finished nothing.
+        EXPECT_EQ(recorder.process().exitStatus(), QProcess::NormalExit);
         ASSERT_EQ(rig.files().size(), 1);
         test::expectFinished(rig.recordings() + rig.files()[0]);
         QSettings saved = rig.settings();

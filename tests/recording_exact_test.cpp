@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <utility>
 
 using namespace sonvale;
@@ -348,6 +351,29 @@ TEST(NothingLost, TheSessionEndingFinishesTheRecordingAndSavesTheSettings) {
     EXPECT_EQ(spansOf(r.framesOf(QFileInfo(path).fileName())), Spans({span(0, framesFor(2050))}));
     for (const char* key : {"RecVol", "SaveTop", "SaveLeft", "FirstRun"})
         EXPECT_TRUE(r.memoryStore.writes.contains(QString::fromLatin1(key))) << key;
+}
+
+// The X server ending while the window paints: the write to its socket must fail as an
+// error Qt handles (it ends through exit(), which finishes the recording), not kill the
+// program outright with the recording unfinished.
+TEST(NothingLost, AWriteToAPeerThatHasGoneFailsInsteadOfEndingTheProgram) {
+    int pair[2] = {-1, -1};
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    ::close(pair[1]);
+    struct sigaction before {};
+    ::sigaction(SIGPIPE, nullptr, &before);
+    {
+        TerminationSignals signals_([](int) {});
+        ASSERT_TRUE(signals_.installed());
+        const char byte = 0;
+        errno = 0;
+        EXPECT_EQ(::write(pair[0], &byte, 1), -1);
+        EXPECT_EQ(errno, EPIPE);
+    }
+    ::close(pair[0]);
+    struct sigaction after {};
+    ::sigaction(SIGPIPE, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler); // the test program's own is back
 }
 
 TEST(NothingLost, AStoredNameNeverLeavesTheOutputFolder) {

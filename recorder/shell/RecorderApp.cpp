@@ -17,6 +17,8 @@
 
 #include <tamlet/mavSlider.h>
 
+#include <utility>
+
 namespace sonvale {
 
 RecorderApp::RecorderApp(Platform platform, SettingsBackend& store, EngineFactory engineFactory)
@@ -257,7 +259,8 @@ void RecorderApp::start() {
     completeStart();
 }
 
-void RecorderApp::startWindowFirst() {
+void RecorderApp::startWindowFirst(std::function<void()> whenStarted) {
+    m_whenStarted = std::move(whenStarted);
     // Should the face never be painted (started minimised, say), the rest follows anyway.
     constexpr int kLatestMs = 300;
     m_window->firstPainted = [this] { completeStart(); };
@@ -279,6 +282,8 @@ void RecorderApp::completeStart() {
     m_shell.LoadDevices();
     resumeSchedule();
     QApplication::setWindowIcon(svgart::programIcon());
+    if (auto whenStarted = std::exchange(m_whenStarted, nullptr))
+        whenStarted();
 }
 
 } // namespace sonvale

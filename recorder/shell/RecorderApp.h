@@ -14,6 +14,7 @@
 #include "ui/FormMain.h"
 #include "ui/FormRecordSettings.h"
 
+#include <functional>
 #include <memory>
 
 namespace sonvale {
@@ -28,8 +29,9 @@ public:
     void start();
     // Start-up as the program does it: the window is on the screen first, filled from the
     // settings; the sound server's devices and the options dialog follow once its face is
-    // painted. Anything the user does before that finishes the start first.
-    void startWindowFirst();
+    // painted. Anything the user does before that finishes the start first. `whenStarted`
+    // runs once all of it is done.
+    void startWindowFirst(std::function<void()> whenStarted = {});
     bool started() const { return m_started; }
 
     RecorderContext& context() { return m_ctx; }
@@ -85,6 +87,7 @@ private:
     Schedule m_schedule;
     ScheduleTimers m_scheduleTimers;
     bool m_started = false;
+    std::function<void()> m_whenStarted;
 };
 
 } // namespace sonvale

@@ -19,6 +19,7 @@ constexpr std::array<int, 3> kSessionSignals = {SIGTERM, SIGHUP, SIGINT};
 
 int g_signalSocket[2] = {-1, -1};
 struct sigaction g_previous[kSessionSignals.size()];
+struct sigaction g_previousPipe;
 
 void writeSignal(int signal) {
     const int savedErrno = errno;
@@ -54,6 +55,10 @@ TerminationSignals::TerminationSignals(std::function<void(int)> onSignal)
     action.sa_flags = SA_RESTART;
     for (std::size_t i = 0; i < kSessionSignals.size(); ++i)
         ::sigaction(kSessionSignals[i], &action, &g_previous[i]);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, &g_previousPipe);
     m_installed = true;
 }
 
@@ -62,6 +67,7 @@ TerminationSignals::~TerminationSignals() {
         return;
     for (std::size_t i = 0; i < kSessionSignals.size(); ++i)
         ::sigaction(kSessionSignals[i], &g_previous[i], nullptr);
+    ::sigaction(SIGPIPE, &g_previousPipe, nullptr);
     m_notifier.reset();
     ::close(g_signalSocket[0]);
     ::close(g_signalSocket[1]);

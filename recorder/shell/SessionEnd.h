@@ -12,7 +12,10 @@ namespace sonvale {
 // Turns the signals that end a session — SIGTERM (log-out, shutdown), SIGHUP (the terminal
 // went away) and SIGINT (Ctrl+C) — into one call on the UI thread. The handler itself only
 // writes a byte into a socket pair; the notifier reads it between events, so no Qt code runs
-// inside a signal handler. One instance at a time; the old handlers come back when it goes.
+// inside a signal handler. SIGPIPE is ignored meanwhile: a write to a peer that has gone —
+// the display's socket as the X server ends, a closed pipe — then fails as an error the
+// writer handles (Qt ends through exit(), see below) instead of killing the program with
+// the recording unfinished. One instance at a time; the old handlers come back when it goes.
 class TerminationSignals final : public QObject {
     Q_OBJECT
 public:

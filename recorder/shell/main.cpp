@@ -25,8 +25,9 @@ int main(int argc, char** argv) {
     sonvale::TerminationSignals sessionSignals([&](int) { endSession(); });
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &application,
                      [&](QSessionManager&) { endSession(); });
-    recorder.startWindowFirst();
-    sonvale::setExitWithoutShutdown([&recorder] { recorder.shell().EndSession(); });
+    recorder.startWindowFirst([&recorder] {
+        sonvale::setExitWithoutShutdown([&recorder] { recorder.shell().EndSession(); });
+    });
     const int result = QApplication::exec();
     sonvale::setExitWithoutShutdown(nullptr);
     return result;
