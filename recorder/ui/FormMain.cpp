@@ -166,6 +166,7 @@ void FormMain::buildControls() {
     nameBox(info, "lblPlayFilename", {24, 214, 204, 14});
 
     auto* slider = named<tamlet::mavSlider>(this, "mavSlider1", {28, 268, 194, 16});
+    m_slider = slider;
     slider->setOrientation(tamlet::mavSlider::Horizontal);
     slider->setRailStyle(tamlet::mavSlider::ByPicture);
     slider->setBackColor(kSliderWell);
@@ -227,7 +228,7 @@ QAbstractButton* FormMain::button(const char* name) const {
 }
 
 tamlet::mavSlider* FormMain::positionSlider() const {
-    return requireChild<tamlet::mavSlider>(this, QStringLiteral("mavSlider1"));
+    return m_slider;
 }
 
 int FormMain::sliderValue() const {
@@ -244,7 +245,10 @@ void FormMain::setSliderMax(int max) {
 }
 
 QWidget* FormMain::control(const QString& name) const {
-    return requireChild<QWidget>(this, name);
+    QPointer<QWidget>& found = m_controls[name];
+    if (!found)
+        found = requireChild<QWidget>(this, name);
+    return found;
 }
 
 void FormMain::setText(const QString& name, const QString& text) {
@@ -304,7 +308,7 @@ AudioDisplay2& FormMain::display() {
 }
 
 void FormMain::setPlayPosition(int value) {
-    auto* slider = requireChild<tamlet::mavSlider>(this, QStringLiteral("mavSlider1"));
+    tamlet::mavSlider* slider = positionSlider();
     // The slider refuses values outside its range with an exception.
     slider->setValue(std::clamp(value, slider->Min(), slider->Max()));
 }

@@ -3,6 +3,7 @@
 #include "ports/MainView.h"
 #include "ports/PlayerView.h"
 
+#include <QHash>
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
@@ -81,11 +82,15 @@ private:
     void applySkin();
 
     AudioDisplayWidget* m_display = nullptr;
+    tamlet::mavSlider* m_slider = nullptr;
     QImage m_background;
     bool m_painted = false;
     // The native window whose screen changes the skin follows; a change of the window's
     // flags replaces it.
     QPointer<QWindow> m_screenWatch;
+    // Controls found by name: the labels are set several times a second while recording,
+    // and a search walks the whole tree.
+    mutable QHash<QString, QPointer<QWidget>> m_controls;
 };
 
 } // namespace sonvale
