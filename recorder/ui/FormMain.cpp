@@ -253,9 +253,13 @@ QWidget* FormMain::control(const QString& name) const {
 
 void FormMain::setText(const QString& name, const QString& text) {
     QWidget* widget = control(name);
-    if (auto* label = qobject_cast<QLabel*>(widget))
-        label->setText(text);
-    else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+    // The elapsed time and the sizes are set several times a second, mostly to the text they
+    // already show, and every call costs an accessibility event, a rich-text guess and a
+    // repaint.
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        if (label->text() != text)
+            label->setText(text);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         edit->setText(text);
         edit->setCursorPosition(0); // a long name shows its start; the tip shows all of it
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget))
