@@ -2,7 +2,9 @@
 # What the recorder costs, side by side with the plainest way of doing the same, in one run:
 #
 #   1. Start-up to the mapped window: the recorder against a bare Qt window of the same
-#      build (bench/bare_window), median of RUNS (default 7) starts each.
+#      build (bench/bare_window), and against the same window showing one line of text
+#      (which pays for loading the fonts, as any window with words does), median of RUNS
+#      (default 7) starts each.
 #   2. CPU while recording DURATION seconds (default 30) of a tone from "What you hear:
 #      Speakers" on a private sound server, each with the server's own CPU and the context
 #      switches: the recorder; `parec | lame` on the same monitor at the same format and
@@ -78,11 +80,11 @@ coproc WATCH {
 }
 pids+=($WATCH_PID)
 sleep 0.5
-startup_seconds() { # program home
+startup_seconds() { # program home [argument]
   local start pid mapped stale
   while read -r -t 0.3 stale <&"${WATCH[0]}"; do :; done
   start=$(now)
-  HOME="$2" XDG_CONFIG_HOME="$2/.config" "$1" >/dev/null 2>>"$work/stderr" &
+  HOME="$2" XDG_CONFIG_HOME="$2/.config" "$1" ${3:+"$3"} >/dev/null 2>>"$work/stderr" &
   pid=$!
   if ! read -r -t 20 mapped <&"${WATCH[0]}"; then
     echo "$1 showed no window:" >&2
@@ -107,13 +109,17 @@ mkdir -p "$work/home"
 startup_seconds "$sonvale" "$work/home" >/dev/null # the first run writes the settings
 for ((i = 0; i < runs; i++)); do
   startup_seconds "$bare" "$work/home" >>"$work/bare.times"
+  startup_seconds "$bare" "$work/home" --text >>"$work/bare-text.times"
   startup_seconds "$sonvale" "$work/home" >>"$work/sonvale.times"
 done
 bare_start=$(median <"$work/bare.times")
+text_start=$(median <"$work/bare-text.times")
 sonvale_start=$(median <"$work/sonvale.times")
 echo "bare Qt window  ${bare_start} s"
+echo "  with a line   ${text_start} s"
 echo "sonvale         ${sonvale_start} s"
-echo "ratio           $(calc "$sonvale_start / $bare_start" 2)x (target <= 1.3)"
+echo "ratio           $(calc "$sonvale_start / $bare_start" 2)x (target <= 1.3)," \
+  "$(calc "$sonvale_start / $text_start" 2)x against the window with a line of text"
 
 # One measured stretch of record_seconds: CPU of the given processes and of the server, their
 # context switches, and the first process's resident memory (least and most of samples taken
@@ -223,3 +229,4 @@ echo "== Ratios"
 echo "recorder+server against parec|lame+server:            $(calc "$(together "$work/sonvale.cpu") / $(together "$work/pipe.cpu")" 2)x (target <= 1.2)"
 echo "  the same, parec taking ${fragment_ms} ms fragments as the recorder: $(calc "$(together "$work/sonvale.cpu") / $(together "$work/paced.cpu")" 2)x"
 echo "start-up against a bare Qt window:                    $(calc "$sonvale_start / $bare_start" 2)x (target <= 1.3)"
+echo "  against the bare window with a line of text:        $(calc "$sonvale_start / $text_start" 2)x"

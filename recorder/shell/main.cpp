@@ -7,7 +7,15 @@
 #include <QApplication>
 #include <QSessionManager>
 
+#include <fontconfig/fontconfig.h>
+
+#include <thread>
+
 int main(int argc, char** argv) {
+    // Reading the machine's font configuration takes milliseconds the window's first text
+    // would wait for; it is read while the display connection is made. Fontconfig sets its
+    // configuration atomically, so whoever comes second just uses it.
+    std::jthread fontConfiguration([] { FcInit(); });
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("sonvale"));
 
