@@ -173,30 +173,40 @@ record_with_sonvale() {
 
 # parec | lame at the recorder's format and quality; LATENCY_MS empty asks the server for its
 # usual latency (fragments of about two seconds), a number for fragments of that length.
-# lame now and then ends early on this input (its log says nothing): such a run is repeated.
+# lame reads its standard input: given a named pipe, it opens it twice, which kills parec
+# with SIGPIPE and leaves lame waiting for a writer that never comes. A run whose lame or
+# parec ends early anyway is repeated, with lame's log shown.
 record_with_pipe() { # [latency-ms]
-  local lame_pid parec_pid attempt result status
+  local lame_pid parec_pid attempt result status i
   for ((attempt = 1; attempt <= 3; attempt++)); do
-    rm -f "$work/pipe"
-    mkfifo "$work/pipe"
-    lame --quiet -r -s 32 --bitwidth 16 --signed --little-endian -m j -b 80 -q 2 "$work/pipe" \
-      "$work/parec.mp3" 2>"$work/lame.log" &
-    lame_pid=$!
     parec ${1:+--latency-msec=$1} --device=speakers.monitor --format=s16le --rate=32000 \
-      --channels=2 --raw >"$work/pipe" 2>/dev/null &
-    parec_pid=$!
-    pids+=("$lame_pid" "$parec_pid")
+      --channels=2 --raw 2>/dev/null |
+      lame --quiet -r -s 32 --bitwidth 16 --signed --little-endian -m j -b 80 -q 2 - \
+        "$work/parec.mp3" 2>"$work/lame.log" &
+    lame_pid=$!
+    parec_pid=""
+    for ((i = 0; i < 50; i++)); do
+      parec_pid=$(pgrep -n -x -P $$ parec) && break
+      parec_pid=""
+      sleep 0.1
+    done
+    pids+=("$lame_pid" ${parec_pid:+"$parec_pid"})
     sleep 2
-    result=$(measure "$lame_pid" "$parec_pid" 2>/dev/null) || result=""
+    result=""
+    if [ -n "$parec_pid" ]; then
+      result=$(measure "$lame_pid" "$parec_pid" 2>/dev/null) || result=""
+    fi
     status=0
     kill -0 "$lame_pid" 2>/dev/null || status=1
-    kill "$parec_pid" 2>/dev/null || true
+    [ -n "$parec_pid" ] && { kill -0 "$parec_pid" 2>/dev/null || status=1; }
+    [ -n "$parec_pid" ] && kill "$parec_pid" 2>/dev/null
+    kill "$lame_pid" 2>/dev/null || true
     wait "$lame_pid" 2>/dev/null || true
     if [ "$status" -eq 0 ] && [ -n "$result" ]; then
       echo "$result"
       return 0
     fi
-    echo "lame ended early (attempt $attempt); its log:" >&2
+    echo "the pipe ended early (attempt $attempt); lame's log:" >&2
     grep -v "libsndfile\|Compile without" "$work/lame.log" >&2 || true
   done
   exit 1
