@@ -276,10 +276,8 @@ void RecorderApp::showWindow() {
 }
 
 void RecorderApp::completeStart() {
-    if (m_started || m_shell.unloaded())
-        return;
-    m_started = true;
-    m_shell.LoadDevices();
+    if (!m_shell.LoadDevices())
+        return; // done already, or the program has ended
     resumeSchedule();
     QApplication::setWindowIcon(svgart::programIcon());
     if (auto whenStarted = std::exchange(m_whenStarted, nullptr))

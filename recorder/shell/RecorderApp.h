@@ -32,7 +32,7 @@ public:
     // painted. Anything the user does before that finishes the start first. `whenStarted`
     // runs once all of it is done.
     void startWindowFirst(std::function<void()> whenStarted = {});
-    bool started() const { return m_started; }
+    bool started() const { return m_shell.devicesLoaded(); }
 
     RecorderContext& context() { return m_ctx; }
     RecorderState& state() { return m_ctx.state; }
@@ -86,7 +86,6 @@ private:
     std::unique_ptr<SysTray> m_tray;
     Schedule m_schedule;
     ScheduleTimers m_scheduleTimers;
-    bool m_started = false;
     std::function<void()> m_whenStarted;
 };
 

@@ -126,11 +126,6 @@ void Shell::showStatusLabels() {
                             : QStringLiteral("Unlimited"));
 }
 
-void Shell::Load() {
-    LoadFace();
-    LoadDevices();
-}
-
 void Shell::LoadFace() {
     RecorderState& s = m_ctx.state;
     MainView& view = *m_ctx.view;
@@ -176,9 +171,9 @@ void Shell::LoadFace() {
     s.FiredMinute = -1;
 }
 
-void Shell::LoadDevices() {
+bool Shell::LoadDevices() {
     if (m_devicesLoaded || m_unloaded)
-        return;
+        return false;
     m_devicesLoaded = true;
     RecorderState& s = m_ctx.state;
     setUpRecordingDevice();
@@ -197,6 +192,7 @@ void Shell::LoadDevices() {
     // Settings that could not be used are told where the user looks, not only on a terminal.
     if (const QString notice = m_ctx.store.notice(); !notice.isEmpty())
         m_ctx.view->showStartupNotice(notice, m_ctx.store.warning());
+    return true;
 }
 
 void Shell::showStoppingMessage() {

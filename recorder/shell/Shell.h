@@ -13,11 +13,10 @@ public:
 
     // Start-up; runs before any other handler. In two steps, so the window can be on the
     // screen while the sound server is asked for its devices: LoadFace reads the settings and
-    // fills the window, LoadDevices (once, and not after shutdown) sets up the recording
-    // device and loads the options dialog. Load runs both.
-    void Load();
+    // fills the window, LoadDevices sets up the recording device and loads the options
+    // dialog — once, and never after shutdown; it says whether it ran.
     void LoadFace();
-    void LoadDevices();
+    bool LoadDevices();
     bool devicesLoaded() const { return m_devicesLoaded; }
     // Every request to close the main window; false refuses it.
     bool QueryUnload();
