@@ -54,8 +54,13 @@ TEST(LogindGuard, TakesBothLocksAndClosesThemToLetGo) {
     PrivateBus bus;
     ASSERT_TRUE(bus.running());
     LogindOnBus logind(bus);
-    auto guard = std::make_unique<LogindSleepGuard>(bus.connect(QStringLiteral("recorder")));
+    int opened = 0;
+    auto guard = std::make_unique<LogindSleepGuard>([&] {
+        ++opened;
+        return bus.connect(QStringLiteral("recorder"));
+    });
     test::FakeLogind& fake = logind.fake();
+    EXPECT_EQ(opened, 0) << "the program's start does not wait on the bus";
 
     guard->hold();
     guard->hold(); // already held: no second pair of locks
@@ -68,6 +73,7 @@ TEST(LogindGuard, TakesBothLocksAndClosesThemToLetGo) {
 
     guard->hold(); // the next recording takes them anew; the program's end lets them go
     EXPECT_EQ(fake.calls(), Calls({kBlock, kDelay, kBlock, kDelay}));
+    EXPECT_EQ(opened, 1);
     EXPECT_FALSE(fake.released(2));
     guard.reset();
     EXPECT_TRUE(runUntil([&] { return fake.released(2) && fake.released(3); }));
@@ -85,11 +91,12 @@ TEST(LogindGuard, WithoutALockTheRecordingGoesOnWithOneLineOnTheTerminal) {
             logind.fake().answer = test::FakeLogind::Answer::Refuse;
         if (how == Logind::AnswersNonsense)
             logind.fake().answer = test::FakeLogind::Answer::NotALock;
-        LogindSleepGuard guard(
-            how == Logind::NoBusAtAll
-                ? QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
-                                                QStringLiteral("nowhere"))
-                : bus.connect(QStringLiteral("recorder")));
+        LogindSleepGuard guard([&] {
+            return how == Logind::NoBusAtAll
+                       ? QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
+                                                       QStringLiteral("nowhere"))
+                       : bus.connect(QStringLiteral("recorder"));
+        });
 
         test::Rig r;
         r.sleep = &guard;
@@ -113,7 +120,7 @@ TEST(LogindGuard, PrepareForSleepLeavesAFinishedRecordingAndLetsTheSleepGoOn) {
     PrivateBus bus;
     ASSERT_TRUE(bus.running());
     LogindOnBus logind(bus);
-    LogindSleepGuard guard(bus.connect(QStringLiteral("recorder")));
+    LogindSleepGuard guard([&] { return bus.connect(QStringLiteral("recorder")); });
     test::Rig r;
     r.sleep = &guard;
     r.memoryStore.values = {{"AddDT", "False"}};

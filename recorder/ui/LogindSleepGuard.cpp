@@ -41,22 +41,28 @@ int OwnedFd::take() noexcept {
     return std::exchange(m_fd, -1);
 }
 
-LogindSleepGuard::LogindSleepGuard(const QDBusConnection& bus) : m_bus(bus) {
-    if (m_bus.isConnected()) {
-        m_bus.connect(kService, kPath, kManager, QStringLiteral("PrepareForSleep"), this,
-                      SLOT(onPrepareForSleep(bool)));
+LogindSleepGuard::LogindSleepGuard(BusOpener openBus) : m_openBus(std::move(openBus)) {}
+
+QDBusConnection& LogindSleepGuard::bus() {
+    if (!m_bus) {
+        m_bus = m_openBus();
+        if (m_bus->isConnected()) {
+            m_bus->connect(kService, kPath, kManager, QStringLiteral("PrepareForSleep"), this,
+                           SLOT(onPrepareForSleep(bool)));
+        }
     }
+    return *m_bus;
 }
 
 OwnedFd LogindSleepGuard::inhibit(const QString& what, const QString& mode) {
     QString failure;
-    if (!m_bus.isConnected()) {
+    if (!bus().isConnected()) {
         failure = QStringLiteral("no system bus");
     } else {
         QDBusMessage call =
             QDBusMessage::createMethodCall(kService, kPath, kManager, QStringLiteral("Inhibit"));
         call << what << kWho << kWhy << mode;
-        const QDBusMessage reply = m_bus.call(call, QDBus::Block, kCallTimeoutMs);
+        const QDBusMessage reply = bus().call(call, QDBus::Block, kCallTimeoutMs);
         // The answer comes from outside: only a single, valid descriptor is a lock.
         if (reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1 &&
             reply.arguments()[0].canConvert<QDBusUnixFileDescriptor>()) {

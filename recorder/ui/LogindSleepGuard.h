@@ -5,6 +5,9 @@
 #include <QDBusConnection>
 #include <QObject>
 
+#include <functional>
+#include <optional>
+
 namespace sonvale {
 
 // A file descriptor this object alone closes.
@@ -32,8 +35,10 @@ private:
 class LogindSleepGuard final : public QObject, public SleepGuard {
     Q_OBJECT
 public:
-    // The bus where logind answers: the system bus, or a private one in tests.
-    explicit LogindSleepGuard(const QDBusConnection& bus = QDBusConnection::systemBus());
+    // Opens the bus where logind answers: the system bus, or a private one in tests. It is
+    // opened at the first hold, so the program's start never waits on the system bus.
+    using BusOpener = std::function<QDBusConnection()>;
+    explicit LogindSleepGuard(BusOpener openBus = &QDBusConnection::systemBus);
 
     void hold() override;
     void release() override;
@@ -44,8 +49,11 @@ private slots:
 private:
     // The lock's descriptor; an invalid one when logind is not there or refused.
     OwnedFd inhibit(const QString& what, const QString& mode);
+    // The bus, opened and watched for the coming sleep on first use.
+    QDBusConnection& bus();
 
-    QDBusConnection m_bus;
+    BusOpener m_openBus;
+    std::optional<QDBusConnection> m_bus;
     OwnedFd m_block;
     OwnedFd m_delay;
     bool m_warned = false;
