@@ -110,6 +110,17 @@ private:
     SampleBlock m_samples;
 };
 
+// How well the piece matches the haystack from frame `at`: the sum of their products.
+inline double correlation(const SampleBlock& source, int sourceChannels, std::int64_t from,
+                          std::int64_t length, const SampleBlock& haystack, int haystackChannels,
+                          std::int64_t at) {
+    double sum = 0;
+    for (std::int64_t i = 0; i < length; ++i)
+        sum += static_cast<double>(source[static_cast<std::size_t>((from + i) * sourceChannels)]) *
+               haystack[static_cast<std::size_t>((at + i) * haystackChannels)];
+    return sum;
+}
+
 // Where `piece` (frames [from, from + length) of the first channel of `source`) lies in the
 // first channel of `haystack`, searched between frames `searchFrom` and `searchTo`: the frame
 // at which the best match starts. Both are interleaved with the given channel counts.
@@ -123,11 +134,8 @@ inline std::int64_t locate(const SampleBlock& source, int sourceChannels, std::i
     std::int64_t best = -1;
     double bestScore = -1e300;
     for (std::int64_t at = searchFrom; at <= searchTo; ++at) {
-        double score = 0;
-        for (std::int64_t i = 0; i < length; ++i)
-            score +=
-                static_cast<double>(source[static_cast<std::size_t>((from + i) * sourceChannels)]) *
-                haystack[static_cast<std::size_t>((at + i) * haystackChannels)];
+        const double score =
+            correlation(source, sourceChannels, from, length, haystack, haystackChannels, at);
         if (score > bestScore) {
             bestScore = score;
             best = at;
@@ -149,12 +157,7 @@ inline double locatePrecisely(const SampleBlock& source, int sourceChannels, std
     if (best < 1 || best + 1 > haystackFrames - length)
         return static_cast<double>(best);
     const auto score = [&](std::int64_t at) {
-        double sum = 0;
-        for (std::int64_t i = 0; i < length; ++i)
-            sum +=
-                static_cast<double>(source[static_cast<std::size_t>((from + i) * sourceChannels)]) *
-                haystack[static_cast<std::size_t>((at + i) * haystackChannels)];
-        return sum;
+        return correlation(source, sourceChannels, from, length, haystack, haystackChannels, at);
     };
     const double before = score(best - 1);
     const double peak = score(best);
