@@ -66,7 +66,7 @@ sanitizer_tests() {
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --output-on-failure --timeout 900 -E "$asan_skip")
   cmake -S . -B build-tsan "${flags[@]}" -DSONVALE_SANITIZE=thread >/dev/null
-  cmake --build build-tsan --parallel "$(nproc)" --target ring_stress_test engine_test
+  cmake --build build-tsan --parallel "$(nproc)" --target ring_stress_test pulse_engine_test
   (cd build-tsan &&
     TSAN_OPTIONS="suppressions=$PWD/../tests/sanitizers/tsan.supp:halt_on_error=1:second_deadlock_stack=1" \
     ctest --output-on-failure --timeout 900 -R "$tsan_tests")

@@ -37,7 +37,7 @@ work=$(mktemp -d /tmp/sonvale-bench.XXXXXX)
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  "$root/tests/pulse/private-pulse.sh" stop "$work/pulse" || true
+  "$root/tests/support/pulse/private-pulse.sh" stop "$work/pulse" || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -55,7 +55,7 @@ export DISPLAY=":$(head -n1 "$work/display")"
 until xdpyinfo >/dev/null 2>&1 || xdotool getmouselocation >/dev/null 2>&1; do sleep 0.1; done
 
 mkdir -p "$work/pulse"
-"$root/tests/pulse/private-pulse.sh" start "$work/pulse"
+"$root/tests/support/pulse/private-pulse.sh" start "$work/pulse"
 export PULSE_SERVER="unix:$work/pulse/pulse/native"
 server=$(cat "$work/pulse/pulse/pid")
 

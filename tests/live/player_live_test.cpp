@@ -1,6 +1,7 @@
 // The player on the real engine and a private sound server: files are played into the
 // server's "Speakers", and what the speakers' monitor hears is checked tone by tone.
 
+#include "Tools.h"
 #include "AudioCheck.h"
 #include "EventWait.h"
 #include "TestHarness.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 using namespace sonvale;
+using test::runTool;
 using test::runUntil;
 
 namespace {
@@ -28,11 +30,6 @@ constexpr int kCaptureRate = 44100;
 constexpr double kFirstTone = 500.0;
 constexpr double kSecondTone = 1200.0;
 
-bool runTool(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    return process.waitForFinished(120000) && process.exitCode() == 0;
-}
 
 // A file of the first tone followed by the second, each `seconds` long.
 QString makeTwoTones(const QString& folder, const QString& name, int rate, int channels,

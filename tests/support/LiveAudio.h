@@ -1,11 +1,12 @@
 #pragma once
 
 // Tools for tests on the private sound server: choosing an input, decoding what was written,
-// a second capture of the same output to measure against, and finding where one stretch of
+// a second capture of the same output to measure against (ReferenceCapture.h), and finding where one stretch of
 // sound lies inside another.
 
 #include "engine/codec/CodecAudioFile.h"
 #include "engine/pulse/PulseAudioRecord.h"
+#include "ReferenceCapture.h"
 
 #include <QString>
 
@@ -80,35 +81,6 @@ inline SampleBlock noise(int channels, std::int64_t frames, double amplitude = 0
     }
     return block;
 }
-
-// A second capture of "What you hear: Speakers", running beside the recorder.
-class ReferenceCapture {
-public:
-    explicit ReferenceCapture(int rate) : m_rate(rate) {
-        selectInput(m_record, QStringLiteral("What you hear: Speakers"));
-        m_record.SetFormat(rate, 2);
-        m_record.SetBlockSize(rate / 10);
-        QObject::connect(&m_record, &AudioRecord::EndArrayRecord, &m_record, [this](int) {
-            const SampleBlock block = m_record.GetArray();
-            m_samples.insert(m_samples.end(), block.begin(), block.end());
-        });
-        m_record.Start();
-        EXPECT_GE(m_record.LastError(), 0);
-    }
-    // Frames captured up to this moment, the server's buffer included.
-    std::int64_t mark() {
-        m_record.DrainArray();
-        return frames();
-    }
-    std::int64_t frames() const { return static_cast<std::int64_t>(m_samples.size()) / 2; }
-    const SampleBlock& samples() const { return m_samples; }
-    int rate() const { return m_rate; }
-
-private:
-    int m_rate;
-    pulse::PulseAudioRecord m_record;
-    SampleBlock m_samples;
-};
 
 // How well the piece matches the haystack from frame `at`: the sum of their products.
 inline double correlation(const SampleBlock& source, int sourceChannels, std::int64_t from,

@@ -19,14 +19,9 @@
 
 using namespace sonvale;
 using test::runUntil;
+using test::waitMs;
 
 namespace {
-
-void waitMs(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    runUntil([&] { return timer.elapsed() >= ms; }, ms + 1000);
-}
 
 bool finished(QProcess& process, int ms) {
     return runUntil([&] { return process.state() == QProcess::NotRunning; }, ms);

@@ -3,6 +3,7 @@
 #include "engine/sim/SimEngine.h"
 #include "ports/Platform.h"
 #include "shell/RecorderApp.h"
+#include "MemoryStore.h"
 #include "state/SettingsBackend.h"
 
 #include <QDir>
@@ -124,21 +125,6 @@ struct FakeSleepGuard final : SleepGuard {
         changes.push_back(on);
         if (changed)
             changed(on);
-    }
-};
-
-// An in-memory store that remembers the order of writes.
-struct MemoryStore final : SettingsBackend {
-    QMap<QString, QString> values;
-    QStringList writes;
-    std::optional<QString> read(const QString& key) override {
-        if (!values.contains(key))
-            return std::nullopt;
-        return values.value(key);
-    }
-    void write(const QString& key, const QString& text) override {
-        values.insert(key, text);
-        writes << key;
     }
 };
 

@@ -1,3 +1,4 @@
+#include "MemoryStore.h"
 #include "state/SettingsBackend.h"
 #include "state/SettingsStore.h"
 
@@ -10,20 +11,6 @@
 using namespace sonvale;
 
 namespace {
-
-struct MapStore final : SettingsBackend {
-    QMap<QString, QString> values;
-    QStringList writes;
-    std::optional<QString> read(const QString& key) override {
-        if (!values.contains(key))
-            return std::nullopt;
-        return values.value(key);
-    }
-    void write(const QString& key, const QString& text) override {
-        values.insert(key, text);
-        writes << key;
-    }
-};
 
 const MachineDefaults kMachine{QStringLiteral("/home/ann/"), QStringLiteral("12/13/2023")};
 
@@ -128,7 +115,7 @@ TEST(SettingsStore, EmptyStoreGivesEveryDefault) {
         {"SaveTop", "200"},
         {"SaveLeft", "200"},
     };
-    MapStore store;
+    test::MemoryStore store;
     RecorderState state;
     state.RecVol = 1; // prove the load overwrites
     state.StartHr = QStringLiteral("3");
@@ -210,7 +197,7 @@ TEST(SettingsStore, ValuesOutsideTheirRuleGiveTheDefaultAndEdgesAreKept) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.stored);
-        MapStore store;
+        test::MemoryStore store;
         store.values.insert(QString::fromLatin1(c.key), QString::fromLatin1(c.stored));
         RecorderState state;
         loadSettings(state, store, kMachine);
@@ -219,7 +206,7 @@ TEST(SettingsStore, ValuesOutsideTheirRuleGiveTheDefaultAndEdgesAreKept) {
 }
 
 TEST(SettingsStore, StoredValuesAreConvertedAndBadOnesFallBackToTheirDefault) {
-    MapStore store;
+    test::MemoryStore store;
     store.values = {{"StartMin", "5"},        {"ShRecScrnShot", "-1"}, {"AddDT", "0"},
                     {"MinToSysTray", "-1"},   {"RecVol", "loud"},      {"MP3useVbr", "maybe"},
                     {"OutLoc", "/data/a,b/"}, {"AttackDB", "-12"},     {"SaveTop", "100"}};
@@ -252,7 +239,7 @@ TEST(SettingsStore, WritersStoreTheirKeysInOrderAndInTextForm) {
         "WavQual",  "WavBlockAlign",  "WavFormat", "LastDirUsed", "SoundCardCfg",
         "WMAqual",  "WMAprofile",     "OGGrate",   "OGGqual",     "OGGchan",
         "FirstRun", "RecSourceIndex", "RecVol",    "SaveTop",     "SaveLeft"};
-    MapStore store;
+    test::MemoryStore store;
     RecorderState state;
     loadSettings(state, store, kMachine);
     state.ShRecScrnShot = -1;
@@ -278,7 +265,7 @@ TEST(IniSettings, RoundTripsThroughTheFileInTheSettingsSection) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sonvale/sonvale.ini"));
     RecorderState written;
-    MapStore none;
+    test::MemoryStore none;
     loadSettings(written, none, kMachine);
     written.OutLoc = QStringLiteral("/data/radio, \"talk\"; 100%/");
     written.OutFileName = QStringLiteral("@Night show");

@@ -26,4 +26,12 @@ inline bool runUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
     return true;
 }
 
+// Lets events run for this long of real time (for the real engine and real programs only;
+// the logic's tests advance the fake clock instead).
+inline void waitMs(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    runUntil([&] { return timer.elapsed() >= ms; }, ms + 1000);
+}
+
 } // namespace sonvale::test

@@ -1,6 +1,7 @@
 // The player with the real file reader (FFmpeg) on the simulated card: every type the file
 // filter offers plays from its first sample to its last, and damaged files start nothing.
 
+#include "Tools.h"
 #include "AudioCheck.h"
 #include "PlaybackRig.h"
 #include "engine/codec/CodecAudioFile.h"
@@ -11,16 +12,11 @@
 #include <gtest/gtest.h>
 
 using namespace sonvale;
+using test::runTool;
 using test::PlaybackRig;
 
 namespace {
 
-bool runTool(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
-}
 
 // The recorder on the simulated card, reading files through FFmpeg.
 struct RealFileRig : PlaybackRig {

@@ -1,3 +1,4 @@
+#include "Tools.h"
 #include "AudioCheck.h"
 #include "engine/codec/CodecAudioFile.h"
 #include "engine/codec/Mp3Layout.h"
@@ -17,6 +18,7 @@
 #include <sys/resource.h>
 
 using namespace sonvale;
+using test::runTool;
 using test::dominantFrequency;
 using test::sine;
 
@@ -71,12 +73,6 @@ SampleBlock readAll(CodecAudioFile& file) {
     return all;
 }
 
-bool runTool(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
-}
 
 void writeBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);

@@ -38,11 +38,7 @@ struct LiveRecorder {
         app->start();
     }
     // Real time passes with the event loop running: the engine's timers are real.
-    static void wait(int ms) {
-        QElapsedTimer timer;
-        timer.start();
-        runUntil([&] { return timer.elapsed() >= ms; }, ms + 1000);
-    }
+    static void wait(int ms) { waitMs(ms); }
     QString path(const QString& name) const {
         return disk.home + QStringLiteral("My Recordings/") + name;
     }
