@@ -106,11 +106,13 @@ struct Collected {
     }
 };
 
-// Feeds 10 ms chunks of a mono signal whose level (in dBFS, or silence) follows the script.
-void feed(CaptureGate& gate, Collected& out, double dBFS, int chunks, int rate = 1000) {
+// Feeds 10 ms chunks of a signal whose level (in dBFS, or silence) follows the script.
+void feed(CaptureGate& gate, Collected& out, double dBFS, int chunks, int channels = 1,
+          int rate = 1000) {
     const double amplitude = dBFS <= -200 ? 0.0 : std::pow(10.0, dBFS / 20.0);
     for (int i = 0; i < chunks; ++i) {
-        const SampleBlock chunk = test::sine(100, rate, 1, rate / 100, amplitude, i * rate / 100);
+        const SampleBlock chunk =
+            test::sine(100, rate, channels, rate / 100, amplitude, i * rate / 100);
         gate.process(chunk.data(), chunk.size(), out);
     }
 }
@@ -118,31 +120,36 @@ void feed(CaptureGate& gate, Collected& out, double dBFS, int chunks, int rate =
 } // namespace
 
 TEST(CaptureGate, HoldsAfterTheReleaseTimeAndResumesWithPreroll) {
-    CaptureGate gate;
-    gate.prepare(1000, 1, 50); // 1 kHz, mono: 10 samples per chunk, 50 samples of pre-roll
-    gate.setActivation(true);
-    gate.setAttackDb(-30);
-    gate.setReleaseDb(-40);
-    gate.setReleaseMs(100);
-    Collected out;
-    feed(gate, out, -10, 5); // sound: delivered
-    EXPECT_EQ(out.samples.size(), 50u);
-    feed(gate, out, -200, 9); // 90 ms of silence: still delivered
-    EXPECT_EQ(out.samples.size(), 140u);
-    EXPECT_FALSE(gate.held());
-    feed(gate, out, -200, 1); // the 100th ms: delivered, then capture holds
-    EXPECT_TRUE(gate.held());
-    EXPECT_EQ(out.samples.size(), 150u);
-    feed(gate, out, -200, 20); // held: nothing comes out
-    feed(gate, out, -35, 3);   // above release, below attack: still held
-    EXPECT_EQ(out.samples.size(), 150u);
-    feed(gate, out, -20, 1); // attack: the last 50 samples held back, then the chunk
-    EXPECT_FALSE(gate.held());
-    EXPECT_EQ(out.samples.size(), 150u + 50u + 10u);
+    // The release time is time, not samples: in stereo it takes as many frames as in mono.
+    for (const int channels : {1, 2}) {
+        SCOPED_TRACE(channels);
+        const auto frames = [channels](std::size_t n) { return n * channels; };
+        CaptureGate gate;
+        gate.prepare(1000, channels, 50); // 1 kHz: 10 frames per chunk, 50 frames of pre-roll
+        gate.setActivation(true);
+        gate.setAttackDb(-30);
+        gate.setReleaseDb(-40);
+        gate.setReleaseMs(100);
+        Collected out;
+        feed(gate, out, -10, 5, channels); // sound: delivered
+        EXPECT_EQ(out.samples.size(), frames(50));
+        feed(gate, out, -200, 9, channels); // 90 ms of silence: still delivered
+        EXPECT_EQ(out.samples.size(), frames(140));
+        EXPECT_FALSE(gate.held());
+        feed(gate, out, -200, 1, channels); // the 100th ms: delivered, then capture holds
+        EXPECT_TRUE(gate.held());
+        EXPECT_EQ(out.samples.size(), frames(150));
+        feed(gate, out, -200, 20, channels); // held: nothing comes out
+        feed(gate, out, -35, 3, channels);   // above release, below attack: still held
+        EXPECT_EQ(out.samples.size(), frames(150));
+        feed(gate, out, -20, 1, channels); // attack: the last 50 frames held back, then the chunk
+        EXPECT_FALSE(gate.held());
+        EXPECT_EQ(out.samples.size(), frames(150 + 50 + 10));
 
-    gate.setActivation(false); // off: everything passes
-    feed(gate, out, -200, 30);
-    EXPECT_EQ(out.samples.size(), 210u + 300u);
+        gate.setActivation(false); // off: everything passes
+        feed(gate, out, -200, 30, channels);
+        EXPECT_EQ(out.samples.size(), frames(210 + 300));
+    }
 }
 
 TEST(CaptureGate, ThePrerollIsTheSoundJustBeforeTheAttackInOrder) {

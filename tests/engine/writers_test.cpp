@@ -1,5 +1,5 @@
-// The WAV and Ogg Vorbis writers behind the engine's file interface, on real files read back
-// through FFmpeg: exact samples, a header that is right after every block, exclusive
+// The WAV, Ogg Vorbis and MP3 writers behind the engine's file interface, on real files read
+// back through FFmpeg: exact samples, a header that is right after every block, exclusive
 // creation, and the guard at the WAV header's limit.
 
 #include "AudioCheck.h"
@@ -129,7 +129,7 @@ TEST(Writers, AWavCutOffAtAnyBlockOpensWithEverythingWrittenUntilThen) {
 }
 
 TEST(Writers, ATakenNameIsNeverWrittenOver) {
-    for (const int kind : {FileKind::kWav, FileKind::kOgg}) {
+    for (const int kind : {FileKind::kWav, FileKind::kOgg, FileKind::kMp3}) {
         SCOPED_TRACE(kind);
         QTemporaryDir dir;
         const QString path = dir.filePath("taken");
@@ -203,4 +203,39 @@ TEST(Writers, OggVorbisAtTheLevelAndChannelsChosen) {
     }
     // Level 10 stereo spends far more than level 0 mono.
     EXPECT_GT(sizes[1], 3 * sizes[0]);
+}
+
+TEST(Writers, Mp3InTheChannelsChosenFromTheMomentItIsMade) {
+    for (const int channels : {1, 2}) {
+        SCOPED_TRACE(channels);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("take.mp3");
+        Mp3LameEncoder encoder;
+        encoder.SetChannels(channels);
+        encoder.SetConstantBitrate(true);
+        encoder.SetBitrate(64);
+        int rate = 0;
+        {
+            CodecAudioFile file;
+            file.SetEncoder(&encoder);
+            file.Create(path, FileKind::kMp3);
+            ASSERT_EQ(file.LastError(), EngineError::kNone);
+            // Capture is set up from what the new file reports, before any sound is written.
+            EXPECT_EQ(file.SubFormat(), channels);
+            rate = file.Format();
+            ASSERT_GT(rate, 0);
+            writeInBlocks(file, test::sine(1000, rate, channels, rate * 2), rate, channels);
+            EXPECT_EQ(file.Duration(), 2000);
+            file.Close();
+            EXPECT_EQ(file.LastError(), EngineError::kNone);
+        }
+        EXPECT_EQ(ffprobeWarnings(path), QString());
+        int readRate = 0;
+        int readChannels = 0;
+        const SampleBlock read = test::decodeAll(path, &readRate, &readChannels);
+        EXPECT_EQ(readRate, rate);
+        ASSERT_EQ(readChannels, channels);
+        EXPECT_EQ(static_cast<int>(read.size()) / channels, rate * 2);
+        EXPECT_NEAR(test::dominantFrequency(read, rate, channels), 1000.0, 2.0);
+    }
 }

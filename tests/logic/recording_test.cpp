@@ -360,6 +360,9 @@ TEST(Monitor, AutoLevelStepsTheRecordVolumeTowardsTarget) {
         {"quiet input climbs and stays", 32768, 20, false, 32768 + 65 * 500, false},
         {"at the top already: no step over it", 65036, 20, false, 65036, false},
         {"loud input falls", 32768, 91, false, 268, false},
+        {"one step below the top: up to the top", 65035, 20, false, 65535, false},
+        {"exactly one step: down to nothing", 500, 91, false, 0, false},
+        {"less than one step: no step under nothing", 499, 91, false, 499, false},
         {"level 80 at once: no step", 32768, 80, false, 32768, true},
         {"preview never changes it", 32768, 20, true, 32768, false},
     };
