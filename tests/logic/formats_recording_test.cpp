@@ -219,3 +219,52 @@ TEST(FormatRecording, SoundActivationStartsTheNextFileInTheSameFormat) {
             EXPECT_GT(r.decoded(name).size(), 0u) << qPrintable(name);
     }
 }
+
+TEST(FormatRecording, AFormatChangedDuringARecordingTakesEffectInItsNextFile) {
+    // The WAV format is changed while recording with a one-minute split: the second file is
+    // in the new format, and capture follows it, whether the rate or only the channels changed.
+    struct Row {
+        const char* label;
+        const char* setting;
+        int value;
+        int rate;
+        int channels;
+    };
+    for (const Row row : {Row{"channels only", "WavChan", 1, 8000, 1},
+                          Row{"rate only", "WavRate", 11025, 11025, 2}}) {
+        SCOPED_TRACE(row.label);
+        RealWriterRig r({{"RecMode", "WAV"},
+                         {"WavRate", "8000"},
+                         {"WavChan", "2"},
+                         {"WavBits", "16"},
+                         {"LimitLenSize", "1"},
+                         {"OptLimitIndex", "4"},
+                         {"CustMin", "1"},
+                         {"AddDT", "False"}});
+        r.record();
+        r.run(30000);
+        // As the options dialog sets it.
+        if (QByteArray(row.setting) == "WavChan")
+            r.state().WavChan = row.value;
+        else
+            r.state().WavRate = row.value;
+        r.run(40000);
+        r.stop();
+        ASSERT_EQ(r.files(), QStringList({"FreeTirel-1.wav", "FreeTirel.wav"}));
+        int rate = 0;
+        int channels = 0;
+        r.decoded("FreeTirel.wav", &rate, &channels);
+        EXPECT_EQ(rate, 8000);
+        EXPECT_EQ(channels, 2);
+        const SampleBlock next = r.decoded("FreeTirel-1.wav", &rate, &channels);
+        EXPECT_EQ(rate, row.rate);
+        ASSERT_EQ(channels, row.channels);
+        EXPECT_EQ(r.sim.record->format().rate, row.rate);
+        EXPECT_EQ(r.sim.record->format().channels, row.channels);
+        // Capture starts again for the new format: one unbroken run of frames from there on,
+        // the ten seconds or so after the split at 59.6 s.
+        const Spans spans = spansOf(next, channels);
+        ASSERT_EQ(spans.size(), 1u);
+        EXPECT_NEAR(static_cast<double>(spans[0].second) / row.rate, 10.4, 0.3);
+    }
+}

@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <utility>
@@ -255,6 +256,44 @@ TEST(NothingLost, ARemovedFileOrFolderIsWrittenAgainWithAMessage) {
         EXPECT_EQ(spansOf(r.framesOf(QStringLiteral("FreeTirel.mp3"))),
                   Spans({span(0, framesFor(3200))}));
     }
+}
+
+TEST(NothingLost, ACopyCutShortInTheLostFolderIsWrittenWholeToTheDefaultFolder) {
+    // The recording's own folder is removed; made again, its disk takes only the start of
+    // the copy. The half copy goes, and the default folder gets the whole recording.
+    RampRig r;
+    const QString elsewhere = r.folder.path() + QStringLiteral("/Elsewhere/");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    r.memoryStore.values = {{"AddDT", "False"}, {"OutLoc", elsewhere}};
+    r.startRamp();
+    r.record();
+    r.run(3000);
+    ASSERT_EQ(r.state().RecordPath, elsewhere + QStringLiteral("FreeTirel.mp3"));
+    QDir(elsewhere).removeRecursively();
+    QDir(r.out()).removeRecursively(); // made again too, when the copy comes to it
+
+    rlimit unlimited{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN); // a refused write fails instead
+    r.disk.beforeMakePath = [&](const QString& path) {
+        rlimit limit = unlimited;
+        if (QDir::cleanPath(path) == QDir::cleanPath(elsewhere))
+            limit.rlim_cur = 64 * 1024; // well short of the 3.2 s recorded
+        setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    r.run(200); // the next check notices
+    setrlimit(RLIMIT_FSIZE, &unlimited);
+    std::signal(SIGXFSZ, oldHandler);
+
+    const QString kept = r.out() + QStringLiteral("FreeTirel.mp3");
+    EXPECT_FALSE(r.state().IsRecording);
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files), QStringList());
+    ASSERT_EQ(r.messages.shown.size(), 1u);
+    EXPECT_TRUE(r.messages.shown[0].text.endsWith(QStringLiteral("is kept in:\n") + kept))
+        << qPrintable(r.messages.shown[0].text);
+    EXPECT_EQ(r.state().PlayPath, kept);
+    EXPECT_EQ(spansOf(r.framesOf(QStringLiteral("FreeTirel.mp3"))),
+              Spans({span(0, framesFor(3200))}));
 }
 
 TEST(NothingLost, FilesAreMadeExclusivelyAndFailuresAreReported) {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -274,6 +275,10 @@ TEST(Shutdown, ExitWritesTheExitKeysInOrderWithTheWindowPosition) {
     h.window().show();
     h.window().move(300, 150);
     h.memoryStore.writes.clear();
+    const QPointer<QObject> record = h.sim.record;
+    const QPointer<QObject> player = h.sim.player;
+    const QPointer<QObject> file = h.sim.file;
+    ASSERT_TRUE(record && player && file);
     h.window().close();
     EXPECT_EQ(h.memoryStore.writes, exitKeys());
     const double dpi = h.window().logicalDpiX();
@@ -281,7 +286,10 @@ TEST(Shutdown, ExitWritesTheExitKeysInOrderWithTheWindowPosition) {
               QString::number(std::lround(300 * 1440 / dpi)));
     EXPECT_EQ(h.memoryStore.values.value("SaveTop"),
               QString::number(std::lround(150 * 1440 / dpi)));
-    EXPECT_EQ(h.sim.record, h.sim.record); // engine objects are released with the unload
+    // The engine objects are destroyed with the unload, not only let go of.
+    EXPECT_TRUE(record.isNull());
+    EXPECT_TRUE(player.isNull());
+    EXPECT_TRUE(file.isNull());
     EXPECT_EQ(h.app->context().engine.record, nullptr);
     EXPECT_EQ(h.app->context().engine.encoder, nullptr);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "MemoryStore.h"
 #include "engine/sim/SimEngine.h"
 #include "ports/Platform.h"
 #include "shell/RecorderApp.h"
-#include "MemoryStore.h"
 #include "state/SettingsBackend.h"
 
 #include <QDir>
@@ -48,7 +48,13 @@ struct FakeDisk final : Disk {
         ++freeQueries;
         return free;
     }
-    bool makePath(const QString& path) override { return QDir().mkpath(path); }
+    // Runs just before a folder is made, so a test can change what the disk then allows.
+    std::function<void(const QString&)> beforeMakePath;
+    bool makePath(const QString& path) override {
+        if (beforeMakePath)
+            beforeMakePath(path);
+        return QDir().mkpath(path);
+    }
     bool removeFile(const QString& path) override { return QFile::remove(path); }
     QString systemDriveRoot() const override { return home; }
 };
