@@ -239,6 +239,41 @@ TEST(Player, PausedSeekResumesAtTheSoughtPlace) {
     EXPECT_TRUE(r.heardInOrderFrom(mark, {1, back}));
 }
 
+TEST(Player, EveryPauseKeepsThePlaceReachedAcrossEarlierPauses) {
+    PlaybackRig r;
+    r.start();
+    r.open(r.makeFile("long.raw", 10 * kRate, 1));
+    // Play 1 s, 0.5 s and 1.5 s with a pause and a resume after each: every pause holds the
+    // whole way played so far, and every resume goes on from there.
+    struct Step {
+        int from;
+        int playMs;
+        int place;
+        const char* elapsed;
+    };
+    for (const Step s :
+         {Step{0, 1000, kRate, "0:00:01"}, Step{kRate, 500, kRate * 3 / 2, "0:00:01"},
+          Step{kRate * 3 / 2, 1500, 3 * kRate, "0:00:03"}}) {
+        SCOPED_TRACE(s.place);
+        const std::size_t mark = r.heardFrames();
+        r.play(s.playMs);
+        EXPECT_TRUE(r.heardInOrderFrom(mark, {1, s.from}));
+        r.click("cmdPause");
+        ASSERT_TRUE(r.state().IsPaused);
+        EXPECT_EQ(r.state().PlayOffset, s.place);
+        EXPECT_EQ(r.slider().Value(), s.place);
+        EXPECT_EQ(r.text("lblElapsedTime"), QString::fromLatin1(s.elapsed));
+        r.click("cmdPause");
+        ASSERT_FALSE(r.state().IsPaused);
+        EXPECT_EQ(r.slider().Value(), s.place);
+    }
+    const std::size_t mark = r.heardFrames();
+    r.play(1000);
+    EXPECT_TRUE(r.heardInOrderFrom(mark, {1, 3 * kRate}));
+    EXPECT_EQ(r.slider().Value(), 4 * kRate);
+    EXPECT_EQ(r.text("lblElapsedTime"), QStringLiteral("0:00:04"));
+}
+
 TEST(Player, ReleasingAtTheEndSeeksTenSamplesBeforeIt) {
     struct Case {
         int frames;
