@@ -256,13 +256,25 @@ TEST(Slider, MouseSequencesRaiseEventsInOrder) {
         s.MouseDownAt(1, 2, 8, 70); // thumb spans 67..83
         EXPECT_EQ(s.GrabY(), 3.0);
         EXPECT_TRUE(s.Dragging());
-        s.MouseMoveAt(1, 0, 8, 69.5); // less than one step: nothing
-        s.MouseMoveAt(1, 0, 8, 60);
-        s.MouseMoveAt(1, 0, 8, -40); // beyond the top: held at Max
+        // Where the thumb and Value are after each move, grabbed 3 px below the thumb's top.
+        struct Move {
+            double y;
+            double top;
+            int value;
+        };
+        for (const Move m : {Move{69.5, 67, 0},   // less than one step: stays on its place
+                             Move{60, 57, 10},    // Top 57 is ten steps up
+                             Move{-40, 0, 67}}) { // beyond the top: held at Max
+            s.MouseMoveAt(1, 0, 8, m.y);
+            EXPECT_DOUBLE_EQ(s.ThumbTop(), m.top) << m.y;
+            EXPECT_EQ(s.Value(), m.value) << m.y;
+        }
         s.MouseUpAt(1, 2, 8, 10);
         EXPECT_EQ(log.take(), QStringList({"MouseDown(2)", "ValueChanged(10)", "ValueChanged(67)",
                                            "ArrivedLast", "Click", "MouseUp(2)"}));
         EXPECT_FALSE(s.Dragging());
+        EXPECT_DOUBLE_EQ(s.ThumbTop(), 0.0); // the release leaves the thumb where it was let go
+        EXPECT_EQ(s.Value(), 67);
     }
     {
         SCOPED_TRACE("press on the rail away from the thumb");
@@ -274,6 +286,12 @@ TEST(Slider, MouseSequencesRaiseEventsInOrder) {
         EXPECT_EQ(log.take(), QStringList({"ValueChanged(67)", "ArrivedLast", "MouseDown(0)",
                                            "Click", "MouseUp(0)"}));
         EXPECT_EQ(s.GrabY(), 8.0);
+        EXPECT_DOUBLE_EQ(s.ThumbTop(), 0.0);
+        EXPECT_EQ(s.Value(), 67);
+        s.MouseDownAt(1, 0, 8, 40); // mid-rail: the centre lands on y 40, Top 32
+        s.MouseUpAt(1, 0, 8, 40);
+        EXPECT_DOUBLE_EQ(s.ThumbTop(), 32.0);
+        EXPECT_EQ(s.Value(), 35);
     }
     {
         SCOPED_TRACE("release outside after a drag");
@@ -284,6 +302,8 @@ TEST(Slider, MouseSequencesRaiseEventsInOrder) {
         s.MouseMoveAt(1, 0, 8, 200); // below the bottom: held at Min, unchanged
         s.MouseUpAt(1, 0, 30, 200);
         EXPECT_EQ(log.take(), QStringList({"MouseDown(0)", "MouseUp(0)"}));
+        EXPECT_DOUBLE_EQ(s.ThumbTop(), 67.0);
+        EXPECT_EQ(s.Value(), 0);
     }
     {
         SCOPED_TRACE("press on a disabled control, release inside");
@@ -311,21 +331,68 @@ TEST(Slider, MouseSequencesRaiseEventsInOrder) {
     }
 }
 
+TEST(Slider, ReleaseAtTheFarEdgesHoldsMaxAndClicksOnlyInsideTheSurface) {
+    // A horizontal edge-style slider 200 × 16, one value per pixel of its 184 px travel,
+    // dragged past its right end and let go on or just inside an edge of the surface.
+    constexpr const char* kInside = "MouseDown(0) ValueChanged(184) ArrivedLast Click MouseUp(0)";
+    constexpr const char* kOutside = "MouseDown(0) ValueChanged(184) ArrivedLast MouseUp(0)";
+    struct Case {
+        double x, y;
+        const char* events;
+    };
+    const Case cases[] = {
+        {199, 8, kInside},  {200, 8, kOutside},  // the right edge: x == width lies outside
+        {199, 15, kInside}, {199, 16, kOutside}, // the bottom edge: y == height lies outside
+        {199, 0, kInside},  {199, -1, kOutside},
+    };
+    for (const Case c : cases) {
+        SCOPED_TRACE(testing::Message() << "released at " << c.x << "," << c.y);
+        mavSlider s;
+        s.resize(200, 16);
+        s.setOrientation(mavSlider::Horizontal);
+        s.setMax(184);
+        EventLog log(s);
+        s.MouseDownAt(1, 0, 8, 8); // on the thumb, at its centre
+        s.MouseMoveAt(1, 0, c.x, c.y);
+        EXPECT_EQ(s.Value(), 184);
+        EXPECT_DOUBLE_EQ(s.ThumbLeft(), 184.0); // the right end of the travel
+        s.MouseUpAt(1, 0, c.x, c.y);
+        EXPECT_EQ(s.Value(), 184);
+        EXPECT_DOUBLE_EQ(s.ThumbLeft(), 184.0);
+        EXPECT_EQ(log.take().join(QLatin1Char(' ')).toStdString(), c.events);
+    }
+}
+
 TEST(Slider, RealMouseEventsReachTheEntryPoints) {
     mavSlider s;
     makeVertical(s, 0, 67);
     EventLog log(s);
     auto send = [&](QEvent::Type type, Qt::MouseButton button, QPointF at,
                     Qt::KeyboardModifiers mods) {
-        QMouseEvent event(
-            type, at, s.mapToGlobal(at), button,
-            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button), mods);
+        QMouseEvent event(type, at, s.mapToGlobal(at), button,
+                          type == QEvent::MouseButtonRelease ? Qt::MouseButtons()
+                          : type == QEvent::MouseMove        ? Qt::MouseButtons(Qt::LeftButton)
+                                                             : Qt::MouseButtons(button),
+                          mods);
         QApplication::sendEvent(&s, &event);
     };
     send(QEvent::MouseButtonPress, Qt::LeftButton, {8, 4}, Qt::ShiftModifier | Qt::AltModifier);
     send(QEvent::MouseButtonRelease, Qt::LeftButton, {8, 4}, Qt::NoModifier);
     EXPECT_EQ(log.take(), QStringList({"ValueChanged(67)", "ArrivedLast", "MouseDown(5)", "Click",
                                        "MouseUp(0)"}));
+
+    // A drag by real moves: the thumb, grabbed at its centre, follows the pointer.
+    send(QEvent::MouseButtonPress, Qt::LeftButton, {8, 8}, Qt::NoModifier); // on the thumb
+    EXPECT_DOUBLE_EQ(s.ThumbTop(), 0.0);
+    send(QEvent::MouseMove, Qt::NoButton, {8, 28}, Qt::NoModifier);
+    EXPECT_DOUBLE_EQ(s.ThumbTop(), 20.0);
+    EXPECT_EQ(s.Value(), 47);
+    send(QEvent::MouseMove, Qt::NoButton, {8, 58}, Qt::NoModifier);
+    EXPECT_DOUBLE_EQ(s.ThumbTop(), 50.0);
+    EXPECT_EQ(s.Value(), 17);
+    send(QEvent::MouseButtonRelease, Qt::LeftButton, {8, 58}, Qt::NoModifier);
+    EXPECT_FALSE(s.Dragging());
+    EXPECT_EQ(s.Value(), 17);
 }
 
 TEST(Slider, ZeroTravelNeitherFailsNorTakesAnInvalidValue) {
