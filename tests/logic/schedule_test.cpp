@@ -201,6 +201,51 @@ TEST(ScheduleFrameLogic, AOnceOnlyStartThatHasPassedIsRefused) {
     EXPECT_EQ(r.messages.shown.size(), 1u);
 }
 
+TEST(ScheduleFrameLogic, TwelveAmIsMidnightAndTwelvePmIsNoonForAOnceOnlyStart) {
+    const struct {
+        const char* hour;
+        const char* amPm;
+        QTime start;
+    } clockTimes[] = {{"12", "AM", QTime(0, 30)},  {"1", "AM", QTime(1, 30)},
+                      {"11", "AM", QTime(11, 30)}, {"12", "PM", QTime(12, 30)},
+                      {"1", "PM", QTime(13, 30)},  {"11", "PM", QTime(23, 30)}};
+    for (const auto& c : clockTimes) {
+        SCOPED_TRACE(std::string(c.hour) + " " + c.amPm);
+        RecorderState s;
+        s.StartDate = QStringLiteral("12/13/2023");
+        s.StartHr = QString::fromLatin1(c.hour);
+        s.StartMin = 30;
+        s.StartAmPm = QString::fromLatin1(c.amPm);
+        const auto start = schedule::onceStart(s, QLocale(QLocale::English, QLocale::UnitedStates));
+        ASSERT_TRUE(start.has_value());
+        EXPECT_EQ(start->toString(Qt::ISODate).toStdString(),
+                  QDateTime(kWednesday, c.start).toString(Qt::ISODate).toStdString());
+    }
+
+    // Set today at 12:30 AM or PM, before, between and after the two.
+    const struct {
+        QTime now;
+        const char* amPm;
+        bool accepted;
+    } sets[] = {{QTime(0, 10), "AM", true},
+                {QTime(11, 0), "AM", false},
+                {QTime(11, 0), "PM", true},
+                {QTime(12, 40), "PM", false},
+                {QTime(0, 10), "PM", true}};
+    for (const auto& c : sets) {
+        SCOPED_TRACE(c.now.toString().toStdString() + ", 12:30 " + c.amPm);
+        ScheduleRig r;
+        r.start();
+        r.clock.current = QDateTime(kWednesday, c.now);
+        r.schedule().optRecOnce_Click();
+        r.state().StartDate = QStringLiteral("12/13/2023");
+        r.choose(12, 30, c.amPm, 0, 1);
+        r.schedule().cmdSetAutoRec_Click();
+        EXPECT_EQ(r.state().AutoRecScheduled, c.accepted);
+        EXPECT_EQ(r.messages.shown.size(), c.accepted ? 0u : 1u);
+    }
+}
+
 TEST(ScheduleTimers, EachRepetitionRecordsOnItsDaysOnly) {
     const struct {
         const char* name;
@@ -296,6 +341,36 @@ TEST(ScheduleTimers, NeverTwiceInTheFiredMinute) {
         EXPECT_TRUE(r.startCheck().isEnabled());
         r.passUntil(at(kWednesday.addDays(1), 19, 7), kFineFrom, kFineTo);
         EXPECT_EQ(r.starts.size(), 2u);
+    }
+}
+
+TEST(ScheduleTimers, SetAgainWithinTheFiredMinuteDoesNotStartAgain) {
+    // Cancel and Set in the minute the schedule fired in turn the start check on again
+    // before the first-minute guard's next tick: the minute itself must stay used up.
+    for (const bool stillRecording : {true, false}) {
+        SCOPED_TRACE(stillRecording ? "while the recording runs" : "after it was stopped");
+        ScheduleRig r;
+        r.start();
+        r.sim.file->rate = 1000;
+        r.schedule().optRecDaily_Click();
+        r.choose(7, 5, "PM", 0, 5);
+        r.schedule().cmdSetAutoRec_Click();
+        r.passUntil(at(kWednesday, 19, 5, 10), kFineFrom, kFineTo);
+        ASSERT_EQ(r.starts.size(), 1u);
+        if (!stillRecording)
+            r.stop();
+        r.schedule().cmdAutoRecCancel_Click();
+        r.schedule().cmdSetAutoRec_Click();
+        EXPECT_TRUE(r.startCheck().isEnabled());
+
+        r.passUntil(at(kWednesday, 19, 6, 30), kFineFrom, kFineTo);
+        EXPECT_EQ(r.starts.size(), 1u);
+        EXPECT_EQ(r.failures(), 0);
+        EXPECT_EQ(r.files().size(), 1);
+        // The next day's minute is a new one.
+        r.passUntil(at(kWednesday.addDays(1), 19, 6), kFineFrom, kFineTo);
+        ASSERT_EQ(r.starts.size(), 2u);
+        EXPECT_EQ(r.starts[1], at(kWednesday.addDays(1), 19, 5, 0));
     }
 }
 
