@@ -58,6 +58,8 @@ TEST(ScheduleModel, StatusLinesAndLengths) {
         {false, true, 1, "", "12", 0, "AM", 0, 5, "Auto: Daily, 12:00 AM, 0:05"},
         {true, false, 1, "12/24/2023", "11", 59, "PM", 2, 0, "Auto: 12/24/2023, 11:59 PM, 2:00"},
         {false, false, 5, "", "1", 0, "PM", 199, 59, "Auto: Thurs., 1:00 PM, 199:59"},
+        {false, false, 7, "", "10", 15, "AM", 0, 30, "Auto: Sat., 10:15 AM, 0:30"},
+        {false, false, 1, "", "6", 0, "PM", 1, 0, "Auto: Sun., 6:00 PM, 1:00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -72,7 +74,7 @@ TEST(ScheduleModel, StatusLinesAndLengths) {
         s.StartAmPm = QString::fromLatin1(c.amPm);
         s.AutoHrs = c.hours;
         s.AutoMin = c.minutes;
-        EXPECT_EQ(scheduleStatusText(s), QString::fromLatin1(c.line));
+        EXPECT_EQ(scheduleStatusText(s).toStdString(), c.line);
     }
     EXPECT_EQ(schedule::autoLengthSeconds(2, 30), 9000);
     EXPECT_EQ(schedule::autoLengthSeconds(199, 59), 199 * 3600 + 59 * 60);
