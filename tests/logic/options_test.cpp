@@ -66,17 +66,28 @@ TEST(OptionsLoad, TheStoredFormatAndItsListsComeBack) {
 }
 
 TEST(OptionsLoad, AStoredVariableBitrateComesBackAsItWasChosen) {
-    OptionsRig r;
-    r.state().MP3useVbr = true;
-    r.state().MP3vbrQual = 6;
-    r.load();
-    EXPECT_EQ(r.control("cmbUseVbrCbr").index, 1);
-    EXPECT_EQ(r.control("cmbMP3vbrRate").index, 6);
-    EXPECT_EQ(r.control("Label22").text, "Variable Bitrate - Quality");
-    EXPECT_FALSE(r.control("cmbMP3rate").visible);
-    EXPECT_TRUE(r.control("cmbMP3vbrRate").visible);
-    EXPECT_TRUE(r.state().MP3useVbr);
-    EXPECT_EQ(r.control("lblRecDiskSpace").text, "1,040  KB (estimated)");
+    struct Case {
+        int stored;
+        int shown; // a quality outside 0..9 shows the default, "Tirel (CD)"
+        const char* estimate;
+    };
+    for (const Case c : {Case{6, 6, "1,040  KB (estimated)"}, Case{0, 0, "1,274  KB (estimated)"},
+                         Case{9, 9, "1,022  KB (estimated)"}, Case{10, 3, "1,116  KB (estimated)"},
+                         Case{-1, 3, "1,116  KB (estimated)"}}) {
+        SCOPED_TRACE(c.stored);
+        OptionsRig r;
+        r.state().MP3useVbr = true;
+        r.state().MP3vbrQual = c.stored;
+        r.load();
+        EXPECT_EQ(r.control("cmbUseVbrCbr").index, 1);
+        EXPECT_EQ(r.control("cmbMP3vbrRate").index, c.shown);
+        EXPECT_EQ(r.state().MP3vbrQual, c.shown);
+        EXPECT_EQ(r.control("Label22").text, "Variable Bitrate - Quality");
+        EXPECT_FALSE(r.control("cmbMP3rate").visible);
+        EXPECT_TRUE(r.control("cmbMP3vbrRate").visible);
+        EXPECT_TRUE(r.state().MP3useVbr);
+        EXPECT_EQ(r.control("lblRecDiskSpace").text.toStdString(), c.estimate);
+    }
 }
 
 TEST(ManualLength, SpecifyAndUnlimitedSwitchTheListsAndTheLength) {
@@ -151,7 +162,7 @@ TEST(Quality, EstimatesAndCaptionsFollowTheMp3Choices) {
         r.userSelects("cmbMP3rate", c.rateIndex);
         r.userSelects("cmbUseVbrCbr", c.vbr ? 1 : 0);
         r.userSelects("cmbMP3vbrRate", c.vbrIndex);
-        EXPECT_EQ(r.control("lblRecDiskSpace").text, c.estimate);
+        EXPECT_EQ(r.control("lblRecDiskSpace").text.toStdString(), c.estimate);
         EXPECT_EQ(quality::settingsCaption(r.state()), QString::fromLatin1(c.caption));
         EXPECT_EQ(r.state().MP3useVbr, c.vbr);
     }
@@ -257,8 +268,19 @@ TEST(CustomBoxes, OnlyDigitsTypedOneAfterAnotherStay) {
     type("txtCustMin", QLatin1Char('\b'));
     EXPECT_EQ(r.control("txtCustMin").text, "");
     EXPECT_EQ(r.state().CustMin, 45);
+    // A 0 is a digit like the others: it stays, and a custom split of 0 is off.
+    type("txtCustMin", QLatin1Char('0'));
+    EXPECT_EQ(r.control("txtCustMin").text, "0");
+    EXPECT_EQ(r.state().CustMin, 0);
+    type("txtCustMin", QLatin1Char('7'));
+    EXPECT_EQ(r.control("txtCustMin").text, "07");
+    EXPECT_EQ(r.state().CustMin, 7);
     type("txtCustMB", QLatin1Char('9'));
     EXPECT_EQ(r.state().CustMB, 29); // "2" was there from the settings
+    r.userTypes("txtCustMB", "", 0);
+    type("txtCustMB", QLatin1Char('0'));
+    EXPECT_EQ(r.control("txtCustMB").text, "0");
+    EXPECT_EQ(r.state().CustMB, 0);
     r.userChooses("optLimit3");
     EXPECT_EQ(r.state().OptLimitIndex, 3);
 }

@@ -174,6 +174,9 @@ TEST(OptionsDialog, TheUsersGesturesActAsTheirControlsSay) {
     QTest::keyClick(minutes, Qt::Key_Backspace);
     EXPECT_EQ(minutes->text(), "");
     EXPECT_EQ(h.state().CustMin, 45); // an empty box keeps the last number
+    QTest::keyClicks(minutes, QStringLiteral("0"));
+    EXPECT_EQ(minutes->text(), "0");
+    EXPECT_EQ(h.state().CustMin, 0); // no split
 
     // The volume reaches the server once, when the mouse lets go at the top.
     tamlet::mavSlider& volume = d.recordVolumeSlider();
