@@ -1,5 +1,4 @@
 #include "ScheduleRig.h"
-#include "schedule/ScheduleModel.h"
 #include "ui/ScheduleFrame.h"
 
 #include <QComboBox>
@@ -46,6 +45,19 @@ struct FrameRig : ScheduleRig {
     }
 };
 
+// A list's items in one line, so that a failure shows them readably.
+std::string joined(const QStringList& items) {
+    return items.join(QLatin1Char('|')).toStdString();
+}
+
+// "first" ... "last" in plain digits, the way the length lists count.
+QStringList counting(int first, int last) {
+    QStringList all;
+    for (int n = first; n <= last; ++n)
+        all << QString::number(n);
+    return all;
+}
+
 } // namespace
 
 TEST(ScheduleFrame, LoadShowsTheStoredScheduleInEveryControl) {
@@ -55,12 +67,21 @@ TEST(ScheduleFrame, LoadShowsTheStoredScheduleInEveryControl) {
                             {"AutoMin", "30"},    {"StartDate", "12/20/2023"}};
     r.start();
     r.make();
-    EXPECT_EQ(r.items("cmbWeekday"), schedule::weekdayItems());
-    EXPECT_EQ(r.items("cmbStartHr"), schedule::startHourItems());
-    EXPECT_EQ(r.items("cmbStartMin"), schedule::startMinuteItems());
-    EXPECT_EQ(r.items("cmbStartAmPm"), schedule::amPmItems());
-    EXPECT_EQ(r.items("cmbHrs"), schedule::lengthHourItems());
-    EXPECT_EQ(r.items("cmbMin"), schedule::lengthMinuteItems());
+    EXPECT_EQ(joined(r.items("cmbWeekday")),
+              joined(QStringList({" Sunday", " Monday", " Tuesday", " Wednesday", " Thursday",
+                                  " Friday", " Saturday"})));
+    EXPECT_EQ(joined(r.items("cmbStartHr")),
+              joined(QStringList({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"})));
+    EXPECT_EQ(joined(r.items("cmbStartMin")),
+              joined(QStringList({"00", "01", "02", "03", "04", "05", "06", "07", "08", "09",
+                                  "10", "11", "12", "13", "14", "15", "16", "17", "18", "19",
+                                  "20", "21", "22", "23", "24", "25", "26", "27", "28", "29",
+                                  "30", "31", "32", "33", "34", "35", "36", "37", "38", "39",
+                                  "40", "41", "42", "43", "44", "45", "46", "47", "48", "49",
+                                  "50", "51", "52", "53", "54", "55", "56", "57", "58", "59"})));
+    EXPECT_EQ(joined(r.items("cmbStartAmPm")), joined(QStringList({"AM", "PM"})));
+    EXPECT_EQ(joined(r.items("cmbHrs")), joined(counting(0, 199)));
+    EXPECT_EQ(joined(r.items("cmbMin")), joined(counting(0, 59)));
     EXPECT_TRUE(r.get<QRadioButton>("optRecDaily")->isChecked());
     EXPECT_TRUE(r.get<QFrame>("fraOnceDaily")->isAncestorOf(r.get<QRadioButton>("optRecOnce")));
     EXPECT_EQ(r.get<QLabel>("lblOptRecWeekly")->text(), QStringLiteral("Weekly"));
