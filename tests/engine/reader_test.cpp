@@ -1,5 +1,5 @@
-#include "Tools.h"
 #include "AudioCheck.h"
+#include "Tools.h"
 #include "engine/codec/CodecAudioFile.h"
 #include "engine/codec/Mp3Layout.h"
 #include "engine/codec/MusepackHeader.h"
@@ -18,8 +18,8 @@
 #include <sys/resource.h>
 
 using namespace sonvale;
-using test::runTool;
 using test::dominantFrequency;
+using test::runTool;
 using test::sine;
 
 namespace {
@@ -72,7 +72,6 @@ SampleBlock readAll(CodecAudioFile& file) {
     }
     return all;
 }
-
 
 void writeBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);

@@ -6,17 +6,17 @@
 #include "LiveRecorder.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <numbers>
+#include <algorithm>
 
 using namespace sonvale;
-using test::locate;
+using test::expectWithin;
 using test::locatePrecisely;
+using test::Moment;
 using test::ReferenceCapture;
 using test::runUntil;
 
@@ -35,38 +35,77 @@ struct LiveRig : test::LiveRecorder {
 
 } // namespace
 
+namespace {
+
+double slack(int rate) {
+    return test::kTimingSlackSeconds * rate;
+}
+
+// Where the file's first and last quarter seconds lie in the reference, to a fraction of a
+// frame: the file starts at `head` and ends at `tail` of the reference. The head is searched
+// around `startedNear`.
+struct Placement {
+    double head = 0;
+    double tail = 0;
+};
+
+Placement place(const SampleBlock& file, int rate, const ReferenceCapture& reference,
+                std::int64_t startedNear) {
+    const SampleBlock& heard = reference.samples();
+    const auto frames = static_cast<std::int64_t>(file.size()) / 2;
+    const std::int64_t quarter = rate / 4;
+    Placement placement;
+    placement.head = locatePrecisely(file, 2, 0, quarter, heard, 2, startedNear - rate / 2,
+                                     startedNear + rate / 2);
+    const auto near = static_cast<std::int64_t>(placement.head) + frames - quarter;
+    placement.tail = locatePrecisely(file, 2, frames - quarter, quarter, heard, 2, near - rate / 2,
+                                     near + rate / 2) +
+                     static_cast<double>(quarter);
+    return placement;
+}
+
+} // namespace
+
 TEST(ExactRecordingLive, StopKeepsEverySampleUpToTheStop) {
     LiveRig rig;
     rig.play({"40", "whitenoise", "vol", "0.4"});
     ReferenceCapture reference(32000);
-    rig.app->recorder().cmdRecMan_Click();
-    const std::int64_t started = reference.mark();
+    const Moment started = reference.around([&] { rig.app->recorder().cmdRecMan_Click(); });
     ASSERT_TRUE(rig.app->state().IsRecording);
     rig.wait(5500);
-    rig.app->recorder().cmdStopMan_Click();
-    const std::int64_t stop = reference.mark();
+    const Moment stopped = reference.around([&] { rig.app->recorder().cmdStopMan_Click(); });
     ASSERT_TRUE(rig.messages.shown.empty());
 
     ASSERT_EQ(rig.files().size(), 1);
     int rate = 0;
     const SampleBlock file = rig.decoded(rig.files()[0], &rate);
     ASSERT_EQ(rate, 32000);
-    const auto frames = static_cast<std::int64_t>(file.size()) / 2;
-    EXPECT_NEAR(static_cast<double>(frames) / rate, static_cast<double>(stop - started) / rate,
-                0.1);
+    const auto frames = static_cast<double>(file.size()) / 2;
+    // Its ends lie in the reference as far apart as the file is long (nothing missing or
+    // doubled in between: not a sample more or less, within half of one, the two captures'
+    // own offset aside), it starts when Record was clicked and ends when Stop was.
+    const Placement placed = place(file, rate, reference, started.before);
+    EXPECT_NEAR(placed.tail - placed.head, frames, 0.5);
+    expectWithin(placed.head, started, slack(rate), "the first sample");
+    expectWithin(placed.tail, stopped, slack(rate), "the last sample");
+}
 
-    // The file's first and last quarter seconds lie in the second capture as far apart as
-    // the file is long (nothing missing in between), and its end is the moment of Stop.
-    const std::int64_t quarter = rate / 4;
-    const double tail = locatePrecisely(file, 2, frames - quarter, quarter, reference.samples(), 2,
-                                        stop - 2 * rate, stop);
-    const auto around = static_cast<std::int64_t>(tail) - frames;
-    const double head = locatePrecisely(file, 2, 0, quarter, reference.samples(), 2,
-                                        around - rate / 2, around + rate / 2 + quarter);
-    // Not a sample more or less: within half of one, the two captures' own offset aside.
-    EXPECT_NEAR(tail + static_cast<double>(quarter) - head, static_cast<double>(frames), 0.5);
-    EXPECT_NEAR((static_cast<double>(stop) - (tail + static_cast<double>(quarter))) / rate, 0.0,
-                0.03);
+TEST(ExactRecordingLive, AWindowThreadThatFellBehindLosesNothingAtStop) {
+    LiveRig rig;
+    rig.play({"40", "whitenoise", "vol", "0.4"});
+    ReferenceCapture reference(32000);
+    const Moment started = reference.around([&] { rig.app->recorder().cmdRecMan_Click(); });
+    rig.wait(2000);
+    // The window's thread busy for a second and a half (a slow paint, a swapped-out page):
+    // the capture thread goes on filling its ring, and Stop must take all of it.
+    QThread::msleep(1500);
+    const Moment stopped = reference.around([&] { rig.app->recorder().cmdStopMan_Click(); });
+
+    int rate = 0;
+    const SampleBlock file = rig.decoded(rig.files()[0], &rate);
+    const Placement placed = place(file, rate, reference, started.before);
+    EXPECT_NEAR(placed.tail - placed.head, static_cast<double>(file.size()) / 2, 0.5);
+    expectWithin(placed.tail, stopped, slack(rate), "the last sample");
 }
 
 TEST(ExactRecordingLive, PauseCutsWhereItIsPressed) {
@@ -74,84 +113,71 @@ TEST(ExactRecordingLive, PauseCutsWhereItIsPressed) {
     rig.play({"40", "whitenoise", "vol", "0.4"});
     ReferenceCapture reference(32000);
     // Times off the tenth-of-a-second grid, so a cut that fell on a block boundary shows.
-    rig.app->recorder().cmdRecMan_Click();
-    const std::int64_t started = reference.mark();
+    const Moment started = reference.around([&] { rig.app->recorder().cmdRecMan_Click(); });
     rig.wait(2550);
-    rig.app->recorder().cmdPause_Click();
-    const std::int64_t paused = reference.mark();
+    const Moment paused = reference.around([&] { rig.app->recorder().cmdPause_Click(); });
     rig.wait(2030);
-    rig.app->recorder().cmdPause_Click();
-    const std::int64_t resumed = reference.mark();
+    const Moment resumed = reference.around([&] { rig.app->recorder().cmdPause_Click(); });
     rig.wait(2470);
-    rig.app->recorder().cmdStopMan_Click();
-    const std::int64_t stopped = reference.mark();
+    const Moment stopped = reference.around([&] { rig.app->recorder().cmdStopMan_Click(); });
 
     int rate = 0;
     const SampleBlock file = rig.decoded(rig.files()[0], &rate);
     const auto frames = static_cast<std::int64_t>(file.size()) / 2;
-    // As long as what was heard while recording, by the second capture's count: a loaded
-    // machine may stretch the waits, never the file against the sound.
-    EXPECT_NEAR(static_cast<double>(frames) / rate,
-                static_cast<double>((paused - started) + (stopped - resumed)) / rate, 0.1);
-
-    // Pieces well before and well after the cut, found in the second capture, each tell
-    // where in the file the cut lies: from Pause's side and from resume's side. They agree,
-    // so the file holds the sound up to Pause followed directly by the sound from resume.
+    const SampleBlock& heard = reference.samples();
+    // The file is two stretches of what the server carried: one from Record to Pause, one
+    // from resume to Stop. A piece well inside each, found in the reference, tells where its
+    // stretch lies: file frame x of the first is reference frame first + x, of the second
+    // second + x.
     const std::int64_t piece = rate / 5;
-    const std::int64_t before = 2 * rate; // file position of a piece before the cut
-    const std::int64_t after = 3 * rate;  // and of one after it
-    const std::int64_t beforeAt =
-        locate(file, 2, before, piece, reference.samples(), 2, paused - 2 * rate, paused);
-    const std::int64_t afterAt =
-        locate(file, 2, after, piece, reference.samples(), 2, resumed, resumed + 2 * rate);
-    const std::int64_t cutSeenFromPause = before + (paused - beforeAt);
-    const std::int64_t cutSeenFromResume = after - (afterAt - resumed);
-    EXPECT_NEAR(static_cast<double>(cutSeenFromPause) / rate, 2.55, 0.1);
-    // Within one of the server's 20 ms fragments: the second capture is marked just after
-    // the recorder cuts, and a fragment may arrive in between.
-    EXPECT_NEAR(static_cast<double>(cutSeenFromPause - cutSeenFromResume) / rate, 0.0, 0.025);
+    const std::int64_t early = rate / 2;
+    const std::int64_t late = frames - rate;
+    const double first = locatePrecisely(file, 2, early, piece, heard, 2, started.before - rate,
+                                         started.after + rate) -
+                         static_cast<double>(early);
+    const double second =
+        locatePrecisely(file, 2, late, piece, heard, 2, stopped.before - 2 * rate, stopped.after) -
+        static_cast<double>(late);
+    expectWithin(first, started, slack(rate), "the first sample");
+    expectWithin(second + static_cast<double>(frames), stopped, slack(rate), "the last sample");
+    // The cut lies at one file frame, seen from both stretches: the reference frame where
+    // the first ends lies in the moment of Pause, the one where the second begins in the
+    // moment of resume. Each frame lost or doubled at the cut moves one window against the
+    // other; the file frames both allow must overlap.
+    const double cutFromPauseLow = static_cast<double>(paused.before) - first - slack(rate);
+    const double cutFromPauseHigh = static_cast<double>(paused.after) - first + slack(rate);
+    const double cutFromResumeLow = static_cast<double>(resumed.before) - second - slack(rate);
+    const double cutFromResumeHigh = static_cast<double>(resumed.after) - second + slack(rate);
+    EXPECT_LE(std::max(cutFromPauseLow, cutFromResumeLow),
+              std::min(cutFromPauseHigh, cutFromResumeHigh))
+        << "Pause allows the cut at file frames " << cutFromPauseLow << " to " << cutFromPauseHigh
+        << ", resume at " << cutFromResumeLow << " to " << cutFromResumeHigh;
 }
 
 TEST(ExactRecordingLive, TheFilesOfASplitJoinWithoutAGap) {
     LiveRig rig({{"LimitLenSize", "1"}, {"OptLimitIndex", "4"}, {"CustMin", "1"}});
-    // 997 Hz is no whole number of samples per period, so a gap shows as a jump in phase.
-    rig.play({"110", "sine", "997", "vol", "0.5"});
-    QElapsedTimer elapsed;
-    rig.app->recorder().cmdRecMan_Click();
-    elapsed.start();
+    rig.play({"110", "whitenoise", "vol", "0.4"});
+    ReferenceCapture reference(32000);
+    const Moment started = reference.around([&] { rig.app->recorder().cmdRecMan_Click(); });
     rig.wait(100000);
-    rig.app->recorder().cmdStopMan_Click();
-    const double recordedFor = elapsed.elapsed() / 1000.0;
+    const Moment stopped = reference.around([&] { rig.app->recorder().cmdStopMan_Click(); });
 
     const QStringList files = rig.files();
     ASSERT_EQ(files.size(), 2);
     int rate = 0;
-    SampleBlock first = rig.decoded(files[0], &rate);
+    const SampleBlock first = rig.decoded(files[0], &rate);
     const SampleBlock second = rig.decoded(files[1], &rate);
-    const double total = static_cast<double>(first.size() + second.size()) / 2 / rate;
-    EXPECT_NEAR(total, recordedFor, 0.1);
     EXPECT_NEAR(static_cast<double>(first.size()) / 2 / rate, 60.0, 0.5);
 
-    // Across the join the sine goes on in phase: fitted on a stretch of each file (away from
-    // the few hundred samples an MP3 blurs at its ends) and set on one time line, the two
-    // phases agree. Each sample missing or doubled at the join would turn it by 0.2 rad.
-    const auto joinFrame = static_cast<std::int64_t>(first.size() / 2);
-    first.insert(first.end(), second.begin(), second.end());
-    const double omega = 2 * std::numbers::pi * 997.0 / rate;
-    auto phaseAt = [&](std::int64_t from, std::int64_t to) {
-        double sinSum = 0, cosSum = 0;
-        for (std::int64_t n = from; n < to; ++n) {
-            sinSum += first[static_cast<std::size_t>(2 * n)] * std::sin(omega * n);
-            cosSum += first[static_cast<std::size_t>(2 * n)] * std::cos(omega * n);
-        }
-        return std::atan2(cosSum, sinSum);
-    };
-    const double before = phaseAt(joinFrame - 4000, joinFrame - 800);
-    const double after = phaseAt(joinFrame + 800, joinFrame + 4000);
-    const double turn = std::remainder(after - before, 2 * std::numbers::pi);
-    EXPECT_NEAR(turn, 0.0, 0.1) << "a gap of about " << turn / omega << " samples";
-    // The second file holds the tone throughout.
-    EXPECT_NEAR(test::steadyFrequency(second, rate, 2), 997.0, 5.0);
+    // Each file is one unbroken stretch of what the server carried, the second beginning
+    // at the very frame after the first ends: the noise tells each frame's origin.
+    const Placement one = place(first, rate, reference, started.before);
+    const Placement two = place(second, rate, reference, static_cast<std::int64_t>(one.tail));
+    EXPECT_NEAR(one.tail - one.head, static_cast<double>(first.size()) / 2, 0.5);
+    EXPECT_NEAR(two.tail - two.head, static_cast<double>(second.size()) / 2, 0.5);
+    EXPECT_NEAR(two.head - one.tail, 0.0, 0.5) << "frames missing (+) or doubled (-) at the join";
+    expectWithin(one.head, started, slack(rate), "the first file's first sample");
+    expectWithin(two.tail, stopped, slack(rate), "the second file's last sample");
 }
 
 namespace {

@@ -1,6 +1,6 @@
 // WAV and Ogg Vorbis recordings by the whole recorder on the real engine and the private
-// sound server: each file holds the tone that was played, at the rate and channels chosen,
-// for as long as Record to Stop took.
+// sound server: each file holds the tone the server carried, at the rate and channels
+// chosen, for as long as from Record to Stop.
 
 #include "AudioCheck.h"
 #include "LiveAudio.h"
@@ -10,8 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <numbers>
+#include <algorithm>
 
 using namespace sonvale;
 using test::runUntil;
@@ -54,13 +53,13 @@ TEST(FormatsLive, EachFormatHoldsTheToneAtItsRateAndChannelsForAsLongAsItRecorde
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         LiveRecorder rig(row.settings);
-        QElapsedTimer elapsed;
-        rig.app->recorder().cmdRecMan_Click();
-        elapsed.start();
+        test::ReferenceCapture reference(44100);
+        const test::Moment started =
+            reference.around([&] { rig.app->recorder().cmdRecMan_Click(); });
         ASSERT_TRUE(rig.app->state().IsRecording);
         LiveRecorder::wait(3000);
-        rig.app->recorder().cmdStopMan_Click();
-        const double recordedFor = elapsed.elapsed() / 1000.0;
+        const test::Moment stopped =
+            reference.around([&] { rig.app->recorder().cmdStopMan_Click(); });
         EXPECT_TRUE(rig.messages.shown.empty());
 
         ASSERT_EQ(rig.files().size(), 1);
@@ -71,17 +70,29 @@ TEST(FormatsLive, EachFormatHoldsTheToneAtItsRateAndChannelsForAsLongAsItRecorde
         EXPECT_EQ(rate, row.rate);
         EXPECT_EQ(channels, row.channels);
         ASSERT_GT(channels, 0);
-        EXPECT_NEAR(static_cast<double>(samples.size()) / channels / rate, recordedFor, 0.1);
-        EXPECT_NEAR(test::steadyFrequency(samples, rate, channels), 997.0, 5.0);
+        // As long as what the server carried from Record to Stop (the reference's frames are
+        // 44.1 kHz ones).
+        const double frames = static_cast<double>(samples.size()) / channels * 44100 / rate;
+        test::expectLengthBetween(frames, started, stopped, test::kTimingSlackSeconds * 44100,
+                                  "the file's length");
+        // The tone as the server carried it over the same time: a player starved on a loaded
+        // machine leaves gaps in both alike.
+        const SampleBlock& heard = reference.samples();
+        const SampleBlock sameTime(
+            heard.begin() + started.after * 2,
+            heard.begin() + std::min<std::int64_t>(stopped.before,
+                                                   static_cast<std::int64_t>(heard.size()) / 2) *
+                                2);
+        EXPECT_NEAR(test::dominantFrequency(samples, rate, channels),
+                    test::dominantFrequency(sameTime, 44100, 2), 2.0);
         EXPECT_GT(test::peakOf(samples), 0.3);
     }
     player.stop();
 }
 
 TEST(FormatsLive, TheFilesOfASplitWavJoinWithoutAGap) {
-    // 997 Hz is no whole number of samples per period, so a gap shows as a jump in phase.
     test::LivePlayer player;
-    ASSERT_TRUE(player.play({"30", "sine", "997", "vol", "0.5"}));
+    ASSERT_TRUE(player.play({"30", "whitenoise", "vol", "0.4"}));
     // 176,400 bytes a second: the 1 MB split comes after about six seconds.
     LiveRecorder rig({{"RecMode", "WAV"},
                       {"WavRate", "44100"},
@@ -89,32 +100,32 @@ TEST(FormatsLive, TheFilesOfASplitWavJoinWithoutAGap) {
                       {"OptLimitIndex", "5"},
                       {"CustMB", "1"},
                       {"AddDT", "False"}});
-    QElapsedTimer elapsed;
-    rig.app->recorder().cmdRecMan_Click();
-    elapsed.start();
+    test::ReferenceCapture reference(44100);
+    const test::Moment started = reference.around([&] { rig.app->recorder().cmdRecMan_Click(); });
     LiveRecorder::wait(8000);
-    rig.app->recorder().cmdStopMan_Click();
-    const double recordedFor = elapsed.elapsed() / 1000.0;
+    const test::Moment stopped = reference.around([&] { rig.app->recorder().cmdStopMan_Click(); });
     player.stop();
 
     ASSERT_EQ(rig.files(), QStringList({"FreeTirel.wav", "FreeTirel-1.wav"}));
     SampleBlock joined = test::decodeAll(rig.path("FreeTirel.wav"));
-    const auto joinFrame = static_cast<std::int64_t>(joined.size() / 2);
     const SampleBlock second = test::decodeAll(rig.path("FreeTirel-1.wav"));
     joined.insert(joined.end(), second.begin(), second.end());
-    EXPECT_NEAR(static_cast<double>(joined.size()) / 2 / 44100, recordedFor, 0.1);
-    // The sine's phase, fitted on each side of the join on one time line, goes straight on.
-    const double omega = 2 * std::numbers::pi * 997.0 / 44100;
-    auto phaseAt = [&](std::int64_t from, std::int64_t to) {
-        double sinSum = 0, cosSum = 0;
-        for (std::int64_t n = from; n < to; ++n) {
-            sinSum += joined[static_cast<std::size_t>(2 * n)] * std::sin(omega * n);
-            cosSum += joined[static_cast<std::size_t>(2 * n)] * std::cos(omega * n);
-        }
-        return std::atan2(cosSum, sinSum);
-    };
-    const double turn = std::remainder(phaseAt(joinFrame + 1, joinFrame + 3000) -
-                                           phaseAt(joinFrame - 3000, joinFrame - 1),
-                                       2 * std::numbers::pi);
-    EXPECT_NEAR(turn, 0.0, 0.1) << "a gap of about " << turn / omega << " samples";
+    const auto frames = static_cast<std::int64_t>(joined.size()) / 2;
+    // At the server's own rate and sample size nothing is resampled: the two files together
+    // are, sample for sample, what the reference heard from Record to Stop.
+    const SampleBlock& heard = reference.samples();
+    const std::int64_t at =
+        test::locate(joined, 2, 0, 4410, heard, 2, started.before - 4410, started.after + 4410);
+    test::expectWithin(static_cast<double>(at), started, test::kTimingSlackSeconds * 44100,
+                       "the first sample");
+    test::expectWithin(static_cast<double>(at + frames), stopped, test::kTimingSlackSeconds * 44100,
+                       "the last sample");
+    std::int64_t same = 0;
+    while (same < frames && at + same < static_cast<std::int64_t>(heard.size()) / 2 &&
+           joined[static_cast<std::size_t>(same * 2)] ==
+               heard[static_cast<std::size_t>((at + same) * 2)])
+        ++same;
+    EXPECT_EQ(same, frames) << "the files follow the server's sound up to frame " << same
+                            << "; the join is at "
+                            << (frames - static_cast<std::int64_t>(second.size()) / 2);
 }

@@ -1,13 +1,13 @@
 // The player on the real engine and a private sound server: files are played into the
 // server's "Speakers", and what the speakers' monitor hears is checked tone by tone.
 
-#include "Tools.h"
 #include "AudioCheck.h"
 #include "EventWait.h"
+#include "LiveAudio.h"
 #include "TestHarness.h"
+#include "Tools.h"
 #include "engine/RealEngine.h"
 #include "engine/codec/CodecAudioFile.h"
-#include "engine/pulse/PulseAudioRecord.h"
 #include "ui/AudioDisplayWidget.h"
 #include "ui/RealPlatform.h"
 
@@ -30,7 +30,6 @@ constexpr int kCaptureRate = 44100;
 constexpr double kFirstTone = 500.0;
 constexpr double kSecondTone = 1200.0;
 
-
 // A file of the first tone followed by the second, each `seconds` long.
 QString makeTwoTones(const QString& folder, const QString& name, int rate, int channels,
                      double seconds) {
@@ -52,32 +51,28 @@ QString makeTwoTones(const QString& folder, const QString& name, int rate, int c
     return QFile::copy(both, path) ? path : QString();
 }
 
-// Listens to the speakers' monitor, as a person in the room would.
+// Listens to the speakers' monitor, as a person in the room would: the reference capture,
+// which shares no code with the player under test.
 struct Listener {
-    pulse::PulseAudioRecord record;
-    SampleBlock heard;
+    std::unique_ptr<test::ReferenceCapture> reference;
+    std::int64_t from = 0; // frames of the reference before the last clear()
 
     bool start() {
-        if (record.DeviceCount() < 1)
+        if (QProcess::execute("pactl", {"set-source-volume", "speakers.monitor", "100%"}) != 0)
             return false;
-        record.SelectDevice(1);
-        for (int j = 1; j <= record.SourceCount(); ++j) {
-            record.SelectSource(j);
-            if (record.SourceName() == QStringLiteral("What you hear: Speakers"))
-                break;
-        }
-        record.SetSourceSelected(true);
-        record.SetSourceVolume(65535);
-        record.SetFormat(kCaptureRate, 2);
-        record.SetBlockSize(record.TimeToSamples(50));
-        QObject::connect(&record, &AudioRecord::EndArrayRecord, &record, [this](int) {
-            const SampleBlock block = record.GetArray();
-            heard.insert(heard.end(), block.begin(), block.end());
-        });
-        record.Start();
-        return record.LastError() >= 0 && waitFor(0.3);
+        reference = std::make_unique<test::ReferenceCapture>(kCaptureRate);
+        return waitFor(0.3);
     }
-    double seconds() const { return static_cast<double>(heard.size()) / 2 / kCaptureRate; }
+    // Forgets what was heard so far.
+    void clear() { from = reference->frames(); }
+    SampleBlock heard() const {
+        const SampleBlock& all = reference->samples();
+        return SampleBlock(all.begin() + std::min<std::ptrdiff_t>(from * 2, std::ssize(all)),
+                           all.end());
+    }
+    double seconds() const {
+        return static_cast<double>(reference->frames() - from) / kCaptureRate;
+    }
     // Waits until this much more has been heard.
     bool waitFor(double more) {
         const double until = seconds() + more;
@@ -86,6 +81,7 @@ struct Listener {
     // One letter per 100 ms heard: 'a' the first tone, 'b' the second, '.' silence, '?' other
     // (a window where one tone turns into the other).
     QString tones() const {
+        const SampleBlock heard = this->heard();
         QString letters;
         const std::size_t window = kCaptureRate / 10 * 2;
         for (std::size_t at = 0; at + window <= heard.size(); at += window) {
@@ -162,7 +158,7 @@ TEST(PlayerEndToEnd, PlaysTheTonesInOrderAndEndsAtTheFilesEnd) {
         ASSERT_FALSE(path.isEmpty());
         Listener listener;
         ASSERT_TRUE(listener.start());
-        listener.heard.clear();
+        listener.clear();
 
         r.open(path);
         ASSERT_TRUE(r.state().IsPlaying);
@@ -203,7 +199,7 @@ TEST(PlayerEndToEnd, APausedSeekToTheMiddleResumesWithTheSecondTone) {
     r.click("cmdPause");
     ASSERT_TRUE(r.state().IsPaused);
     ASSERT_TRUE(listener.waitFor(0.4));
-    listener.heard.clear();
+    listener.clear();
 
     // Drag the thumb to the middle of the rail and let go.
     tamlet::mavSlider& slider = r.slider();
@@ -215,7 +211,7 @@ TEST(PlayerEndToEnd, APausedSeekToTheMiddleResumesWithTheSecondTone) {
     ASSERT_TRUE(listener.waitFor(0.3));
     EXPECT_EQ(QString(listener.tones()).remove(QLatin1Char('.')), QString()); // still paused
 
-    listener.heard.clear();
+    listener.clear();
     r.click("cmdPause");
     EXPECT_FALSE(r.state().IsPaused);
     ASSERT_TRUE(listener.waitFor(1.2));
@@ -248,7 +244,7 @@ TEST(PlayerEndToEnd, AWindowBusyForASecondLeavesNoGapInTheSound) {
     slider.MouseDownAt(tamlet::mavSlider::kLeftButton, 0, middle, slider.height() / 2.0);
     slider.MouseUpAt(tamlet::mavSlider::kLeftButton, 0, middle, slider.height() / 2.0);
     ASSERT_TRUE(listener.waitFor(0.8));
-    listener.heard.clear();
+    listener.clear();
     ASSERT_TRUE(listener.waitFor(0.5));
 
     QThread::msleep(1000); // the window is busy: no event of ours runs
@@ -258,7 +254,7 @@ TEST(PlayerEndToEnd, AWindowBusyForASecondLeavesNoGapInTheSound) {
 
     // Every 5 ms of what the speakers gave out holds the tone: a gap of 10 ms would show.
     const std::size_t window = kCaptureRate / 200 * 2;
-    const SampleBlock& heard = listener.heard;
+    const SampleBlock heard = listener.heard();
     ASSERT_GT(heard.size(), window * 400);
     int quiet = 0;
     for (std::size_t at = 0; at + window <= heard.size(); at += window) {

@@ -3,6 +3,7 @@
 #include "AudioCheck.h"
 #include "EventWait.h"
 #include "LiveAudio.h"
+#include "LivePlayer.h"
 #include "engine/codec/CodecAudioFile.h"
 #include "engine/pulse/PulseAudioPlayer.h"
 #include "engine/pulse/PulseAudioRecord.h"
@@ -384,20 +385,55 @@ TEST(PulseEngine, PlayerAsksForBlocksResetsAndEndsAfterTheLastIsHeard) {
     QObject::connect(&player, &AudioPlayer::Timer, &player,
                      [&](qint64, int, int) { ++timerEvents; });
 
+    // The speakers kept busy with silence by a player of their own, so the reference hears
+    // them all the time, from before this player starts until after it ends.
+    test::LivePlayer quiet;
+    ASSERT_TRUE(quiet.play({"30", "sine", "440", "vol", "0"}));
+    test::ReferenceCapture reference(44100);
     // A stopped player takes no blocks: each run begins with what is queued after its Start.
     player.QueueArray(test::sine(440, 44100, 2, block, 0.3));
     player.Start();
     ASSERT_GE(player.LastError(), 0);
-    // Three 300 ms blocks: each is taken, the player asks for more, and ends once all is heard.
-    for (int i = 0; i < 3; ++i)
-        player.QueueArray(test::sine(440, 44100, 2, block, 0.3, i * block));
+    // Three 300 ms blocks of noise: each is taken, the player asks for more, and ends once
+    // all is heard.
+    const SampleBlock played = test::noise(2, 3 * block, 0.3, 11);
+    for (int i = 0; i < 3; ++i) {
+        const auto from = played.begin() + static_cast<std::ptrdiff_t>(i) * block * 2;
+        player.QueueArray(SampleBlock(from, from + block * 2));
+    }
     player.QueueArray(SampleBlock{7}); // a block of one element is no sound: ignored
     ASSERT_TRUE(runUntil([&] { return ends > 0; }));
+    const std::int64_t endedAt = reference.mark();
     EXPECT_EQ(blocksDone, 3);
     EXPECT_GE(requests, 1);
     EXPECT_EQ(ends, 1);
     EXPECT_GT(timerEvents, 5);
-    EXPECT_NEAR(player.CurrentSamples(), 3 * block, 44100 / 10); // all of it was heard
+    // All of it was heard, sample for sample (nothing resamples or scales it on the way; the
+    // silent player's dither may add a step or two), before the end was told. A stream that
+    // joins a running null sink loses the few milliseconds the sink had already mixed ahead
+    // (paplay loses them too: 184 frames in a check with parec), so the comparison begins
+    // where the speakers' sound first follows the file.
+    const SampleBlock& heard = reference.samples();
+    const auto heardFrames = static_cast<std::int64_t>(heard.size()) / 2;
+    const std::int64_t at = test::locate(played, 2, 4410, 4410, heard, 2, 0, heardFrames) - 4410;
+    ASSERT_GE(at, 0);
+    const auto matches = [&](std::int64_t frame) {
+        return at + frame < heardFrames &&
+               std::abs(heard[static_cast<std::size_t>((at + frame) * 2)] -
+                        played[static_cast<std::size_t>(frame * 2)]) <= 2;
+    };
+    std::int64_t from = 0;
+    while (from < 882 && !(matches(from) && matches(from + 1) && matches(from + 2)))
+        ++from;
+    EXPECT_LT(from, 882) << "more than 20 ms missing at the start";
+    std::int64_t same = from;
+    while (same < 3 * block && matches(same))
+        ++same;
+    EXPECT_EQ(same, 3 * block) << "the speakers heard the sound as given up to frame " << same;
+    EXPECT_GE(endedAt, at + 3 * block);
+    // The position stops at the end of what was given, though the server's clock runs on.
+    EXPECT_LE(player.CurrentSamples(), 3 * block);
+    EXPECT_NEAR(player.CurrentSamples(), 3 * block, 44100 / 10);
 
     // Reset drops what is queued and counts from 0 again while playback goes on.
     player.QueueArray(test::sine(440, 44100, 2, 44100 * 3, 0.3));
@@ -407,6 +443,7 @@ TEST(PulseEngine, PlayerAsksForBlocksResetsAndEndsAfterTheLastIsHeard) {
     EXPECT_LT(player.CurrentSamples(), 44100 / 10);
     player.QueueArray(test::sine(440, 44100, 2, block, 0.3));
     ASSERT_TRUE(runUntil([&] { return ends > 0; }));
+    EXPECT_LE(player.CurrentSamples(), block);
     EXPECT_NEAR(player.CurrentSamples(), block, 44100 / 10);
     player.Stop();
     EXPECT_FALSE(player.playing());

@@ -1,9 +1,9 @@
 // The player with the real file reader (FFmpeg) on the simulated card: every type the file
 // filter offers plays from its first sample to its last, and damaged files start nothing.
 
-#include "Tools.h"
 #include "AudioCheck.h"
 #include "PlaybackRig.h"
+#include "Tools.h"
 #include "engine/codec/CodecAudioFile.h"
 
 #include <QProcess>
@@ -12,11 +12,10 @@
 #include <gtest/gtest.h>
 
 using namespace sonvale;
-using test::runTool;
 using test::PlaybackRig;
+using test::runTool;
 
 namespace {
-
 
 // The recorder on the simulated card, reading files through FFmpeg.
 struct RealFileRig : PlaybackRig {

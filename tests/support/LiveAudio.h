@@ -1,12 +1,12 @@
 #pragma once
 
 // Tools for tests on the private sound server: choosing an input, decoding what was written,
-// a second capture of the same output to measure against (ReferenceCapture.h), and finding where one stretch of
-// sound lies inside another.
+// a second capture of the same output to measure against (ReferenceCapture.h), and finding where
+// one stretch of sound lies inside another.
 
+#include "ReferenceCapture.h"
 #include "engine/codec/CodecAudioFile.h"
 #include "engine/pulse/PulseAudioRecord.h"
-#include "ReferenceCapture.h"
 
 #include <QString>
 
@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 
 namespace sonvale::test {
@@ -80,6 +81,31 @@ inline SampleBlock noise(int channels, std::int64_t frames, double amplitude = 0
             block[i + static_cast<std::size_t>(c)] = sample;
     }
     return block;
+}
+
+using Moment = ReferenceCapture::Moment;
+
+// How far the recorder's and the reference's views of one moment may lie apart. Each learns
+// the server's position from its own timing reports (they agree to a few milliseconds), and
+// the private server's null sink mixes up to one 20 ms block ahead, which a stream that joins
+// may or may not get. Measured on an idle machine and with two CPU hogs: up to 11 ms.
+constexpr double kTimingSlackSeconds = 0.02;
+
+// A frame position of the reference that must lie within a moment (the server's and the
+// reference's timing reports agree to a few milliseconds, hence the slack).
+inline void expectWithin(double frame, const Moment& moment, double slackFrames, const char* what) {
+    EXPECT_GE(frame, static_cast<double>(moment.before) - slackFrames)
+        << what << ": " << (static_cast<double>(moment.before) - frame) << " frames early";
+    EXPECT_LE(frame, static_cast<double>(moment.after) + slackFrames)
+        << what << ": " << (frame - static_cast<double>(moment.after)) << " frames late";
+}
+
+// A length in frames that must lie between what the reference heard from one moment to
+// the next, at the least and at the most.
+inline void expectLengthBetween(double frames, const Moment& from, const Moment& to,
+                                double slackFrames, const char* what) {
+    EXPECT_GE(frames, static_cast<double>(to.before - from.after) - slackFrames) << what;
+    EXPECT_LE(frames, static_cast<double>(to.after - from.before) + slackFrames) << what;
 }
 
 // How well the piece matches the haystack from frame `at`: the sum of their products.

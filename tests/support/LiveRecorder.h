@@ -4,6 +4,7 @@
 // and the given stored settings; the desktop's other seams are stand-ins.
 
 #include "EventWait.h"
+#include "LivePlayer.h"
 #include "TestHarness.h"
 #include "engine/RealEngine.h"
 #include "ui/RealPlatform.h"
@@ -45,34 +46,6 @@ struct LiveRecorder {
     // Oldest first: the files of a split in the order they were made.
     QStringList files() const {
         return QDir(path(QString())).entryList(QDir::Files, QDir::Time | QDir::Reversed);
-    }
-};
-
-// A sound made by sox played into the private server's speakers by paplay (its own process,
-// so nothing in the test can starve it), stopped when it goes.
-struct LivePlayer {
-    QTemporaryDir dir;
-    QProcess process;
-
-    ~LivePlayer() { stop(); }
-    // Plays sox's synth arguments as 44.1 kHz stereo, then gives the output time to settle: a
-    // monitor sends nothing new clients can use for a moment after a player starts. False
-    // when the sound could not be made or played.
-    bool play(const QStringList& synth) {
-        const QString wav = dir.filePath(QStringLiteral("played.wav"));
-        if (QProcess::execute(
-                "sox",
-                QStringList{"-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth"} + synth) != 0)
-            return false;
-        process.start("paplay", {"--latency-msec=20", "-d", "speakers", wav});
-        if (!process.waitForStarted())
-            return false;
-        LiveRecorder::wait(2000);
-        return true;
-    }
-    void stop() {
-        process.kill();
-        process.waitForFinished();
     }
 };
 

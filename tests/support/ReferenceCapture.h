@@ -21,10 +21,12 @@ namespace sonvale::test {
 class ReferenceCapture {
 public:
     // Captures `source` (the speakers' monitor: what a person in the room hears) as 16-bit
-    // stereo at `rate`, from now until the object goes.
-    explicit ReferenceCapture(int rate, const std::string& source = "speakers.monitor")
+    // stereo at `rate`, from now until the object goes, asking the server for fragments of
+    // `fragmentMs` (a source posts its sound no more often than its busiest reader asks).
+    explicit ReferenceCapture(int rate, const std::string& source = "speakers.monitor",
+                              int fragmentMs = 20)
         : m_rate(rate), m_loop(pa_threaded_mainloop_new()) {
-        open(source);
+        open(source, fragmentMs);
     }
     ~ReferenceCapture() {
         if (m_loop)
@@ -69,6 +71,20 @@ public:
         }
         return static_cast<std::int64_t>(usec * static_cast<pa_usec_t>(m_rate) / PA_USEC_PER_SEC);
     }
+    // When an action took effect, as this capture saw it: no earlier than `before`, no later
+    // than `after`. The gap between them is whatever the machine's load made it, so a check
+    // against both holds on a busy machine without a real-time bound of its own.
+    struct Moment {
+        std::int64_t before = 0;
+        std::int64_t after = 0;
+    };
+    template <typename Action> Moment around(Action&& action) {
+        Moment moment;
+        moment.before = mark();
+        action();
+        moment.after = mark();
+        return moment;
+    }
     // Frames that have arrived so far.
     std::int64_t frames() const {
         Lock lock(*this);
@@ -83,7 +99,7 @@ public:
     int rate() const { return m_rate; }
 
 private:
-    void open(const std::string& source) {
+    void open(const std::string& source, int fragmentMs) {
         ASSERT_TRUE(m_loop);
         m_context.reset(pa_context_new(pa_threaded_mainloop_get_api(m_loop.get()), "reference"));
         ASSERT_TRUE(m_context);
@@ -105,7 +121,8 @@ private:
         pa_stream_set_read_callback(m_stream.get(), &ReferenceCapture::onRead, this);
         pa_buffer_attr attributes{};
         attributes.maxlength = static_cast<std::uint32_t>(-1);
-        attributes.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(20000, &format));
+        attributes.fragsize = static_cast<std::uint32_t>(
+            pa_usec_to_bytes(static_cast<pa_usec_t>(fragmentMs) * PA_USEC_PER_MSEC, &format));
         ASSERT_GE(pa_stream_connect_record(m_stream.get(), source.c_str(), &attributes,
                                            PA_STREAM_ADJUST_LATENCY),
                   0);
@@ -151,7 +168,8 @@ private:
             const std::size_t at = samples.size();
             samples.resize(at + bytes / sizeof(std::int16_t), 0);
             if (data)
-                std::memcpy(samples.data() + at, data, (samples.size() - at) * sizeof(std::int16_t));
+                std::memcpy(samples.data() + at, data,
+                            (samples.size() - at) * sizeof(std::int16_t));
             pa_stream_drop(stream);
         }
     }

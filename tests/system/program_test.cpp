@@ -27,21 +27,31 @@ bool finished(QProcess& process, int ms) {
     return runUntil([&] { return process.state() == QProcess::NotRunning; }, ms);
 }
 
-// A private X server on a display number it chooses itself.
+// A private X server on a display number of its own (support/private-display.sh), waited
+// for as long as a loaded machine needs to start it.
 class PrivateDisplay {
 public:
     PrivateDisplay() {
-        m_server.start("Xvfb",
-                       {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-        if (m_server.waitForStarted() && runUntil([&] { return m_server.canReadLine(); }, 10000))
-            m_name = QLatin1Char(':') + QString::fromLatin1(m_server.readLine()).trimmed();
+        const QString file = m_folder.filePath(QStringLiteral("display"));
+        m_server.start(
+            "sh", {QStringLiteral(SONVALE_DISPLAY_SCRIPT), file, "-screen", "0", "1024x768x24"});
+        if (m_server.waitForStarted() && runUntil(
+                                             [&] {
+                                                 return QFileInfo(file).size() > 0 ||
+                                                        m_server.state() == QProcess::NotRunning;
+                                             },
+                                             60000)) {
+            QFile name(file);
+            if (name.open(QIODevice::ReadOnly))
+                m_name = QString::fromLatin1(name.readAll()).trimmed();
+        }
     }
     ~PrivateDisplay() { stop(); }
     // Ends the server as a crash or a log-out would; it cleans up after itself.
     void stop() {
         if (m_server.state() != QProcess::NotRunning) {
             m_server.terminate();
-            if (!m_server.waitForFinished(5000))
+            if (!m_server.waitForFinished(15000))
                 m_server.kill();
             m_server.waitForFinished();
         }
@@ -49,6 +59,7 @@ public:
     const QString& name() const { return m_name; }
 
 private:
+    QTemporaryDir m_folder;
     QProcess m_server;
     QString m_name;
 };
@@ -231,7 +242,7 @@ TEST(EndingTheProgram, KillNineLosesAtMostAQuarterSecondOfWhatWasHeard) {
         const auto frames = static_cast<std::int64_t>(file.size()) / 2;
         ASSERT_GT(frames, 5 * rate);
         const double lost = secondsLostBeforeKill(file, rate, reference, killed);
-        EXPECT_GE(lost, 0.0);
+        EXPECT_GE(lost, -test::kTimingSlackSeconds);
         EXPECT_LE(lost, 0.3);
         std::fprintf(stderr, "run %d: the file ends %.3f s before the kill\n", run, lost);
     }
@@ -269,7 +280,7 @@ TEST(EndingTheProgram, KillNineLeavesAWavThatOpensWithWhatWasHeardUntilTheKill) 
     ASSERT_GT(frames, 3 * rate);
     EXPECT_EQ(QFileInfo(path).size(), 44 + frames * 4); // the header counts every byte
     const double lost = secondsLostBeforeKill(file, rate, reference, killed);
-    EXPECT_GE(lost, 0.0);
+    EXPECT_GE(lost, -test::kTimingSlackSeconds);
     EXPECT_LE(lost, 0.3);
     std::fprintf(stderr, "the WAV ends %.3f s before the kill\n", lost);
 }

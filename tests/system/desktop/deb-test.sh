@@ -7,9 +7,16 @@ set -eu
 build=$1
 work=$2
 
+support=$(cd "$(dirname "$0")/../../support" && pwd)
+
 if [ "$(id -u)" -ne 0 ]; then
     echo "skipped: installing a package needs root"
     exit 77
+fi
+# The package is installed for the whole machine: test runs of other checkouts wait here for
+# this one to have removed it again, and it for them.
+if [ -z "${SONVALE_PACKAGE_LOCK_HELD:-}" ]; then
+    exec env SONVALE_PACKAGE_LOCK_HELD=1 flock /tmp/sonvale-package-test.lock sh "$0" "$@"
 fi
 if dpkg-query -W -f='${Status}' sonvale 2>/dev/null | grep -q "ok installed"; then
     echo "skipped: a sonvale package is installed here already; left as it is"
@@ -32,7 +39,7 @@ program=""
 cleanup() {
     [ -n "$program" ] && kill "$program" 2>/dev/null
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-    DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq sonvale >/dev/null 2>&1 || dpkg --purge sonvale
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 purge -y -qq sonvale >/dev/null 2>&1 || dpkg --purge sonvale
     dpkg-query -W -f='${Status}' sonvale 2>/dev/null | grep -q "ok installed" &&
         echo "FAILED: the package could not be removed" >&2
     wait 2>/dev/null
@@ -40,16 +47,16 @@ cleanup() {
 trap cleanup EXIT
 
 cd "$work"
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "./$(basename "$deb")" >/dev/null
+DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 install -y -qq --no-install-recommends "./$(basename "$deb")" >/dev/null
 [ "$(command -v sonvale)" = /usr/bin/sonvale ] || fail "sonvale is not on PATH"
 [ -f /usr/share/applications/org.sonvale.Sonvale.desktop ] || fail "launcher missing"
 [ -f /usr/share/sonvale/sonvale-help.html ] || fail "help document missing"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+sh "$support/private-display.sh" "$work/display" -screen 0 1024x768x24 &
 xvfb=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+for _ in $(seq 600); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
-DISPLAY=:$(cat "$work/display")
+DISPLAY=$(cat "$work/display")
 export DISPLAY
 
 env -u QT_QPA_PLATFORM -u LD_LIBRARY_PATH HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \

@@ -63,10 +63,12 @@ choose_from_menu() { # item (1, 2)
     xdotool mousemove $(($2 + 40)) $(($3 + $4 * (2 * $1 - 1) / 4)) click 1
 }
 
-Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+sh "$(dirname "$0")/../../support/private-display.sh" "$work/display" -noreset -screen 0 1024x768x24 &
 xvfb=$!
-wait_for test -s "$work/display" || fail "Xvfb did not start"
-DISPLAY=:$(cat "$work/display")
+# Up to a minute: a loaded machine is slow to start an X server.
+for _ in $(seq 600); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+DISPLAY=$(cat "$work/display")
 HOME=$work/home
 XDG_CONFIG_HOME=$work/home/.config
 export DISPLAY HOME XDG_CONFIG_HOME

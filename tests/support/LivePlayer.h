@@ -1,0 +1,39 @@
+#pragma once
+
+#include "EventWait.h"
+
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace sonvale::test {
+
+// A sound made by sox played into the private server's speakers by paplay (its own process,
+// so nothing in the test can starve it), stopped when it goes.
+struct LivePlayer {
+    QTemporaryDir dir;
+    QProcess process;
+
+    ~LivePlayer() { stop(); }
+    // Plays sox's synth arguments as 44.1 kHz stereo, then gives the output time to settle: a
+    // monitor sends nothing new clients can use for a moment after a player starts. False
+    // when the sound could not be made or played.
+    bool play(const QStringList& synth) {
+        const QString wav = dir.filePath(QStringLiteral("played.wav"));
+        if (QProcess::execute(
+                "sox",
+                QStringList{"-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth"} + synth) != 0)
+            return false;
+        process.start("paplay", {"--latency-msec=20", "-d", "speakers", wav});
+        if (!process.waitForStarted())
+            return false;
+        waitMs(2000);
+        return true;
+    }
+    void stop() {
+        process.kill();
+        process.waitForFinished();
+    }
+};
+
+} // namespace sonvale::test
