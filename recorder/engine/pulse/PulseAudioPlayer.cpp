@@ -185,7 +185,9 @@ void PulseAudioPlayer::Reset() {
 }
 
 qint64 PulseAudioPlayer::CurrentSamples() {
-    return std::max<std::int64_t>(playedFrames() - m_baseFrames, 0);
+    // The server's clock runs on through the silence after the last sample; the position
+    // stops at the end of what was given.
+    return std::clamp<std::int64_t>(playedFrames() - m_baseFrames, 0, m_framesPushed);
 }
 
 void PulseAudioPlayer::onWrite(pa_stream*, std::size_t bytes, void* self) {
