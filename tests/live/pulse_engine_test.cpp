@@ -370,6 +370,11 @@ TEST(PulseEngine, AFailedStartLeavesNoStreamBehind) {
 }
 
 TEST(PulseEngine, PlayerAsksForBlocksResetsAndEndsAfterTheLastIsHeard) {
+    // The speakers kept busy with silence by a player of their own, so the reference hears
+    // them all the time, from before this player starts until after it ends. Started first:
+    // under ThreadSanitizer a fork must come before any sound server thread of this test.
+    test::LivePlayer quiet;
+    ASSERT_TRUE(quiet.play({"30", "sine", "440", "vol", "0"}));
     PulseAudioPlayer player;
     player.SetFormat(44100, 2);
     const int block = player.TimeToSamples(300);
@@ -385,10 +390,6 @@ TEST(PulseEngine, PlayerAsksForBlocksResetsAndEndsAfterTheLastIsHeard) {
     QObject::connect(&player, &AudioPlayer::Timer, &player,
                      [&](qint64, int, int) { ++timerEvents; });
 
-    // The speakers kept busy with silence by a player of their own, so the reference hears
-    // them all the time, from before this player starts until after it ends.
-    test::LivePlayer quiet;
-    ASSERT_TRUE(quiet.play({"30", "sine", "440", "vol", "0"}));
     test::ReferenceCapture reference(44100);
     // A stopped player takes no blocks: each run begins with what is queued after its Start.
     player.QueueArray(test::sine(440, 44100, 2, block, 0.3));
