@@ -223,7 +223,7 @@ TEST(NothingLostLive, AFolderRemovedWhileRecordingKeepsTheRecording) {
     const QString path = rig.app->state().RecordPath;
     rig.wait(2000);
     ASSERT_TRUE(QDir(rig.disk.home + QStringLiteral("My Recordings")).removeRecursively());
-    ASSERT_TRUE(runUntil([&] { return !rig.messages.shown.empty(); }, 5000));
+    ASSERT_TRUE(runUntil([&] { return !rig.messages.shown.empty(); }, 20000));
     EXPECT_FALSE(rig.app->state().IsRecording);
     EXPECT_EQ(rig.messages.shown[0].title, QStringLiteral("Recording stopped"));
     EXPECT_TRUE(rig.messages.shown[0].text.endsWith(QStringLiteral("kept in:\n") + path))

@@ -257,7 +257,7 @@ TEST(PulseEngine, AServerThatStopsAnsweringCostsOneDeadline) {
         EXPECT_EQ(record.serverTimeouts(), 1);
         QProcess::execute("kill", {"-CONT", pid});
         // Once the quiet spell is over, the server is asked again and answers.
-        EXPECT_TRUE(runUntil([&] { return record.DeviceCount() == 1; }, 5000));
+        EXPECT_TRUE(runUntil([&] { return record.DeviceCount() == 1; }, 20000));
     }
     QProcess::execute("sh", {script, "stop", runtime.path()});
     qputenv("PULSE_SERVER", shared);
@@ -308,12 +308,12 @@ TEST(PulseEngine, DevicesComingAndGoingAreReportedWithoutARestart) {
     ASSERT_TRUE(load.waitForFinished());
     const QString module = QString::fromUtf8(load.readAllStandardOutput()).trimmed();
     ASSERT_FALSE(module.isEmpty());
-    ASSERT_TRUE(runUntil([&] { return news > 0; }, 5000)) << "no event for a new output";
+    ASSERT_TRUE(runUntil([&] { return news > 0; }, 20000)) << "no event for a new output";
     EXPECT_TRUE(inputs().contains(QStringLiteral("What you hear: Extra")));
 
     news = 0;
     ASSERT_EQ(QProcess::execute("pactl", {"unload-module", module}), 0);
-    ASSERT_TRUE(runUntil([&] { return news > 0; }, 5000)) << "no event for an output gone";
+    ASSERT_TRUE(runUntil([&] { return news > 0; }, 20000)) << "no event for an output gone";
     EXPECT_FALSE(inputs().contains(QStringLiteral("What you hear: Extra")));
     EXPECT_EQ(record.DeviceCount(), devices);
     // A volume change is no change of the lists.

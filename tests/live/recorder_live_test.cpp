@@ -3,6 +3,7 @@
 
 #include "AudioCheck.h"
 #include "EventWait.h"
+#include "LiveAudio.h"
 #include "TestHarness.h"
 #include "engine/RealEngine.h"
 #include "engine/codec/CodecAudioFile.h"
@@ -14,6 +15,8 @@
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace sonvale;
 using test::runUntil;
@@ -42,11 +45,12 @@ TEST(RecorderEndToEnd, RecordsWhatIsPlayedIntoAnMp3OfTheElapsedLength) {
     ASSERT_GE(player.LastError(), 0);
     player.QueueArray(test::sine(1000, 44100, 2, 44100 * 10, 0.5));
 
-    app.recorder().cmdRecMan_Click();
+    test::ReferenceCapture reference(44100);
+    const test::Moment started = reference.around([&] { app.recorder().cmdRecMan_Click(); });
     ASSERT_TRUE(app.state().IsRecording);
     ASSERT_TRUE(runUntil([&] { return app.state().TotalSeconds >= 4; }));
     EXPECT_EQ(app.window().text("lblElapsedTime"), QStringLiteral("0:00:04"));
-    app.recorder().cmdStopMan_Click();
+    const test::Moment stopped = reference.around([&] { app.recorder().cmdStopMan_Click(); });
     player.Stop();
     EXPECT_FALSE(app.state().IsRecording);
     EXPECT_TRUE(messages.shown.empty());
@@ -65,8 +69,15 @@ TEST(RecorderEndToEnd, RecordsWhatIsPlayedIntoAnMp3OfTheElapsedLength) {
         all.insert(all.end(), b.begin(), b.end());
     const double seconds = static_cast<double>(all.size()) / channels / rate;
     EXPECT_NEAR(seconds, app.state().TotalSeconds, 1.0);
+    // The tone as the server carried it over the same time (a player starved on a loaded
+    // machine leaves the same gaps in both).
+    const SampleBlock& heard = reference.samples();
+    const SampleBlock sameTime(
+        heard.begin() + started.after * 2,
+        heard.begin() + std::min<std::int64_t>(stopped.before, std::ssize(heard) / 2) * 2);
+    EXPECT_NEAR(test::dominantFrequency(all, rate, channels),
+                test::dominantFrequency(sameTime, 44100, 2), 2.0);
     const SampleBlock middle(all.begin() + rate * channels, all.begin() + 3 * rate * channels);
-    EXPECT_NEAR(test::dominantFrequency(middle, rate, channels), 1000.0, 10.0);
     // The first start left the input's volume as the server had it (full), so the tone
     // arrives as loud as it was played.
     EXPECT_NEAR(test::peakOf(middle), 0.5, 0.05);

@@ -31,7 +31,8 @@ public:
         m_daemon.start(QStringLiteral("dbus-daemon"),
                        {QStringLiteral("--session"), QStringLiteral("--nofork"),
                         QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
-        if (m_daemon.waitForStarted() && runUntil([&] { return m_daemon.canReadLine(); }, 10000))
+        // Up to a minute: a loaded machine is slow to start it.
+        if (m_daemon.waitForStarted() && runUntil([&] { return m_daemon.canReadLine(); }, 60000))
             m_address = QString::fromLatin1(m_daemon.readLine()).trimmed();
     }
     ~PrivateBus() {

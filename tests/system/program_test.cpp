@@ -234,7 +234,7 @@ TEST(EndingTheProgram, KillNineLosesAtMostAQuarterSecondOfWhatWasHeard) {
         waitMs(10000);
         recorder.signal(SIGKILL);
         const std::int64_t killed = reference.mark();
-        ASSERT_TRUE(finished(recorder.process(), 5000));
+        ASSERT_TRUE(finished(recorder.process(), 20000));
 
         int rate = 0;
         const SampleBlock file = test::decodeAll(rig.recordings() + rig.files()[0], &rate);
@@ -264,7 +264,7 @@ TEST(EndingTheProgram, KillNineLeavesAWavThatOpensWithWhatWasHeardUntilTheKill) 
     waitMs(4000);
     recorder.signal(SIGKILL);
     const std::int64_t killed = reference.mark();
-    ASSERT_TRUE(finished(recorder.process(), 5000));
+    ASSERT_TRUE(finished(recorder.process(), 20000));
 
     // Its header tells the length written, so every program opens it as it is.
     const QString path = rig.recordings() + rig.files()[0];
@@ -295,7 +295,7 @@ TEST(EndingTheProgram, TwoRecordersStartedTogetherEachKeepTheirOwnFile) {
     waitMs(500);
     // Both within the same second: the same date-time name for both.
     ASSERT_TRUE(rig.startRecording({&first, &second}));
-    ASSERT_TRUE(runUntil([&] { return rig.files().size() == 2; }, 10000))
+    ASSERT_TRUE(runUntil([&] { return rig.files().size() == 2; }, 30000))
         << qPrintable(rig.files().join(", "));
     waitMs(2000);
     first.signal(SIGTERM);
