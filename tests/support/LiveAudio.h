@@ -88,7 +88,8 @@ using Moment = ReferenceCapture::Moment;
 // How far the recorder's and the reference's views of one moment may lie apart. Each learns
 // the server's position from its own timing reports (they agree to a few milliseconds), and
 // the private server's null sink mixes up to one 20 ms block ahead, which a stream that joins
-// may or may not get. Measured on an idle machine and with two CPU hogs: up to 11 ms.
+// may or may not get. Measured idle and with two CPU hogs beside a second suite: up to
+// 11 ms (4 ms under that load).
 constexpr double kTimingSlackSeconds = 0.02;
 
 // A frame position of the reference that must lie within a moment (the server's and the
