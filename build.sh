@@ -64,7 +64,7 @@ sanitizer_tests() {
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
     LSAN_OPTIONS="suppressions=$PWD/../tests/sanitizers/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --output-on-failure --timeout 900 -E "$asan_skip")
+    ctest --output-on-failure --timeout 900 -j "$(nproc)" -E "$asan_skip")
   cmake -S . -B build-tsan "${flags[@]}" -DSONVALE_SANITIZE=thread >/dev/null
   cmake --build build-tsan --parallel "$(nproc)" --target ring_stress_test pulse_engine_test
   (cd build-tsan &&
@@ -87,7 +87,9 @@ case "${1:-}" in
     install_missing
     rm -rf build-test build-asan build-tsan
     configure_and_build build-test -DSONVALE_WERROR=ON
-    (cd build-test && ctest --output-on-failure --timeout 600)
+    # Tests on the sound server take turns (they hold its lock) and mostly wait on real time;
+    # the others run beside them.
+    (cd build-test && ctest --output-on-failure --timeout 600 -j "$(nproc)")
     sanitizer_tests
     ;;
   deb)
