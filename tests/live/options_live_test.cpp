@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 using namespace sonvale;
 using test::runUntil;
 
@@ -35,10 +38,11 @@ struct LiveOptions : test::LiveRecorder {
         player.Start();
         EXPECT_GE(player.LastError(), 0);
         player.QueueArray(test::sine(1000, 44100, 2, 44100 * 8, 0.5));
-        app->recorder().cmdRecMan_Click();
+        reference = std::make_unique<test::ReferenceCapture>(44100);
+        started = reference->around([&] { app->recorder().cmdRecMan_Click(); });
         EXPECT_TRUE(app->state().IsRecording);
         EXPECT_TRUE(runUntil([&] { return app->state().TotalSeconds >= 3; }));
-        app->recorder().cmdStopMan_Click();
+        stopped = reference->around([&] { app->recorder().cmdStopMan_Click(); });
         player.Stop();
         EXPECT_TRUE(messages.shown.empty());
         const QString folder = disk.home + QStringLiteral("My Recordings/");
@@ -46,6 +50,19 @@ struct LiveOptions : test::LiveRecorder {
         EXPECT_EQ(files.size(), 1);
         return files.isEmpty() ? QString() : folder + files[0];
     }
+    // The tone's frequency as the server carried it while the last tone was recorded: a
+    // player starved on a loaded machine leaves the same gaps in the file.
+    double heardFrequency() const {
+        const SampleBlock& heard = reference->samples();
+        const SampleBlock sameTime(
+            heard.begin() + started.after * 2,
+            heard.begin() + std::min<std::int64_t>(stopped.before, std::ssize(heard) / 2) * 2);
+        return test::dominantFrequency(sameTime, 44100, 2);
+    }
+
+    std::unique_ptr<test::ReferenceCapture> reference;
+    test::Moment started;
+    test::Moment stopped;
 };
 
 QString probe(const QString& path, const char* entry) {
@@ -84,8 +101,7 @@ TEST(OptionsLive, TheListsHoldTheServersDevicesAndWhatYouHearRecordsTheToneAt192
     EXPECT_NEAR(static_cast<double>(frames) / rate, rig.app->state().TotalSeconds, 1.0);
     EXPECT_EQ(probe(path, "stream=bit_rate"), "192000");
     const SampleBlock all = test::decodeAll(path);
-    const SampleBlock middle(all.begin() + rate * 2, all.begin() + 4 * rate);
-    EXPECT_NEAR(test::dominantFrequency(middle, rate, 2), 1000.0, 10.0);
+    EXPECT_NEAR(test::dominantFrequency(all, rate, 2), rig.heardFrequency(), 2.0);
 }
 
 TEST(OptionsLive, VariableBitrateQualityThreeWritesAVbrHeaderAndTheExactLength) {
