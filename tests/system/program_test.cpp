@@ -57,6 +57,11 @@ public:
         }
     }
     const QString& name() const { return m_name; }
+    // What the X server said, for a test that could not use it.
+    QString log() const {
+        QFile file(m_folder.filePath(QStringLiteral("display.log")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+    }
 
 private:
     QTemporaryDir m_folder;
@@ -200,7 +205,8 @@ TEST(EndingTheProgram, SignalsAndALostDisplayFinishTheRecordingAndSaveTheSetting
         ProcessRig rig;
         rig.playNoise();
         RecorderProcess recorder(rig.home.path(), rig.display.name());
-        ASSERT_TRUE(rig.startRecording({&recorder}));
+        ASSERT_TRUE(rig.startRecording({&recorder}))
+            << "the X server said: " << qPrintable(rig.display.log());
         ASSERT_TRUE(rig.recordingGrows());
         waitMs(1000);
         if (QByteArray(how) == "SIGTERM")
@@ -229,7 +235,8 @@ TEST(EndingTheProgram, KillNineLosesAtMostAQuarterSecondOfWhatWasHeard) {
         rig.playNoise();
         test::ReferenceCapture reference(32000);
         RecorderProcess recorder(rig.home.path(), rig.display.name());
-        ASSERT_TRUE(rig.startRecording({&recorder}));
+        ASSERT_TRUE(rig.startRecording({&recorder}))
+            << "the X server said: " << qPrintable(rig.display.log());
         ASSERT_TRUE(rig.recordingGrows());
         waitMs(10000);
         recorder.signal(SIGKILL);
@@ -259,7 +266,8 @@ TEST(EndingTheProgram, KillNineLeavesAWavThatOpensWithWhatWasHeardUntilTheKill) 
     rig.playNoise();
     test::ReferenceCapture reference(22050);
     RecorderProcess recorder(rig.home.path(), rig.display.name());
-    ASSERT_TRUE(rig.startRecording({&recorder}));
+    ASSERT_TRUE(rig.startRecording({&recorder}))
+        << "the X server said: " << qPrintable(rig.display.log());
     ASSERT_TRUE(rig.recordingGrows());
     waitMs(4000);
     recorder.signal(SIGKILL);
@@ -294,7 +302,8 @@ TEST(EndingTheProgram, TwoRecordersStartedTogetherEachKeepTheirOwnFile) {
     first.window();
     waitMs(500);
     // Both within the same second: the same date-time name for both.
-    ASSERT_TRUE(rig.startRecording({&first, &second}));
+    ASSERT_TRUE(rig.startRecording({&first, &second}))
+        << "the X server said: " << qPrintable(rig.display.log());
     ASSERT_TRUE(runUntil([&] { return rig.files().size() == 2; }, 30000))
         << qPrintable(rig.files().join(", "));
     waitMs(2000);

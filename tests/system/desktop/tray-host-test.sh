@@ -63,7 +63,7 @@ choose_from_menu() { # item (1, 2)
     xdotool mousemove $(($2 + 40)) $(($3 + $4 * (2 * $1 - 1) / 4)) click 1
 }
 
-sh "$(dirname "$0")/../../support/private-display.sh" "$work/display" -noreset -screen 0 1024x768x24 &
+sh "$(dirname "$0")/../../support/private-display.sh" "$work/display" -screen 0 1024x768x24 &
 xvfb=$!
 # Up to a minute: a loaded machine is slow to start an X server.
 for _ in $(seq 600); do [ -s "$work/display" ] && break; sleep 0.1; done
