@@ -120,6 +120,7 @@ TEST(PulseEngine, WhatYouHearRecordsWhatThePlayerPlays) {
     QObject::connect(&player, &AudioPlayer::EndPlay, &player, [&] { ended = true; });
     int requests = 0;
     QObject::connect(&player, &AudioPlayer::RequestOnLoadArray, &player, [&] { ++requests; });
+    test::ReferenceCapture reference(44100);
     CodecAudioFile file;
     const Recording made = recordBlocks(record, file, dir.filePath("heard.mp3"), 3, [&] {
         player.Start();
@@ -133,10 +134,12 @@ TEST(PulseEngine, WhatYouHearRecordsWhatThePlayerPlays) {
     int rate = 0, channels = 0;
     const SampleBlock decoded = decodeAll(made.path, &rate, &channels);
     EXPECT_EQ(static_cast<int>(decoded.size()), 3 * made.rate * made.channels);
-    // The middle second is all tone.
+    // The middle second is all tone, at the pitch the server carried (a player starved on a
+    // busy machine leaves its gaps in both).
     const SampleBlock middle(decoded.begin() + rate * channels,
                              decoded.begin() + 2 * rate * channels);
-    EXPECT_NEAR(test::dominantFrequency(middle, rate, channels), 1000.0, 10.0);
+    EXPECT_NEAR(test::dominantFrequency(middle, rate, channels),
+                test::dominantFrequency(reference.samples(), 44100, 2), 10.0);
     EXPECT_GT(test::peakOf(middle), 0.3);
 }
 
