@@ -77,12 +77,7 @@ TEST(FormatsLive, EachFormatHoldsTheToneAtItsRateAndChannelsForAsLongAsItRecorde
                                   "the file's length");
         // The tone as the server carried it over the same time: a player starved on a loaded
         // machine leaves gaps in both alike.
-        const SampleBlock& heard = reference.samples();
-        const SampleBlock sameTime(
-            heard.begin() + started.after * 2,
-            heard.begin() + std::min<std::int64_t>(stopped.before,
-                                                   static_cast<std::int64_t>(heard.size()) / 2) *
-                                2);
+        const SampleBlock sameTime = test::heardBetween(reference, started, stopped);
         EXPECT_NEAR(test::dominantFrequency(samples, rate, channels),
                     test::dominantFrequency(sameTime, 44100, 2), 2.0);
         EXPECT_GT(test::peakOf(samples), 0.3);

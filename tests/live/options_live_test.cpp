@@ -53,10 +53,7 @@ struct LiveOptions : test::LiveRecorder {
     // The tone's frequency as the server carried it while the last tone was recorded: a
     // player starved on a loaded machine leaves the same gaps in the file.
     double heardFrequency() const {
-        const SampleBlock& heard = reference->samples();
-        const SampleBlock sameTime(
-            heard.begin() + started.after * 2,
-            heard.begin() + std::min<std::int64_t>(stopped.before, std::ssize(heard) / 2) * 2);
+        const SampleBlock sameTime = test::heardBetween(*reference, started, stopped);
         return test::dominantFrequency(sameTime, 44100, 2);
     }
 

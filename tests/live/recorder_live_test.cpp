@@ -71,10 +71,7 @@ TEST(RecorderEndToEnd, RecordsWhatIsPlayedIntoAnMp3OfTheElapsedLength) {
     EXPECT_NEAR(seconds, app.state().TotalSeconds, 1.0);
     // The tone as the server carried it over the same time (a player starved on a loaded
     // machine leaves the same gaps in both).
-    const SampleBlock& heard = reference.samples();
-    const SampleBlock sameTime(
-        heard.begin() + started.after * 2,
-        heard.begin() + std::min<std::int64_t>(stopped.before, std::ssize(heard) / 2) * 2);
+    const SampleBlock sameTime = test::heardBetween(reference, started, stopped);
     EXPECT_NEAR(test::dominantFrequency(all, rate, channels),
                 test::dominantFrequency(sameTime, 44100, 2), 2.0);
     const SampleBlock middle(all.begin() + rate * channels, all.begin() + 3 * rate * channels);

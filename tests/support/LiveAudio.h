@@ -109,6 +109,17 @@ inline void expectLengthBetween(double frames, const Moment& from, const Moment&
     EXPECT_LE(frames, static_cast<double>(to.after - from.before) + slackFrames) << what;
 }
 
+// What the reference heard from the end of one moment to the start of the next (interleaved
+// stereo): the same time as a recording made between the two clicks.
+inline SampleBlock heardBetween(const ReferenceCapture& reference, const Moment& from,
+                                const Moment& to) {
+    const SampleBlock& heard = reference.samples();
+    const auto frames = static_cast<std::int64_t>(heard.size()) / 2;
+    const std::int64_t begin = std::clamp<std::int64_t>(from.after, 0, frames);
+    const std::int64_t end = std::clamp<std::int64_t>(to.before, begin, frames);
+    return SampleBlock(heard.begin() + begin * 2, heard.begin() + end * 2);
+}
+
 // How well the piece matches the haystack from frame `at`: the sum of their products.
 inline double correlation(const SampleBlock& source, int sourceChannels, std::int64_t from,
                           std::int64_t length, const SampleBlock& haystack, int haystackChannels,
