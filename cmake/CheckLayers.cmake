@@ -4,28 +4,33 @@ cmake_minimum_required(VERSION 3.25)
 #
 # The layers, lowest first:
 #   state, engine      settings and program state; the audio engine (capture, codec, pulse, sim)
-#   ports              what the logic talks through: context, views, platform seams
-#   logic              recording, playback, schedule, options (QtCore only)
+#   text               how numbers, names, formats and the clock read as text
+#   ports              what the logic talks through: context, views, platform seams, and the
+#                      controls one part of the logic offers another
+#   recording, playback, schedule
+#                      the behaviour, side by side: none includes another (QtCore only)
+#   options            the options dialog's behaviour, above recording
 #   ui                 every widget
 #   shell              start-up, shutdown and composition; nothing includes it
 #
 # Each rule: a folder, "|", then the comma-separated include prefixes its files may use ("<same>" is implied for
 # includes without a folder). The longest matching folder decides.
 
-set(logic "recording/,playback/,schedule/,options/")
+set(below_logic "ports/,state/,text/,engine/AudioEngine.h")
 set(rules
   "state/|state/"
+  "text/|text/,state/"
   "engine/|engine/"
   "engine/capture/|engine/capture/"
   "engine/codec/|engine/AudioEngine.h,engine/codec/"
   "engine/pulse/|engine/AudioEngine.h,engine/capture/,engine/pulse/"
   "engine/sim/|engine/AudioEngine.h,engine/capture/,engine/sim/"
   "ports/|ports/,state/,engine/AudioEngine.h"
-  "recording/|ports/,state/,engine/AudioEngine.h,${logic}"
-  "playback/|ports/,state/,engine/AudioEngine.h,${logic}"
-  "schedule/|ports/,state/,engine/AudioEngine.h,${logic}"
-  "options/|ports/,state/,engine/AudioEngine.h,${logic}"
-  "ui/|ui/,ports/,state/,engine/AudioEngine.h,${logic}"
+  "recording/|recording/,${below_logic}"
+  "playback/|playback/,${below_logic}"
+  "schedule/|schedule/,${below_logic}"
+  "options/|options/,recording/,${below_logic}"
+  "ui/|ui/,ports/,state/,text/,options/,schedule/"
   "shell/|*"
 )
 # Widgets, pictures and the slider belong to the windows and the shell only.
@@ -45,6 +50,7 @@ foreach(source IN LISTS sources)
     if(at EQUAL 0 AND length GREATER best_length)
       set(best_length ${length})
       list(SUBLIST parts 1 -1 allowed)
+      set(rule_text "${rule}")
     endif()
   endforeach()
   if(best_length EQUAL -1)
@@ -69,7 +75,9 @@ foreach(source IN LISTS sources)
         endif()
       endforeach()
       if(NOT ok)
-        list(APPEND faults "${source}: includes \"${target}\", which is above or beside its layer")
+        string(REPLACE "|" " may include only " rule_text "${rule_text}")
+        list(APPEND faults
+             "${source}: includes \"${target}\", which is above or beside its layer (rule: ${rule_text})")
       endif()
     elseif(line MATCHES "#[ \t]*include[ \t]*(<[^>]+>)")
       set(target "${CMAKE_MATCH_1}")

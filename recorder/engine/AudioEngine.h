@@ -208,15 +208,6 @@ private:
     FileFormat m_fileFormat;
 };
 
-// The sound display control.
-class AudioDisplay2 {
-public:
-    virtual ~AudioDisplay2() = default;
-    virtual int PointCount() const = 0;
-    virtual void SetPointCount(int points) = 0;
-    virtual void DrawArray(const DisplayData& data) = 0;
-};
-
 // The four engine objects the main window owns for the whole run.
 struct EngineObjects {
     std::unique_ptr<AudioRecord> record;

@@ -1,5 +1,5 @@
 #include "DeviceOptions.h"
-#include "LevelCheck.h"
+#include "recording/LevelCheck.h"
 
 #include <cmath>
 

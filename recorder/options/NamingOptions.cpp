@@ -1,7 +1,7 @@
 #include "NamingOptions.h"
 
 #include "ports/MainView.h"
-#include "state/TextForms.h"
+#include "text/TextForms.h"
 
 namespace sonvale {
 

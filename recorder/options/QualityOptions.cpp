@@ -1,6 +1,6 @@
 #include "QualityOptions.h"
 
-#include "FormatText.h"
+#include "text/FormatText.h"
 #include "QualityTables.h"
 
 namespace sonvale {

@@ -1,6 +1,6 @@
 #include "QualityTables.h"
 
-#include "FormatText.h"
+#include "text/FormatText.h"
 
 #include <QLocale>
 

@@ -3,7 +3,7 @@
 #include "QualityTables.h"
 #include "ports/MainView.h"
 #include "state/SettingsStore.h"
-#include "state/TextForms.h"
+#include "text/TextForms.h"
 
 namespace sonvale {
 

@@ -1,6 +1,6 @@
 #include "PlayTimes.h"
 
-#include "state/TextForms.h"
+#include "text/TextForms.h"
 
 namespace sonvale {
 

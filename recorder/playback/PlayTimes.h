@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/TextForms.h"
+#include "text/TextForms.h"
 
 #include <QString>
 

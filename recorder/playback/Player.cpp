@@ -3,7 +3,7 @@
 #include "PlayFileChoice.h"
 #include "PlayTimes.h"
 #include "ports/MainView.h"
-#include "recording/RecordNames.h"
+#include "text/FileNames.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ports/PlaybackControl.h"
 #include "ports/PlayerView.h"
 #include "ports/RecorderContext.h"
 
@@ -8,7 +9,7 @@ namespace sonvale {
 // Plays the newest recording or a file the user picks: reads it in 300 ms blocks and keeps
 // two queued ahead on the player, pauses and resumes, seeks with the position slider, and
 // shows the elapsed time, the total length and the live display.
-class Player {
+class Player final : public PlaybackControl {
 public:
     static constexpr int kBlockMs = 300;
     static constexpr int kBlocksAhead = 2;
@@ -26,6 +27,10 @@ public:
     void PlayNOW();
     void QueuePlayBlock();
     void StopPlayback();
+
+    // PlaybackControl
+    bool isPlaying() const override { return m_ctx.state.IsPlaying; }
+    void stopPlayback() override { StopPlayback(); }
 
     // The AudioPlayer's events.
     void Timer(qint64 currentSamples, int levelLeft, int levelRight);

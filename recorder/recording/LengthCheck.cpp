@@ -3,7 +3,7 @@
 #include "RecordFormat.h"
 #include "Recorder.h"
 #include "ports/MainView.h"
-#include "state/TextForms.h"
+#include "text/TextForms.h"
 
 #include <cmath>
 
@@ -56,7 +56,6 @@ void LengthCheck::Timer() {
     showElapsed(wholeSeconds(m_recorder.earlierFilesMs() + fileMs));
     showDiskStatus();
     if (s.TotalSeconds >= s.LengthLimitSec) {
-        s.FiredMinute = -1;
         m_recorder.RecordSTOP();
         return;
     }

@@ -1,6 +1,6 @@
 #include "RecordFormat.h"
 
-#include "options/FormatText.h"
+#include "text/FormatText.h"
 
 namespace sonvale {
 

@@ -1,7 +1,7 @@
 #include "RecordMonitor.h"
 
 #include "LengthCheck.h"
-#include "options/LevelCheck.h"
+#include "LevelCheck.h"
 #include "ports/MainView.h"
 #include "ports/OptionsView.h"
 

@@ -1,11 +1,10 @@
 #include "Recorder.h"
 
 #include "RecordFormat.h"
-#include "RecordNames.h"
+#include "text/FileNames.h"
 #include "engine/AudioEngine.h"
 #include "ports/MainView.h"
 #include "ports/OptionsView.h"
-#include "schedule/ScheduleText.h"
 
 #include "RecordFiles.h"
 
@@ -131,8 +130,7 @@ void Recorder::prepareFileFormat() {
 
 void Recorder::RecordNOW() {
     RecorderState& s = m_ctx.state;
-    if (s.IsPlaying && m_ctx.stopPlayback)
-        m_ctx.stopPlayback();
+    stopPlayback();
     if (!FileExists(s.OutLoc)) {
         if (s.OutLoc == s.SystemDriveRoot + QStringLiteral("My Recordings/")) {
             m_ctx.platform.disk.makePath(s.OutLoc);
@@ -394,8 +392,17 @@ void Recorder::cmdStopMan_Click() {
     m_ctx.view->setPlayPosition(0);
     if (m_ctx.state.IsRecording)
         RecordSTOP();
-    if (m_ctx.state.IsPlaying && m_ctx.stopPlayback)
-        m_ctx.stopPlayback();
+    stopPlayback();
+}
+
+void Recorder::stopPlayback() {
+    if (m_playback && m_playback->isPlaying())
+        m_playback->stopPlayback();
+}
+
+void Recorder::startScheduledRecording() {
+    m_ctx.state.RecordKind = QStringLiteral("auto");
+    RecordNOW();
 }
 
 void Recorder::cmdPause_Click() {
@@ -425,19 +432,11 @@ bool Recorder::stopRecording() {
     if (s.IsRecording && !s.IsPaused && s.RecorderRunning && m_ctx.engine.record)
         m_ctx.engine.record->DrainArray();
     m_ctx.tAutoRecENDchk->setEnabled(false);
-    ReadClock(s, m_ctx.platform.clock.now().time());
-    if (s.FiredMinute == s.ClockMinute && m_ctx.tAutoRecSTARTchk)
-        m_ctx.tAutoRecSTARTchk->setEnabled(false);
     s.IsRecording = false;
     s.IsPaused = false;
     showLamp(false);
     if (m_ctx.options)
         m_ctx.options->setLevelMeter(0);
-    if (s.ScheduledOnce) {
-        if (m_ctx.cancelSchedule)
-            m_ctx.cancelSchedule();
-        s.ScheduledOnce = false;
-    }
     enableIdleButtons(true);
     if (m_ctx.engine.record)
         m_ctx.engine.record->Stop();
@@ -452,6 +451,8 @@ bool Recorder::stopRecording() {
     m_ctx.platform.sleep.release();
     m_ctx.view->display().DrawArray({});
     m_stopping = false;
+    if (m_endedReaction)
+        m_endedReaction();
     return finished;
 }
 

@@ -1,18 +1,30 @@
 #pragma once
 
+#include "ports/PlaybackControl.h"
 #include "ports/RecorderContext.h"
+#include "ports/RecordingControl.h"
 
 namespace sonvale {
 
 // Starting and stopping recordings: the Record, Stop and Pause commands, the output name,
 // the encoder set-up, and appending each captured block to the file.
-class Recorder {
+class Recorder final : public RecordingControl {
 public:
     // Captured sound reaches the file in blocks this long, so a crash or a power cut loses
     // little more than this.
     static constexpr int kBlockMs = 50;
 
     explicit Recorder(RecorderContext& context) : m_ctx(context) {}
+
+    // The player a recording stops first.
+    void usePlayback(PlaybackControl& playback) { m_playback = &playback; }
+
+    // RecordingControl
+    void startScheduledRecording() override;
+    bool isRecording() const override { return m_ctx.state.IsRecording; }
+    void setEndedReaction(std::function<void()> reaction) override {
+        m_endedReaction = std::move(reaction);
+    }
 
     void cmdRecMan_Click();
     void cmdStopMan_Click();
@@ -72,8 +84,11 @@ private:
     QString rescueRecording(QFile& content, const QString& lostPath);
     // Record, Play and Open: off while a recording runs.
     void enableIdleButtons(bool enabled);
+    void stopPlayback();
 
     RecorderContext& m_ctx;
+    PlaybackControl* m_playback = nullptr;
+    std::function<void()> m_endedReaction;
     AudioFormat m_captureFormat;
     qint64 m_earlierFilesMs = 0;
     bool m_stopping = false;

@@ -4,7 +4,7 @@
 #include "ScheduleText.h"
 #include "ports/MainView.h"
 #include "ports/ScheduleView.h"
-#include "state/TextForms.h"
+#include "text/TextForms.h"
 
 #include <algorithm>
 

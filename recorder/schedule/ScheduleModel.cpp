@@ -1,6 +1,6 @@
 #include "ScheduleModel.h"
 
-#include "state/TextForms.h"
+#include "text/TextForms.h"
 
 namespace sonvale::schedule {
 

@@ -1,19 +1,8 @@
 #include "ScheduleText.h"
 
-#include "state/TextForms.h"
+#include "text/TextForms.h"
 
 namespace sonvale {
-
-void ReadClock(RecorderState& state, const QTime& now) {
-    // Always the recorder's own 12-hour form, so schedules also fire on 24-hour locales.
-    state.ClockText = twelveHourTimeText(now);
-    const QString& text = state.ClockText;
-    state.ClockAmPm = text.right(2);
-    state.ClockColonPos = static_cast<int>(text.indexOf(QLatin1Char(':'))) + 1;
-    state.ClockHour =
-        state.ClockColonPos == 2 ? text.left(1) : text.mid(state.ClockColonPos - 3, 2);
-    state.ClockMinute = text.mid(state.ClockColonPos, 2).toInt();
-}
 
 QString scheduleStatusText(const RecorderState& state) {
     static const char* const kWeekdays[] = {"Sun.",   "Mon.", "Tues.", "Wed.",

@@ -2,9 +2,7 @@
 
 #include "Schedule.h"
 #include "ScheduleModel.h"
-#include "ScheduleText.h"
-#include "recording/Recorder.h"
-#include "state/TextForms.h"
+#include "text/TextForms.h"
 
 namespace sonvale {
 
@@ -24,69 +22,75 @@ QDateTime minuteOf(const QDateTime& moment) {
 
 } // namespace
 
-ScheduleTimers::ScheduleTimers(RecorderContext& context, Recorder& recorder, Schedule& schedule)
-    : m_ctx(context), m_recorder(recorder), m_schedule(schedule),
+ScheduleTimers::ScheduleTimers(RecorderContext& context, RecordingControl& recording,
+                               Schedule& schedule)
+    : m_ctx(context), m_recording(recording), m_schedule(schedule),
       m_tFirstAutoMin(context.platform.timers.create(kIntervalMs)) {
     m_tFirstAutoMin->onTimeout = [this] { FirstMinuteGuard(); };
+    m_recording.setEndedReaction([this] { recordingEnded(); });
+}
+
+bool ScheduleTimers::inFiredMinute(const QDateTime& now) const {
+    return m_firedIn.isValid() && minuteOf(now) == m_firedIn;
 }
 
 void ScheduleTimers::StartCheck() {
-    RecorderState& s = m_ctx.state;
+    const RecorderState& s = m_ctx.state;
     if (!s.AutoRecScheduled)
         return;
     // One reading of the clock for the whole check: parts read at different moments could
     // match a minute the schedule does not name when the hour turns between two readings.
     const QDateTime now = m_ctx.platform.clock.now();
-    if (minuteOf(now) == m_firedIn)
+    if (inFiredMinute(now))
         return;
     if (s.RecOnce) {
-        s.TodayDate = shortDateText(now.date(), m_ctx.platform.clock.locale());
-        if (s.StartDate != s.TodayDate)
+        if (s.StartDate != shortDateText(now.date(), m_ctx.platform.clock.locale()))
             return;
     } else if (!s.RecDaily) {
-        s.TodayWeekday = schedule::weekdayNumber(now.date());
-        if (s.StartWeekday != s.TodayWeekday)
+        if (s.StartWeekday != schedule::weekdayNumber(now.date()))
             return;
     }
-    ReadClock(s, now.time());
-    m_readMinute = minuteOf(now);
+    m_clock = readClock(now.time());
+    if (s.StartAmPm != m_clock.amPm || s.StartHr != m_clock.hour || s.StartMin != m_clock.minute)
+        return;
+    m_ctx.tAutoRecSTARTchk->setEnabled(false);
+    m_firedIn = minuteOf(now);
+    m_tFirstAutoMin->setEnabled(true);
     CheckScheduledStart();
 }
 
 void ScheduleTimers::CheckScheduledStart() {
     RecorderState& s = m_ctx.state;
-    if (s.StartAmPm != s.ClockAmPm || s.StartHr != s.ClockHour || s.StartMin != s.ClockMinute)
-        return;
-    m_ctx.tAutoRecSTARTchk->setEnabled(false);
-    m_firedIn = m_readMinute;
-    s.FiredMinute = s.ClockMinute;
-    m_tFirstAutoMin->setEnabled(true);
-    if (s.IsRecording) {
+    if (m_recording.isRecording()) {
         m_ctx.platform.messages.show(QStringLiteral("Error!"), kFailedText, MessageIcon::None);
         return;
     }
     if (s.OutFileName.isEmpty())
         s.OutFileName = QStringLiteral("FreeTirel");
-    s.ScheduledOnce = s.RecOnce;
-    s.RecordKind = QStringLiteral("auto");
-    m_recorder.RecordNOW();
+    m_scheduledOnce = s.RecOnce;
+    m_recording.startScheduledRecording();
 }
 
 void ScheduleTimers::FirstMinuteGuard() {
-    RecorderState& s = m_ctx.state;
     const QDateTime now = m_ctx.platform.clock.now();
-    ReadClock(s, now.time());
-    // A recording that ended by its length has cleared FiredMinute already; the minute it
-    // started in still must not start another.
-    if (s.FiredMinute == s.ClockMinute || minuteOf(now) == m_firedIn) {
+    m_clock = readClock(now.time());
+    if (inFiredMinute(now)) {
         m_ctx.tAutoRecSTARTchk->setEnabled(false);
         return;
     }
     m_tFirstAutoMin->setEnabled(false);
-    s.FiredMinute = -1;
     // The next day or week: a repeating schedule that is still set listens again.
-    if (s.AutoRecScheduled && !s.RecOnce)
+    if (m_ctx.state.AutoRecScheduled && !m_ctx.state.RecOnce)
         m_ctx.tAutoRecSTARTchk->setEnabled(true);
+}
+
+void ScheduleTimers::recordingEnded() {
+    if (inFiredMinute(m_ctx.platform.clock.now()))
+        m_ctx.tAutoRecSTARTchk->setEnabled(false);
+    if (m_scheduledOnce) {
+        m_scheduledOnce = false;
+        m_schedule.cmdAutoRecCancel_Click();
+    }
 }
 
 void ScheduleTimers::resumeAfterStart() {

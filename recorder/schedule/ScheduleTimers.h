@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ports/RecorderContext.h"
+#include "ports/RecordingControl.h"
+#include "text/ClockText.h"
 
 #include <QDateTime>
 
@@ -8,7 +10,6 @@
 
 namespace sonvale {
 
-class Recorder;
 class Schedule;
 
 // The two one-second timers that turn an armed schedule into a recording: the start check
@@ -19,7 +20,7 @@ class ScheduleTimers {
 public:
     static constexpr int kIntervalMs = 1000;
 
-    ScheduleTimers(RecorderContext& context, Recorder& recorder, Schedule& schedule);
+    ScheduleTimers(RecorderContext& context, RecordingControl& recording, Schedule& schedule);
 
     // Each tick of tAutoRecSTARTchk.
     void StartCheck();
@@ -34,19 +35,28 @@ public:
     void resumeAfterStart();
 
     WindowTimer& tFirstAutoMin() { return *m_tFirstAutoMin; }
+    // The start check's latest reading of the clock.
+    const ClockReading& clock() const { return m_clock; }
+    // The minute (date and time) the schedule last fired in; null before it ever fired.
+    const QDateTime& firedIn() const { return m_firedIn; }
+    // The recording running now was started by a once-only schedule.
+    bool scheduledOnce() const { return m_scheduledOnce; }
 
     static const QString kFailedText;
 
 private:
+    // Whatever ended a recording: in the minute the schedule fired the start check stays
+    // off, and a once-only schedule is used up.
+    void recordingEnded();
+    bool inFiredMinute(const QDateTime& now) const;
+
     RecorderContext& m_ctx;
-    Recorder& m_recorder;
+    RecordingControl& m_recording;
     Schedule& m_schedule;
     std::unique_ptr<WindowTimer> m_tFirstAutoMin;
-    // The minute (date and time) the schedule last fired in. Stops a second start in that
-    // minute whatever clears FiredMinute meanwhile (a recording ending by its length).
+    ClockReading m_clock;
     QDateTime m_firedIn;
-    // The minute of the start check's reading of the clock.
-    QDateTime m_readMinute;
+    bool m_scheduledOnce = false;
 };
 
 } // namespace sonvale

@@ -32,7 +32,8 @@ RecorderApp::RecorderApp(Platform platform, SettingsBackend& store, EngineFactor
     m_ctx.tAutoRecENDchk = platform.timers.create(LengthCheck::kIntervalMs);
     m_ctx.tAutoRecENDchk->onTimeout = [this] { m_lengthCheck.Timer(); };
     m_ctx.tAutoRecSTARTchk = platform.timers.create(1000);
-    m_ctx.stopPlayback = [this] { m_player.StopPlayback(); };
+    m_recorder.usePlayback(m_player);
+    m_shell.usePlayback(m_player);
     m_ctx.platform.sleep.aboutToSleep = [this] { m_recorder.SystemSleeping(); };
     connectWindow();
     connectSchedule();
@@ -223,7 +224,6 @@ void RecorderApp::connectTray() {
 
 void RecorderApp::connectSchedule() {
     m_ctx.tAutoRecSTARTchk->onTimeout = [this] { m_scheduleTimers.StartCheck(); };
-    m_ctx.cancelSchedule = [this] { m_schedule.cmdAutoRecCancel_Click(); };
 }
 
 FormRecordSettings& RecorderApp::options() {

@@ -2,9 +2,9 @@
 
 #include "ports/MainView.h"
 #include "recording/Recorder.h"
-#include "schedule/ScheduleText.h"
 #include "state/SettingsStore.h"
-#include "state/TextForms.h"
+#include "schedule/ScheduleText.h"
+#include "text/TextForms.h"
 
 #include <QStringList>
 
@@ -162,13 +162,10 @@ void Shell::LoadFace() {
     view.setText(QStringLiteral("lblRecStatus"), diskStatusText(s.RecordedMB, s.FreeBytes));
 
     view.setToolTipsShown(s.ShowToolTips, s.MinToSysTray);
-    ReadClock(s, now.time());
 
     s.IsRecording = false;
-    s.ScheduledOnce = false;
     s.IsPlaying = false;
     s.IsPaused = false;
-    s.FiredMinute = -1;
 }
 
 bool Shell::LoadDevices() {
@@ -211,8 +208,8 @@ bool Shell::QueryUnload() {
         m_ctx.engine.record->Stop();
         s.RecorderRunning = false;
     }
-    if (s.IsPlaying && m_ctx.stopPlayback)
-        m_ctx.stopPlayback();
+    if (m_playback && m_playback->isPlaying())
+        m_playback->stopPlayback();
     return granted;
 }
 
@@ -248,8 +245,8 @@ void Shell::EndSession() {
         m_ctx.engine.record->Stop();
         s.RecorderRunning = false;
     }
-    if (s.IsPlaying && m_ctx.stopPlayback)
-        m_ctx.stopPlayback();
+    if (m_playback && m_playback->isPlaying())
+        m_playback->stopPlayback();
     Unload();
 }
 

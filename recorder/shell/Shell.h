@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ports/PlaybackControl.h"
 #include "ports/RecorderContext.h"
 
 namespace sonvale {
@@ -18,6 +19,8 @@ public:
     void LoadFace();
     bool LoadDevices();
     bool devicesLoaded() const { return m_devicesLoaded; }
+    // The player that closing and the session's end stop.
+    void usePlayback(PlaybackControl& playback) { m_playback = &playback; }
     // Every request to close the main window; false refuses it.
     bool QueryUnload();
     // Shutdown; runs once, after a close request was granted.
@@ -51,6 +54,7 @@ private:
 
     RecorderContext& m_ctx;
     Recorder& m_recorder;
+    PlaybackControl* m_playback = nullptr;
     EngineFactory m_engineFactory;
     bool m_unloaded = false;
     bool m_devicesLoaded = false;

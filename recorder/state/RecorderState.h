@@ -103,15 +103,6 @@ struct RecorderState {
     int StallTicks = 0;
     bool SilenceSplitDone = false;
     int UniqueNameCounter = 0;
-    int FiredMinute = -1;
-    bool ScheduledOnce = false;
-    QString ClockText;
-    QString ClockAmPm;
-    int ClockColonPos = 0;
-    QString ClockHour;
-    int ClockMinute = 0;
-    QString TodayDate;
-    int TodayWeekday = 0;
     int PlayOffset = 0;
     int PlayBlockSize = 0;
     bool SeekDragging = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/AudioEngine.h"
+#include "ports/AudioDisplay.h"
 
 #include <QWidget>
 

@@ -3,7 +3,7 @@
 // settings file may hold.
 
 #include "TestHarness.h"
-#include "options/FormatText.h"
+#include "text/FormatText.h"
 #include "recording/RecordFormat.h"
 #include "state/SettingsStore.h"
 

@@ -1,7 +1,7 @@
 // The options dialog's logic on a dialog of plain values: no widgets.
 
 #include "OptionsRig.h"
-#include "options/FormatText.h"
+#include "text/FormatText.h"
 #include "options/QualityTables.h"
 
 #include <QProcess>

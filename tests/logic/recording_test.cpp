@@ -244,7 +244,7 @@ TEST(Recording, ManualLengthStopsOneCountedSecondAfterTheSetLength) {
     r.run(1000);
     EXPECT_FALSE(r.state().IsRecording);
     EXPECT_EQ(r.state().TotalSeconds, 3601);
-    EXPECT_EQ(r.state().FiredMinute, -1);
+    EXPECT_FALSE(r.app->scheduleTimers().firedIn().isValid());
     EXPECT_EQ(r.files().size(), 1);
 }
 

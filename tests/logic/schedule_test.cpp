@@ -1,6 +1,7 @@
 #include "ScheduleRig.h"
 #include "schedule/ScheduleModel.h"
 #include "schedule/ScheduleText.h"
+#include "text/ClockText.h"
 
 #include <gtest/gtest.h>
 
@@ -33,12 +34,11 @@ TEST(ScheduleModel, ReadClockCutsTheTimeIntoTwelveHourParts) {
                  {QTime(12, 0, 59), "PM", 3, "12", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.time.toString().toStdString());
-        RecorderState s;
-        ReadClock(s, c.time);
-        EXPECT_EQ(s.ClockAmPm, QLatin1String(c.amPm));
-        EXPECT_EQ(s.ClockColonPos, c.colonPos);
-        EXPECT_EQ(s.ClockHour, QLatin1String(c.hour));
-        EXPECT_EQ(s.ClockMinute, c.minute);
+        const ClockReading clock = readClock(c.time);
+        EXPECT_EQ(clock.amPm, QLatin1String(c.amPm));
+        EXPECT_EQ(clock.colonPos, c.colonPos);
+        EXPECT_EQ(clock.hour, QLatin1String(c.hour));
+        EXPECT_EQ(clock.minute, c.minute);
     }
 }
 
@@ -308,7 +308,7 @@ TEST(ScheduleTimers, EachRepetitionRecordsOnItsDaysOnly) {
         EXPECT_EQ(r.state().AutoRecScheduled, !once);
         EXPECT_EQ(r.startCheck().isEnabled(), !once);
         EXPECT_EQ(r.status() == QStringLiteral("Auto - not scheduled"), once);
-        EXPECT_FALSE(r.state().ScheduledOnce);
+        EXPECT_FALSE(r.app->scheduleTimers().scheduledOnce());
     }
 }
 
@@ -327,7 +327,7 @@ TEST(ScheduleTimers, NeverTwiceInTheFiredMinute) {
         ASSERT_TRUE(r.state().IsRecording);
         EXPECT_FALSE(r.startCheck().isEnabled());
         EXPECT_TRUE(r.guard().isEnabled());
-        EXPECT_EQ(r.state().FiredMinute, 5);
+        EXPECT_EQ(r.app->scheduleTimers().firedIn(), at(kWednesday, 19, 5, 0));
         if (byHand) {
             r.passUntil(at(kWednesday, 19, 5, 20), kFineFrom, kFineTo);
             r.stop();
@@ -339,7 +339,6 @@ TEST(ScheduleTimers, NeverTwiceInTheFiredMinute) {
         EXPECT_EQ(r.starts.size(), 1u);
         // The minute is over: the guard has gone and the daily schedule listens again.
         EXPECT_FALSE(r.guard().isEnabled());
-        EXPECT_EQ(r.state().FiredMinute, -1);
         EXPECT_TRUE(r.startCheck().isEnabled());
         r.passUntil(at(kWednesday.addDays(1), 19, 7), kFineFrom, kFineTo);
         EXPECT_EQ(r.starts.size(), 2u);
@@ -400,7 +399,7 @@ TEST(ScheduleTimers, AManualRecordingAtTheMinuteIsLeftAloneWithOneMessage) {
     EXPECT_EQ(r.state().RecordPath, manualFile);
     EXPECT_EQ(r.files().size(), 1);
     EXPECT_TRUE(r.state().AutoRecScheduled);
-    EXPECT_FALSE(r.state().ScheduledOnce);
+    EXPECT_FALSE(r.app->scheduleTimers().scheduledOnce());
 
     r.stop();
     r.passUntil(at(kWednesday.addDays(1), 19, 6), kFineFrom, kFineTo);

@@ -238,9 +238,6 @@ TEST(StartUp, StatusDisplaysAndSoundActivationFollowTheSettings) {
     EXPECT_EQ(h.sim.record->releaseDb(), -50);
     EXPECT_EQ(h.sim.record->releaseMs(), 300);
     EXPECT_EQ(h.state().FreeBytes, *h.disk.free);
-    EXPECT_EQ(h.state().ClockHour, QStringLiteral("2"));
-    EXPECT_EQ(h.state().ClockMinute, 44);
-    EXPECT_EQ(h.state().ClockAmPm, QStringLiteral("PM"));
     const double dpi = h.window().logicalDpiX();
     EXPECT_EQ(h.window().pos(),
               QPoint(std::lround(3000 * dpi / 1440), std::lround(1500 * dpi / 1440)));

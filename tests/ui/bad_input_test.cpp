@@ -224,14 +224,17 @@ TEST(Handlers, NoExceptionLeavesAHandlerOfOurs) {
     EXPECT_EQ(received, 1);
 
     // A button's action that fails: the click returns, and the next one works again.
+    struct BrokenPlayer final : PlaybackControl {
+        bool isPlaying() const override { return true; }
+        void stopPlayback() override { throw std::runtime_error("player gone"); }
+    } broken;
     Harness h;
     h.start();
-    h.state().IsPlaying = true;
-    h.app->context().stopPlayback = [] { throw std::runtime_error("player gone"); };
+    h.app->recorder().usePlayback(broken);
     EXPECT_NO_THROW(h.window().button("cmdRecMan")->click());
     EXPECT_NO_THROW(h.window().findChild<QAbstractButton*>("cmdRecInvis")->click());
     EXPECT_FALSE(h.state().IsRecording);
-    h.app->context().stopPlayback = [&h] { h.state().IsPlaying = false; };
+    h.app->recorder().usePlayback(h.app->player());
     h.window().button("cmdRecMan")->click();
     EXPECT_TRUE(h.state().IsRecording);
 
@@ -241,8 +244,7 @@ TEST(Handlers, NoExceptionLeavesAHandlerOfOurs) {
     // A close request whose check fails part-way still lets the program end when no
     // recording runs.
     h.window().show();
-    h.state().IsPlaying = true;
-    h.app->context().stopPlayback = [] { throw std::runtime_error("player gone"); };
+    h.app->shell().usePlayback(broken);
     EXPECT_NO_THROW(h.window().close());
     EXPECT_TRUE(h.app->shell().unloaded());
 

@@ -1,6 +1,6 @@
 #include "FormatText.h"
 
-#include "state/TextForms.h"
+#include "TextForms.h"
 
 #include <array>
 #include <cmath>

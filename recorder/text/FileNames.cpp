@@ -1,6 +1,6 @@
-#include "RecordNames.h"
+#include "FileNames.h"
 
-#include "state/TextForms.h"
+#include "TextForms.h"
 
 namespace sonvale {
 
