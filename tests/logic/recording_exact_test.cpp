@@ -66,27 +66,27 @@ TEST(ExactRecording, StopAndPauseCutWhereTheyArePressed) {
         RampRig r;
         r.startRamp();
         r.record();
-        r.run(5050);
+        r.run(5030);
         r.stop();
         ASSERT_EQ(r.files().size(), 1);
-        EXPECT_EQ(spansOf(r.framesOf(r.files()[0])), Spans({span(0, framesFor(5050))}));
+        EXPECT_EQ(spansOf(r.framesOf(r.files()[0])), Spans({span(0, framesFor(5030))}));
     }
     {
         SCOPED_TRACE("pause and resume half-way through blocks");
         RampRig r;
         r.startRamp();
         r.record();
-        r.run(2550);
+        r.run(2530);
         r.pause();
         const QString shown = r.text("lblElapsedTime");
         r.run(2000);
         EXPECT_EQ(r.text("lblElapsedTime"), shown); // the pause is not counted
         r.pause();
-        r.run(2550);
+        r.run(2530);
         r.stop();
         ASSERT_EQ(r.files().size(), 1);
         EXPECT_EQ(spansOf(r.framesOf(r.files()[0])),
-                  Spans({span(0, framesFor(2550)), span(framesFor(4550), framesFor(2550))}));
+                  Spans({span(0, framesFor(2530)), span(framesFor(4530), framesFor(2530))}));
         EXPECT_EQ(r.state().TotalSeconds, 5);
     }
     {
@@ -94,11 +94,11 @@ TEST(ExactRecording, StopAndPauseCutWhereTheyArePressed) {
         RampRig r;
         r.startRamp();
         r.record();
-        r.run(3050);
+        r.run(3030);
         r.sim.record->failCapture(EngineError::kServerGone);
         EXPECT_FALSE(r.state().IsRecording);
         ASSERT_EQ(r.files().size(), 1);
-        EXPECT_EQ(spansOf(r.framesOf(r.files()[0])), Spans({span(0, framesFor(3050))}));
+        EXPECT_EQ(spansOf(r.framesOf(r.files()[0])), Spans({span(0, framesFor(3030))}));
     }
 }
 

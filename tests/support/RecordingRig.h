@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include "TestHarness.h"
 
 #include <QDir>
@@ -19,14 +21,17 @@ struct Rig : Harness {
 
     QString out() const { return folder.path() + QStringLiteral("/My Recordings/"); }
 
-    // Moves time forward in 50 ms steps; the sound card's Timer comes once its period is
-    // full, the length check every 200 ms.
+    // Moves time forward in steps of up to 50 ms; the sound card's Timer comes once its
+    // period is full, the length check every 200 ms.
     void run(int ms) {
-        for (int t = 0; t < ms; t += 50) {
-            clock.current = clock.current.addMSecs(50);
-            sim.record->advance(50);
-            elapsedMs += 50;
-            if (elapsedMs % 200 == 0)
+        for (int t = 0; t < ms;) {
+            const int step = std::min(50, ms - t);
+            clock.current = clock.current.addMSecs(step);
+            sim.record->advance(step);
+            t += step;
+            const int before = elapsedMs;
+            elapsedMs += step;
+            if (elapsedMs / 200 > before / 200)
                 lengthCheckTimer().fire();
         }
     }

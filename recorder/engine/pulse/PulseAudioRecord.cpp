@@ -147,19 +147,15 @@ void PulseAudioRecord::Start() {
         static_cast<std::size_t>(m_format.rate) * m_format.channels * kRingSeconds;
     m_ring.reset(ringSamples);
     m_gate.prepare(m_format.rate, m_format.channels, capture::CaptureGate::kPrerollMs);
-    ++m_generation;
     m_delivered.store(0);
     m_received.store(0);
     m_drainTarget.store(-1);
     m_dropped.store(0);
     m_streamFailed.store(false);
-    m_blockCount = 0;
     m_popped = 0;
     m_countBase = 0;
-    m_pending.clear();
-    m_pending.reserve(static_cast<std::size_t>(std::max(m_blockFrames, 1)) * m_format.channels);
-    m_drain.resize(static_cast<std::size_t>(m_format.samplesFor(kDrainPeriods * kTimerPeriodMs)) *
-                   m_format.channels);
+    m_cutter.begin(m_blockFrames, m_format.channels,
+                   m_format.samplesFor(kDrainPeriods * kTimerPeriodMs));
     m_recent.assign(kRecentFrames * m_format.channels, 0);
     m_ticksSinceCheck = 0;
     m_receivedAtCheck = 0;
@@ -195,7 +191,7 @@ void PulseAudioRecord::Start() {
 
 void PulseAudioRecord::closeStream() {
     m_timer.stop();
-    ++m_generation;
+    m_cutter.end();
     m_stream.reset();
 }
 
@@ -203,8 +199,6 @@ void PulseAudioRecord::Stop() {
     closeStream();
     // Nothing of a finished recording stays in memory: the next Start sizes afresh.
     m_ring.release();
-    std::vector<std::int16_t>().swap(m_pending);
-    std::vector<std::int16_t>().swap(m_drain);
     std::vector<std::int16_t>().swap(m_recent);
 }
 
@@ -217,11 +211,11 @@ void PulseAudioRecord::RestartCount() {
     // holds, and all that follows, belongs to the next one.
     m_countBase = m_delivered.load() -
                   static_cast<std::int64_t>(m_ring.available()) / std::max(m_format.channels, 1);
-    m_blockCount = 0;
+    m_cutter.restartCount();
 }
 
 void PulseAudioRecord::DrainArray() {
-    if (!m_stream || m_delivering)
+    if (!m_stream || m_cutter.delivering())
         return;
     waitForServerBuffer();
     deliverBlocks(true);
@@ -296,63 +290,39 @@ void PulseAudioRecord::fail(int error) {
     emit CaptureFailed(error);
 }
 
-void PulseAudioRecord::keepRecent(std::size_t got) {
+void PulseAudioRecord::keepRecent(const std::int16_t* samples, std::size_t got) {
     // The newest samples, for the display.
     if (got >= m_recent.size()) {
-        std::copy(m_drain.begin() + static_cast<std::ptrdiff_t>(got - m_recent.size()),
-                  m_drain.begin() + static_cast<std::ptrdiff_t>(got), m_recent.begin());
+        std::copy(samples + (got - m_recent.size()), samples + got, m_recent.begin());
     } else if (got > 0) {
         std::move(m_recent.begin() + static_cast<std::ptrdiff_t>(got), m_recent.end(),
                   m_recent.begin());
-        std::copy_n(m_drain.begin(), got, m_recent.end() - static_cast<std::ptrdiff_t>(got));
+        std::copy_n(samples, got, m_recent.end() - static_cast<std::ptrdiff_t>(got));
     }
 }
 
 void PulseAudioRecord::deliverBlocks(bool rest) {
-    if (m_delivering)
+    if (!m_stream)
         return;
-    m_delivering = true;
-    const std::uint64_t generation = m_generation;
     const auto channels = static_cast<std::size_t>(m_format.channels);
-    const std::size_t blockSamples =
-        static_cast<std::size_t>(std::max(m_blockFrames, 0)) * channels;
-    // A handler may stop or restart capture; whatever this loop still holds then is stale.
-    auto current = [&] { return m_stream.get() && m_generation == generation; };
-    bool more = true;
-    while (more && current()) {
-        const std::size_t got = m_ring.pop(m_drain.data(), m_drain.size());
-        more = got == m_drain.size();
-        m_popped += static_cast<std::int64_t>(got / channels);
-        keepRecent(got);
-        std::size_t used = 0;
-        while (blockSamples > 0 && used < got && current()) {
-            const std::size_t take = std::min(blockSamples - m_pending.size(), got - used);
-            m_pending.insert(m_pending.end(), m_drain.begin() + static_cast<std::ptrdiff_t>(used),
-                             m_drain.begin() + static_cast<std::ptrdiff_t>(used + take));
-            used += take;
-            if (m_pending.size() == blockSamples) {
-                m_lastBlock.assign(m_pending.begin(), m_pending.end());
-                m_pending.clear();
-                emit EndArrayRecord(++m_blockCount);
-            }
-        }
-    }
-    if (rest && current() && !m_pending.empty()) {
-        m_lastBlock.assign(m_pending.begin(), m_pending.end());
-        m_pending.clear();
-        emit EndArrayRecord(++m_blockCount);
-    }
-    m_delivering = false;
+    m_cutter.deliver(
+        [this, channels](std::int16_t* into, std::size_t room) {
+            const std::size_t got = m_ring.pop(into, room);
+            m_popped += static_cast<std::int64_t>(got / channels);
+            keepRecent(into, got);
+            return got;
+        },
+        rest, [this](int block) { emit EndArrayRecord(block); });
 }
 
 void PulseAudioRecord::tick() {
-    const std::uint64_t generation = m_generation;
+    const std::uint64_t generation = m_cutter.generation();
     deliverBlocks(false);
-    if (!m_stream || m_generation != generation)
+    if (!m_stream || m_cutter.generation() != generation)
         return;
     const bool failed = m_streamFailed.load() || !serverAnswers();
     emit Timer(CurrentSamples(), m_gate.takeLevel(0), m_gate.takeLevel(1));
-    if (failed && m_stream.get() && m_generation == generation)
+    if (failed && m_stream.get() && m_cutter.generation() == generation)
         fail(EngineError::kServerGone);
 }
 

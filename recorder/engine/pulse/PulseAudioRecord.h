@@ -4,6 +4,7 @@
 #include "PulseConnection.h"
 #include "PulseStream.h"
 #include "engine/AudioEngine.h"
+#include "engine/capture/BlockCutter.h"
 #include "engine/capture/CaptureGate.h"
 #include "engine/capture/CapturePacing.h"
 #include "engine/capture/SampleRing.h"
@@ -48,7 +49,7 @@ public:
     void Stop() override;
     int LastError() const override { return m_lastError; }
     qint64 CurrentSamples() override;
-    SampleBlock GetArray() override { return m_lastBlock; }
+    SampleBlock GetArray() override { return m_cutter.lastBlock(); }
     DisplayData GetDisplayArray(int points) override;
     void DrainArray() override;
     void RestartCount() override;
@@ -79,7 +80,7 @@ private:
     // Cuts what the ring holds into blocks and raises EndArrayRecord for each; with `rest`
     // the samples short of a whole block go out too.
     void deliverBlocks(bool rest);
-    void keepRecent(std::size_t count);
+    void keepRecent(const std::int16_t* samples, std::size_t count);
     // Waits (briefly) until the server has handed over what it captured before this call.
     void waitForServerBuffer();
     void closeStream();
@@ -107,21 +108,14 @@ private:
     std::shared_ptr<std::atomic<bool>> m_devicesNewsPending =
         std::make_shared<std::atomic<bool>>(false);
     int m_lastError = 0;
-    int m_blockCount = 0;
     std::int64_t m_popped = 0;    // UI side: frames taken from the ring since Start
     std::int64_t m_countBase = 0; // UI side: where CurrentSamples counts from
-    // Changes with every Start and Stop, so a delivery loop notices when an event handler
-    // stopped or restarted capture under it.
-    std::uint64_t m_generation = 0;
-    bool m_delivering = false;
+    capture::BlockCutter m_cutter; // UI side
     int m_ticksSinceCheck = 0;
     std::int64_t m_receivedAtCheck = 0;
 
     QTimer m_timer;
-    std::vector<std::int16_t> m_drain;   // UI side: what the ring gave this tick
-    std::vector<std::int16_t> m_pending; // UI side: samples of the block being filled
-    std::vector<std::int16_t> m_recent;  // UI side: the newest samples, for the display
-    SampleBlock m_lastBlock;
+    std::vector<std::int16_t> m_recent; // UI side: the newest samples, for the display
 };
 
 } // namespace sonvale::pulse

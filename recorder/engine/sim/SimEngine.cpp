@@ -124,14 +124,15 @@ void SimAudioRecord::Start() {
     m_currentSamples = 0;
     m_framesCaptured = 0;
     m_captureRemainder = 0;
-    m_blockCount = 0;
     m_gate.prepare(m_format.rate, m_format.channels, capture::CaptureGate::kPrerollMs);
-    m_pending.clear();
+    m_captured.clear();
+    m_cutter.begin(m_blockSize, m_format.channels, m_format.samplesFor(2 * timerPeriodMs));
 }
 
 void SimAudioRecord::Stop() {
     m_running = false;
-    m_pending.clear();
+    m_captured.clear();
+    m_cutter.end();
 }
 
 void SimAudioRecord::failCapture(int error) {
@@ -142,7 +143,10 @@ void SimAudioRecord::failCapture(int error) {
 }
 
 DisplayData SimAudioRecord::GetDisplayArray(int points) {
-    return displayFrom(m_pending.empty() ? m_lastBlock : m_pending, m_format.channels, points);
+    const SampleBlock& newest = !m_captured.empty()           ? m_captured
+                                : !m_cutter.pending().empty() ? m_cutter.pending()
+                                                              : m_cutter.lastBlock();
+    return displayFrom(newest, m_format.channels, points);
 }
 
 void SimAudioRecord::capture(int ms) {
@@ -162,7 +166,7 @@ void SimAudioRecord::capture(int ms) {
     }
     m_gate.process(m_chunk.data(), m_chunk.size(),
                    [this](const std::int16_t* samples, std::size_t count) {
-                       m_pending.insert(m_pending.end(), samples, samples + count);
+                       m_captured.insert(m_captured.end(), samples, samples + count);
                        m_currentSamples += static_cast<qint64>(count) / m_format.channels;
                    });
 }
@@ -174,16 +178,16 @@ void SimAudioRecord::tick() {
 }
 
 void SimAudioRecord::emitBlocks(bool rest) {
-    const size_t blockValues = static_cast<size_t>(m_blockSize) * m_format.channels;
-    if (blockValues == 0)
+    if (!m_running)
         return;
-    while (m_running && !m_pending.empty() && (rest || m_pending.size() >= blockValues)) {
-        const size_t take = std::min(blockValues, m_pending.size());
-        m_lastBlock.assign(m_pending.begin(),
-                           m_pending.begin() + static_cast<std::ptrdiff_t>(take));
-        m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(take));
-        emit EndArrayRecord(++m_blockCount);
-    }
+    m_cutter.deliver(
+        [this](std::int16_t* into, std::size_t room) {
+            const std::size_t got = std::min(room, m_captured.size());
+            std::copy_n(m_captured.begin(), got, into);
+            m_captured.erase(m_captured.begin(), m_captured.begin() + static_cast<std::ptrdiff_t>(got));
+            return got;
+        },
+        rest, [this](int block) { emit EndArrayRecord(block); });
 }
 
 void SimAudioRecord::DrainArray() {
@@ -192,7 +196,7 @@ void SimAudioRecord::DrainArray() {
 
 void SimAudioRecord::RestartCount() {
     m_currentSamples = 0;
-    m_blockCount = 0;
+    m_cutter.restartCount();
 }
 
 void SimAudioRecord::advance(int ms) {

@@ -4,6 +4,7 @@
 // level, and events fired only when the test advances its clock.
 
 #include "engine/AudioEngine.h"
+#include "engine/capture/BlockCutter.h"
 #include "engine/capture/CaptureGate.h"
 #include "engine/capture/CapturePacing.h"
 
@@ -81,7 +82,7 @@ public:
     void Stop() override;
     int LastError() const override { return m_lastError; }
     qint64 CurrentSamples() override { return m_currentSamples; }
-    SampleBlock GetArray() override { return m_lastBlock; }
+    SampleBlock GetArray() override { return m_cutter.lastBlock(); }
     DisplayData GetDisplayArray(int points) override;
     void DrainArray() override;
     void RestartCount() override;
@@ -115,9 +116,9 @@ private:
     SampleBlock m_chunk;
     int m_clockRemainderMs = 0;
     int m_captureRemainder = 0; // thousandths of a frame not yet captured
-    int m_blockCount = 0;
-    SampleBlock m_pending;
-    SampleBlock m_lastBlock;
+    SampleBlock m_captured;     // past the gate, not yet cut into blocks
+    // The real card's cutter: blocks, and what a handler that stops or restarts capture sees.
+    capture::BlockCutter m_cutter;
 };
 
 // Files are real files on disk holding the raw interleaved samples, so tests can look at
