@@ -61,49 +61,38 @@ int PulseAudioRecord::DeviceCount() {
         if (const auto snapshot = m_connection->snapshot())
             m_devices = buildDeviceMap(*snapshot);
     }
-    return m_devices.empty() ? 0 : static_cast<int>(m_devices.size()) - 1;
+    return m_choice.count();
 }
 
 void PulseAudioRecord::SelectDevice(int index) {
     if (m_devices.empty())
         DeviceCount();
-    if (index >= 0 && index < static_cast<int>(m_devices.size()))
-        m_device = index;
+    m_choice.selectDevice(index);
 }
 
 bool PulseAudioRecord::DeviceUsable() {
-    return m_device < static_cast<int>(m_devices.size()) && m_devices[m_device].usable;
+    return m_choice.usable();
 }
 
 QString PulseAudioRecord::DeviceName() {
-    return DeviceUsable() ? m_devices[m_device].name : QString();
+    return m_choice.deviceName();
 }
 
 int PulseAudioRecord::SourceCount() {
-    return DeviceUsable() ? static_cast<int>(m_devices[m_device].inputs.size()) : 0;
+    return m_choice.inputCount();
 }
 
 void PulseAudioRecord::SelectSource(int index) {
-    if (index >= 1 && index <= SourceCount())
-        m_input = index;
-}
-
-const InputEntry* PulseAudioRecord::selectedInput() const {
-    if (m_device >= static_cast<int>(m_devices.size()))
-        return nullptr;
-    const auto& inputs = m_devices[m_device].inputs;
-    if (m_input < 1 || m_input > static_cast<int>(inputs.size()))
-        return nullptr;
-    return &inputs[m_input - 1];
+    m_choice.selectInput(index);
 }
 
 QString PulseAudioRecord::SourceName() {
-    const InputEntry* input = selectedInput();
+    const InputEntry* input = m_choice.input();
     return input ? input->name : QString();
 }
 
 void PulseAudioRecord::SetSourceSelected(bool selected) {
-    const InputEntry* input = selectedInput();
+    const InputEntry* input = m_choice.input();
     if (!selected || !input)
         return;
     m_recorded = *input;
@@ -112,7 +101,7 @@ void PulseAudioRecord::SetSourceSelected(bool selected) {
 }
 
 int PulseAudioRecord::SourceVolume() {
-    const InputEntry* input = selectedInput();
+    const InputEntry* input = m_choice.input();
     if (!input || !m_connection)
         return 0;
     const auto volume = m_connection->sourceVolume(input->source);
@@ -123,7 +112,7 @@ int PulseAudioRecord::SourceVolume() {
 }
 
 void PulseAudioRecord::SetSourceVolume(int volume) {
-    const InputEntry* input = selectedInput();
+    const InputEntry* input = m_choice.input();
     if (!input || !m_connection)
         return;
     // Reading and setting share one deadline. Our scale is coarser than the server's: a

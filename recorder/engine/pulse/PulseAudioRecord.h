@@ -7,6 +7,7 @@
 #include "engine/capture/BlockCutter.h"
 #include "engine/capture/CaptureGate.h"
 #include "engine/capture/CapturePacing.h"
+#include "engine/capture/DeviceChoice.h"
 #include "engine/capture/SampleRing.h"
 
 #include <QTimer>
@@ -28,7 +29,7 @@ public:
 
     int DeviceCount() override;
     void SelectDevice(int index) override;
-    int SelectedDevice() const override { return m_device; }
+    int SelectedDevice() const override { return m_choice.selectedDevice(); }
     bool DeviceUsable() override;
     QString DeviceName() override;
     int SourceCount() override;
@@ -72,7 +73,6 @@ private:
     bool ensureConnection();
     // Has the server report sources and outputs coming and going, as DevicesChanged.
     void watchDevices();
-    const InputEntry* selectedInput() const;
     void deliver(const std::int16_t* samples, std::size_t count);
     void tick();
     // Whether the server is still there, asking its connection only now and then.
@@ -89,8 +89,7 @@ private:
     ConnectionKeeper m_keeper;
     std::unique_ptr<PulseConnection> m_connection;
     std::vector<DeviceEntry> m_devices;
-    int m_device = 0;
-    int m_input = 1;
+    capture::DeviceChoice<DeviceEntry, &DeviceEntry::inputs> m_choice{m_devices};
     std::optional<InputEntry> m_recorded;
     int m_activationMode = 1;
 

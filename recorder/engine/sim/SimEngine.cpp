@@ -44,55 +44,49 @@ void SimAudioRecord::setInputLevel(int left, int right) {
 }
 
 int SimAudioRecord::DeviceCount() {
-    return std::max(0, static_cast<int>(devices.size()) - 1);
+    return m_choice.count();
 }
 
 void SimAudioRecord::SelectDevice(int index) {
-    if (index >= 0 && index < static_cast<int>(devices.size()))
-        m_device = index;
+    m_choice.selectDevice(index);
 }
 
 bool SimAudioRecord::DeviceUsable() {
-    return m_device < static_cast<int>(devices.size()) && devices[m_device].usable;
+    return m_choice.usable();
 }
 
 QString SimAudioRecord::DeviceName() {
-    return DeviceUsable() ? devices[m_device].name : QString();
+    return m_choice.deviceName();
 }
 
 int SimAudioRecord::SourceCount() {
-    return DeviceUsable() ? static_cast<int>(devices[m_device].sources.size()) : 0;
+    return m_choice.inputCount();
 }
 
 void SimAudioRecord::SelectSource(int index) {
-    if (index >= 1 && index <= SourceCount())
-        m_source = index;
-}
-
-SimSource* SimAudioRecord::source() {
-    if (m_source < 1 || m_source > SourceCount())
-        return nullptr;
-    return &devices[m_device].sources[m_source - 1];
+    m_choice.selectInput(index);
 }
 
 QString SimAudioRecord::SourceName() {
-    return source() ? source()->name : QString();
+    const SimSource* source = m_choice.input();
+    return source ? source->name : QString();
 }
 
 void SimAudioRecord::SetSourceSelected(bool selected) {
-    if (selected && source()) {
-        m_recordedDevice = m_device;
-        m_recordedSource = m_source;
+    if (selected && m_choice.input()) {
+        m_recordedDevice = m_choice.selectedDevice();
+        m_recordedSource = m_choice.selectedInput();
     }
 }
 
 int SimAudioRecord::SourceVolume() {
-    return source() ? source()->volume : 0;
+    const SimSource* source = m_choice.input();
+    return source ? source->volume : 0;
 }
 
 void SimAudioRecord::SetSourceVolume(int volume) {
-    if (source())
-        source()->volume = std::clamp(volume, 0, 65535);
+    if (SimSource* source = m_choice.input())
+        source->volume = std::clamp(volume, 0, 65535);
 }
 
 void SimAudioRecord::SetSoundActivation(bool on) {

@@ -7,6 +7,7 @@
 #include "engine/capture/BlockCutter.h"
 #include "engine/capture/CaptureGate.h"
 #include "engine/capture/CapturePacing.h"
+#include "engine/capture/DeviceChoice.h"
 
 #include <QFile>
 
@@ -49,7 +50,7 @@ public:
     bool running() const { return m_running; }
     int recordedDevice() const { return m_recordedDevice; }
     int recordedSource() const { return m_recordedSource; }
-    int selectedSource() const { return m_source; }
+    int selectedSource() const { return m_choice.selectedInput(); }
     bool soundActivation() const { return m_activation; }
     int activationMode() const { return m_activationMode; }
     int attackDb() const { return m_attackDb; }
@@ -61,7 +62,7 @@ public:
 
     int DeviceCount() override;
     void SelectDevice(int index) override;
-    int SelectedDevice() const override { return m_device; }
+    int SelectedDevice() const override { return m_choice.selectedDevice(); }
     bool DeviceUsable() override;
     QString DeviceName() override;
     int SourceCount() override;
@@ -88,13 +89,11 @@ public:
     void RestartCount() override;
 
 private:
-    SimSource* source();
     void emitBlocks(bool rest);
     void capture(int ms);
     void tick();
 
-    int m_device = 0;
-    int m_source = 1;
+    capture::DeviceChoice<SimDevice, &SimDevice::sources> m_choice{devices};
     int m_recordedDevice = -1;
     int m_recordedSource = -1;
     bool m_activation = false;
