@@ -7,9 +7,9 @@ namespace sonvale {
 
 namespace {
 
-const QString kDevices = QStringLiteral("cboDevices");
-const QString kSources = QStringLiteral("cboInputSources");
-const QString kRecVol = QStringLiteral("slRecVol");
+constexpr auto kDevices = OptionsControl::cboDevices;
+constexpr auto kSources = OptionsControl::cboInputSources;
+constexpr auto kRecVol = OptionsControl::slRecVol;
 
 const QString kNoSourcesTitle =
     QStringLiteral("Select different Recording Device or Enable Input Sources");
@@ -40,13 +40,13 @@ DeviceOptions::DeviceOptions(RecorderContext& context, OptionsControls& controls
     m_controls.on(kDevices, [this] { cboDevices_Click(); });
     m_controls.on(kSources, [this] { cboInputSources_Click(); });
     m_controls.on(kRecVol, [this] { SetRecVolPercentNcaption(); });
-    m_controls.on(QStringLiteral("optPreviewLvl"), [this] { m_ctx.state.PreviewLvl = true; });
-    m_controls.on(QStringLiteral("optAutoSetLvl"), [this] {
+    m_controls.on(OptionsControl::optPreviewLvl, [this] { m_ctx.state.PreviewLvl = true; });
+    m_controls.on(OptionsControl::optAutoSetLvl, [this] {
         m_ctx.state.PreviewLvl = false;
         m_ctx.state.LevelSetDone = false;
     });
-    m_controls.on(QStringLiteral("cmdGo"), [this] { startLevelCheck(m_ctx, false); });
-    m_controls.on(QStringLiteral("cmdPlayVol"), [this] { cmdPlayVol_Click(); });
+    m_controls.on(OptionsControl::cmdGo, [this] { startLevelCheck(m_ctx, false); });
+    m_controls.on(OptionsControl::cmdPlayVol, [this] { cmdPlayVol_Click(); });
 }
 
 QStringList DeviceOptions::usableDeviceNames(AudioRecord& record) const {
@@ -147,7 +147,7 @@ QString DeviceOptions::percentText(int sliderValue) {
 void DeviceOptions::SetRecVolPercentNcaption() {
     OptionsView& view = m_controls.view();
     const int value = view.sliderValue(kRecVol);
-    view.setText(QStringLiteral("lblVolPerc"), percentText(value));
+    view.setText(OptionsControl::lblVolPerc, percentText(value));
     m_ctx.state.RecVol = value;
     if (!m_recVolDragging)
         m_ctx.engine.record->SetSourceVolume(value);

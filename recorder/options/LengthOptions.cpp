@@ -1,12 +1,18 @@
 #include "LengthOptions.h"
 
+#include <iterator>
+
 namespace sonvale {
 
 namespace {
 
-const QStringList kLengthLists{QStringLiteral("cmbManHrs"), QStringLiteral("cmbManMin"),
-                               QStringLiteral("cmbManSec")};
-constexpr int kLimitOptions = 6;
+constexpr OptionsControl kLengthLists[]{OptionsControl::cmbManHrs, OptionsControl::cmbManMin,
+                                        OptionsControl::cmbManSec};
+// The split limits' options, in the order of OptLimitIndex.
+constexpr OptionsControl kLimitOptions[]{OptionsControl::optLimit0, OptionsControl::optLimit1,
+                                         OptionsControl::optLimit2, OptionsControl::optLimit3,
+                                         OptionsControl::optLimit4, OptionsControl::optLimit5};
+constexpr int kLimitOptionCount = static_cast<int>(std::size(kLimitOptions));
 // The sound-activation values a first start has.
 constexpr int kDefaultAttackDB = -40;
 constexpr int kDefaultReleaseDB = -40;
@@ -19,8 +25,8 @@ QStringList numbers(int last) {
     return list;
 }
 
-QString limitOption(int index) {
-    return QStringLiteral("optLimit%1").arg(index);
+OptionsControl limitOption(int index) {
+    return kLimitOptions[index];
 }
 
 } // namespace
@@ -28,7 +34,7 @@ QString limitOption(int index) {
 LengthOptions::LengthOptions(RecorderContext& context, OptionsControls& controls)
     : m_ctx(context), m_controls(controls) {
     RecorderState& s = m_ctx.state;
-    const auto lengthPart = [this](const QString& list, int RecorderState::*part) {
+    const auto lengthPart = [this](OptionsControl list, int RecorderState::*part) {
         m_controls.on(list, [this, list, part] {
             m_ctx.state.*part = std::max(0, m_controls.view().listIndex(list));
             recomputeLength();
@@ -37,45 +43,45 @@ LengthOptions::LengthOptions(RecorderContext& context, OptionsControls& controls
     lengthPart(kLengthLists[0], &RecorderState::mRecordHrs);
     lengthPart(kLengthLists[1], &RecorderState::mRecordMin);
     lengthPart(kLengthLists[2], &RecorderState::mRecordSec);
-    m_controls.on(QStringLiteral("optUnlimited"), [this] { chooseUnlimited(); });
-    m_controls.on(QStringLiteral("optSpecify"), [this] { chooseSpecify(); });
+    m_controls.on(OptionsControl::optUnlimited, [this] { chooseUnlimited(); });
+    m_controls.on(OptionsControl::optSpecify, [this] { chooseSpecify(); });
 
-    for (int i = 0; i < kLimitOptions; ++i)
+    for (int i = 0; i < kLimitOptionCount; ++i)
         m_controls.on(limitOption(i), [this, i] { m_ctx.state.OptLimitIndex = i; });
-    m_controls.on(QStringLiteral("txtCustMin"),
-                  [this] { storeCustom(QStringLiteral("txtCustMin"), &RecorderState::CustMin); });
-    m_controls.on(QStringLiteral("txtCustMB"),
-                  [this] { storeCustom(QStringLiteral("txtCustMB"), &RecorderState::CustMB); });
-    m_controls.on(QStringLiteral("chkLimitLenSize"), [this] {
-        m_ctx.state.LimitLenSize = m_controls.view().isChecked(QStringLiteral("chkLimitLenSize"));
+    m_controls.on(OptionsControl::txtCustMin,
+                  [this] { storeCustom(OptionsControl::txtCustMin, &RecorderState::CustMin); });
+    m_controls.on(OptionsControl::txtCustMB,
+                  [this] { storeCustom(OptionsControl::txtCustMB, &RecorderState::CustMB); });
+    m_controls.on(OptionsControl::chkLimitLenSize, [this] {
+        m_ctx.state.LimitLenSize = m_controls.view().isChecked(OptionsControl::chkLimitLenSize);
     });
-    m_controls.on(QStringLiteral("chkSoundActiv"), [this] {
-        const bool on = m_controls.view().isChecked(QStringLiteral("chkSoundActiv"));
+    m_controls.on(OptionsControl::chkSoundActiv, [this] {
+        const bool on = m_controls.view().isChecked(OptionsControl::chkSoundActiv);
         m_ctx.state.UseSoundActiv = on ? 1 : 0;
         m_ctx.engine.record->SetSoundActivation(on);
     });
-    m_controls.on(QStringLiteral("optSilNewFile"), [&s] { s.CrNewFile = true; });
-    m_controls.on(QStringLiteral("optSilRemvSil"), [&s] { s.CrNewFile = false; });
+    m_controls.on(OptionsControl::optSilNewFile, [&s] { s.CrNewFile = true; });
+    m_controls.on(OptionsControl::optSilRemvSil, [&s] { s.CrNewFile = false; });
 
-    m_controls.on(QStringLiteral("slAttackDB"), [this] {
-        const int value = m_controls.view().sliderValue(QStringLiteral("slAttackDB"));
+    m_controls.on(OptionsControl::slAttackDB, [this] {
+        const int value = m_controls.view().sliderValue(OptionsControl::slAttackDB);
         m_ctx.state.AttackDB = value;
-        m_controls.view().setText(QStringLiteral("lblAttackDB"), QString::number(value));
+        m_controls.view().setText(OptionsControl::lblAttackDB, QString::number(value));
         m_ctx.engine.record->SetAttackLevel(value);
     });
-    m_controls.on(QStringLiteral("slReleaseDB"), [this] {
-        const int value = m_controls.view().sliderValue(QStringLiteral("slReleaseDB"));
+    m_controls.on(OptionsControl::slReleaseDB, [this] {
+        const int value = m_controls.view().sliderValue(OptionsControl::slReleaseDB);
         m_ctx.state.ReleaseDB = value;
-        m_controls.view().setText(QStringLiteral("lblReleaseDB"), QString::number(value));
+        m_controls.view().setText(OptionsControl::lblReleaseDB, QString::number(value));
         m_ctx.engine.record->SetReleaseLevel(value);
     });
-    m_controls.on(QStringLiteral("slReleaseMS"), [this] {
-        const int tenths = m_controls.view().sliderValue(QStringLiteral("slReleaseMS"));
+    m_controls.on(OptionsControl::slReleaseMS, [this] {
+        const int tenths = m_controls.view().sliderValue(OptionsControl::slReleaseMS);
         m_ctx.state.ReleaseMS = tenths;
-        m_controls.view().setText(QStringLiteral("lblReleaseMS"), QString::number(tenths / 10.0));
+        m_controls.view().setText(OptionsControl::lblReleaseMS, QString::number(tenths / 10.0));
         m_ctx.engine.record->SetReleaseTime(tenths * 100);
     });
-    m_controls.on(QStringLiteral("cmdRestSndActvDef"), [this] { restoreActivationDefaults(); });
+    m_controls.on(OptionsControl::cmdRestSndActvDef, [this] { restoreActivationDefaults(); });
 }
 
 void LengthOptions::recomputeLength() {
@@ -87,7 +93,7 @@ void LengthOptions::chooseUnlimited() {
     RecorderState& s = m_ctx.state;
     s.mUnlimited = true;
     s.mSpecify = false;
-    for (const QString& list : kLengthLists)
+    for (const OptionsControl list : kLengthLists)
         m_controls.view().setEnabled(list, false);
     s.mLenTotSec = kUnlimitedSeconds;
 }
@@ -96,7 +102,7 @@ void LengthOptions::chooseSpecify() {
     RecorderState& s = m_ctx.state;
     s.mUnlimited = false;
     s.mSpecify = true;
-    for (const QString& list : kLengthLists)
+    for (const OptionsControl list : kLengthLists)
         m_controls.view().setEnabled(list, true);
     recomputeLength();
 }
@@ -114,28 +120,28 @@ void LengthOptions::loadManualLength() {
     for (int i = 0; i < 3; ++i)
         m_controls.select(kLengthLists[i], parts[i]);
     recomputeLength();
-    m_controls.setOption(QStringLiteral("optUnlimited"), unlimited);
-    m_controls.setOption(QStringLiteral("optSpecify"), specify);
+    m_controls.setOption(OptionsControl::optUnlimited, unlimited);
+    m_controls.setOption(OptionsControl::optSpecify, specify);
 }
 
 void LengthOptions::loadSplitAndActivation() {
     RecorderState& s = m_ctx.state;
-    m_controls.check(QStringLiteral("chkLimitLenSize"), s.LimitLenSize == 1);
-    if (s.OptLimitIndex >= 0 && s.OptLimitIndex < kLimitOptions)
+    m_controls.check(OptionsControl::chkLimitLenSize, s.LimitLenSize == 1);
+    if (s.OptLimitIndex >= 0 && s.OptLimitIndex < kLimitOptionCount)
         m_controls.setOption(limitOption(s.OptLimitIndex), true);
-    m_controls.setText(QStringLiteral("txtCustMin"), QString::number(s.CustMin));
-    m_controls.setText(QStringLiteral("txtCustMB"), QString::number(s.CustMB));
-    m_controls.check(QStringLiteral("chkSoundActiv"), s.UseSoundActiv == 1);
+    m_controls.setText(OptionsControl::txtCustMin, QString::number(s.CustMin));
+    m_controls.setText(OptionsControl::txtCustMB, QString::number(s.CustMB));
+    m_controls.check(OptionsControl::chkSoundActiv, s.UseSoundActiv == 1);
     // Every start splits at silence unless the user says otherwise again.
-    m_controls.setOption(QStringLiteral("optSilNewFile"), true);
+    m_controls.setOption(OptionsControl::optSilNewFile, true);
     s.CrNewFile = true;
 
-    m_controls.setSlider(QStringLiteral("slAttackDB"), s.AttackDB);
-    m_controls.setSlider(QStringLiteral("slReleaseDB"), s.ReleaseDB);
-    m_controls.setSlider(QStringLiteral("slReleaseMS"), s.ReleaseMS);
+    m_controls.setSlider(OptionsControl::slAttackDB, s.AttackDB);
+    m_controls.setSlider(OptionsControl::slReleaseDB, s.ReleaseDB);
+    m_controls.setSlider(OptionsControl::slReleaseMS, s.ReleaseMS);
 }
 
-void LengthOptions::storeCustom(const QString& box, int RecorderState::*setting) {
+void LengthOptions::storeCustom(OptionsControl box, int RecorderState::*setting) {
     bool ok = false;
     const int value = m_controls.view().text(box).toInt(&ok);
     // An empty box, or more digits than a number holds, keeps the last number.
@@ -143,21 +149,21 @@ void LengthOptions::storeCustom(const QString& box, int RecorderState::*setting)
         m_ctx.state.*setting = value;
 }
 
-void LengthOptions::custKeyPress(const QString& box, int code) {
+void LengthOptions::custKeyPress(OptionsControl box, int code) {
     m_custKeyRejected = code < '0' || code > '9';
     if (m_custKeyRejected)
         m_controls.setText(box, QString());
 }
 
-void LengthOptions::custKeyUp(const QString& box) {
+void LengthOptions::custKeyUp(OptionsControl box) {
     if (m_custKeyRejected)
         m_controls.setText(box, QString());
 }
 
 void LengthOptions::restoreActivationDefaults() {
-    m_controls.setSlider(QStringLiteral("slAttackDB"), kDefaultAttackDB);
-    m_controls.setSlider(QStringLiteral("slReleaseDB"), kDefaultReleaseDB);
-    m_controls.setSlider(QStringLiteral("slReleaseMS"), kDefaultReleaseTenths);
+    m_controls.setSlider(OptionsControl::slAttackDB, kDefaultAttackDB);
+    m_controls.setSlider(OptionsControl::slReleaseDB, kDefaultReleaseDB);
+    m_controls.setSlider(OptionsControl::slReleaseMS, kDefaultReleaseTenths);
 }
 
 } // namespace sonvale

@@ -19,14 +19,14 @@ public:
 
     // A key typed into txtCustMin or txtCustMB (its character code) and its release: any
     // key but a digit empties the box.
-    void custKeyPress(const QString& box, int code);
-    void custKeyUp(const QString& box);
+    void custKeyPress(OptionsControl box, int code);
+    void custKeyUp(OptionsControl box);
 
 private:
     void recomputeLength();
     void chooseUnlimited();
     void chooseSpecify();
-    void storeCustom(const QString& box, int RecorderState::*setting);
+    void storeCustom(OptionsControl box, int RecorderState::*setting);
     void restoreActivationDefaults();
 
     RecorderContext& m_ctx;

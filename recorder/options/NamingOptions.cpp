@@ -7,8 +7,8 @@ namespace sonvale {
 
 namespace {
 
-const QString kOutFile = QStringLiteral("txtOutFile");
-const QString kSelectLocation = QStringLiteral("cmdSelectLocation");
+constexpr auto kOutFile = OptionsControl::txtOutFile;
+constexpr auto kSelectLocation = OptionsControl::cmdSelectLocation;
 // Characters no file name may hold on the desktops recordings travel to.
 const QString kForbidden = QStringLiteral("\\/:*?\"<>|");
 
@@ -17,11 +17,11 @@ const QString kForbidden = QStringLiteral("\\/:*?\"<>|");
 NamingOptions::NamingOptions(RecorderContext& context, OptionsControls& controls)
     : m_ctx(context), m_controls(controls) {
     m_controls.on(kOutFile, [this] { txtOutFile_Change(); });
-    m_controls.on(QStringLiteral("optAddDateTime"), [this] {
+    m_controls.on(OptionsControl::optAddDateTime, [this] {
         m_ctx.state.AddDT = true;
         m_ctx.state.AddNum = false;
     });
-    m_controls.on(QStringLiteral("optAddNum"), [this] {
+    m_controls.on(OptionsControl::optAddNum, [this] {
         m_ctx.state.AddDT = false;
         m_ctx.state.AddNum = true;
     });
@@ -60,8 +60,8 @@ void NamingOptions::load() {
     // Read both first: choosing one option changes the other setting.
     const bool addDateTime = s.AddDT;
     const bool addNumber = s.AddNum;
-    m_controls.setOption(QStringLiteral("optAddDateTime"), addDateTime);
-    m_controls.setOption(QStringLiteral("optAddNum"), addNumber);
+    m_controls.setOption(OptionsControl::optAddDateTime, addDateTime);
+    m_controls.setOption(OptionsControl::optAddNum, addNumber);
     m_controls.view().setOutPath(s.OutLoc);
 }
 
@@ -89,7 +89,7 @@ void NamingOptions::cmdSelectLocation_Click() {
     if (const auto free = m_ctx.platform.disk.freeBytes(s.OutputDriveRoot))
         s.FreeBytes = *free;
     if (m_ctx.view)
-        m_ctx.view->setText(QStringLiteral("lblRecStatus"),
+        m_ctx.view->setText(MainControl::lblRecStatus,
                             diskStatusText(s.RecordedMB, s.FreeBytes));
     view.setEnabled(kSelectLocation, true);
 }

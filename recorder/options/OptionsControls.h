@@ -2,7 +2,6 @@
 
 #include "ports/OptionsView.h"
 
-#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -19,14 +18,13 @@ public:
     bool attached() const { return m_view != nullptr; }
     OptionsView& view() const { return *m_view; }
 
-    void on(const QString& control, Action action) { m_actions.insert(control, std::move(action)); }
+    void on(OptionsControl control, Action action) { m_actions.on(control, std::move(action)); }
     // The user changed the control (or code did, through the functions below).
-    void changed(const QString& control) const {
-        if (const auto found = m_actions.constFind(control); found != m_actions.cend())
-            (*found)();
-    }
+    void changed(OptionsControl control) const { m_actions.run(control); }
+    // The dialog reports the user's changes of this control: something must act on them.
+    void requireActionFor(OptionsControl control) const { m_actions.requireActionFor(control); }
 
-    void select(const QString& list, int index) {
+    void select(OptionsControl list, int index) {
         if (!m_view)
             return; // before the dialog has loaded
         if (m_view->listIndex(list) == index)
@@ -36,7 +34,7 @@ public:
             changed(list);
     }
     // Option buttons act when chosen; clearing one runs nothing.
-    void setOption(const QString& option, bool chosen) {
+    void setOption(OptionsControl option, bool chosen) {
         if (!m_view)
             return; // before the dialog has loaded
         if (m_view->isChecked(option) == chosen)
@@ -45,20 +43,20 @@ public:
         if (chosen)
             changed(option);
     }
-    void check(const QString& box, bool ticked) {
+    void check(OptionsControl box, bool ticked) {
         update(box, ticked, &OptionsView::isChecked, &OptionsView::setChecked);
     }
-    void setText(const QString& box, const QString& text) {
+    void setText(OptionsControl box, const QString& text) {
         update(box, text, &OptionsView::text, &OptionsView::setText);
     }
-    void setSlider(const QString& slider, int value) {
+    void setSlider(OptionsControl slider, int value) {
         update(slider, value, &OptionsView::sliderValue, &OptionsView::setSliderValue);
     }
 
 private:
     // Sets a control that differs from the value, and runs its action as a user's change would.
     template <typename Value, typename Get, typename Set>
-    void update(const QString& control, const Value& value, Get get, Set set) {
+    void update(OptionsControl control, const Value& value, Get get, Set set) {
         if (!m_view)
             return; // before the dialog has loaded
         if ((m_view->*get)(control) == value)
@@ -68,7 +66,7 @@ private:
     }
 
     OptionsView* m_view = nullptr;
-    QHash<QString, Action> m_actions;
+    ControlActions<OptionsControl> m_actions;
 };
 
 } // namespace sonvale

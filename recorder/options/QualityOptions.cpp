@@ -7,12 +7,12 @@ namespace sonvale {
 
 namespace {
 
-const QString kRate = QStringLiteral("cmbMP3rate");
-const QString kVbrRate = QStringLiteral("cmbMP3vbrRate");
-const QString kChannels = QStringLiteral("cmbMP3chan");
-const QString kVbrCbr = QStringLiteral("cmbUseVbrCbr");
-const QStringList kPanels{QStringLiteral("picSetMP3"), QStringLiteral("picSetWMA"),
-                          QStringLiteral("picSetOGG"), QStringLiteral("picSetWAV")};
+constexpr auto kRate = OptionsControl::cmbMP3rate;
+constexpr auto kVbrRate = OptionsControl::cmbMP3vbrRate;
+constexpr auto kChannels = OptionsControl::cmbMP3chan;
+constexpr auto kVbrCbr = OptionsControl::cmbUseVbrCbr;
+constexpr OptionsControl kPanels[]{OptionsControl::picSetMP3, OptionsControl::picSetWMA,
+                          OptionsControl::picSetOGG, OptionsControl::picSetWAV};
 const QStringList kStereoMono{QStringLiteral("Stereo"), QStringLiteral("Mono")};
 
 QStringList levels(std::initializer_list<const char*> texts) {
@@ -26,21 +26,23 @@ QStringList levels(std::initializer_list<const char*> texts) {
 
 QualityOptions::QualityOptions(RecorderContext& context, OptionsControls& controls)
     : m_ctx(context), m_controls(controls) {
-    m_controls.on(QStringLiteral("optMP3"), [this] {
+    m_controls.on(OptionsControl::optMP3, [this] {
         m_ctx.state.RecMode = QStringLiteral("MP3");
-        showPanel(QStringLiteral("picSetMP3"));
+        showPanel(OptionsControl::picSetMP3);
         showEstimate();
     });
     // No WMA writer: its panel is there to look at, and recordings stay in their format.
-    m_controls.on(QStringLiteral("optWMA"), [this] { showPanel(QStringLiteral("picSetWMA")); });
-    m_controls.on(QStringLiteral("optOGG"), [this] {
+    m_controls.on(OptionsControl::optWMA, [this] { showPanel(OptionsControl::picSetWMA); });
+    // Its list likewise: a profile chosen there changes no recording.
+    m_controls.on(OptionsControl::cmbWMAprofile, [] {});
+    m_controls.on(OptionsControl::optOGG, [this] {
         m_ctx.state.RecMode = QStringLiteral("OGG");
-        showPanel(QStringLiteral("picSetOGG"));
+        showPanel(OptionsControl::picSetOGG);
         showEstimate();
     });
-    m_controls.on(QStringLiteral("optWAV"), [this] {
+    m_controls.on(OptionsControl::optWAV, [this] {
         m_ctx.state.RecMode = QStringLiteral("WAV");
-        showPanel(QStringLiteral("picSetWAV"));
+        showPanel(OptionsControl::picSetWAV);
         showEstimate();
     });
     connectFormatLists();
@@ -64,35 +66,35 @@ QualityOptions::QualityOptions(RecorderContext& context, OptionsControls& contro
 }
 
 void QualityOptions::connectFormatLists() {
-    const auto list = [this](const char* name, int RecorderState::*setting, int (*valueAt)(int)) {
-        const QString control = QString::fromLatin1(name);
+    const auto list = [this](OptionsControl name, int RecorderState::*setting, int (*valueAt)(int)) {
+        const OptionsControl control = name;
         m_controls.on(control, [this, control, setting, valueAt] {
             m_ctx.state.*setting = valueAt(m_controls.view().listIndex(control));
             showEstimate();
         });
     };
-    list("cmbWavRate", &RecorderState::WavRate, wavRateAt);
-    list("cmbWavChan", &RecorderState::WavChan, wavChanAt);
-    list("cmbWavBits", &RecorderState::WavBits, wavBitsAt);
-    list("cmbOGGqual", &RecorderState::OGGqual, oggQualAt);
-    list("cmbOGGchan", &RecorderState::OGGchan, oggChanAt);
+    list(OptionsControl::cmbWavRate, &RecorderState::WavRate, wavRateAt);
+    list(OptionsControl::cmbWavChan, &RecorderState::WavChan, wavChanAt);
+    list(OptionsControl::cmbWavBits, &RecorderState::WavBits, wavBitsAt);
+    list(OptionsControl::cmbOGGqual, &RecorderState::OGGqual, oggQualAt);
+    list(OptionsControl::cmbOGGchan, &RecorderState::OGGchan, oggChanAt);
 }
 
-void QualityOptions::showPanel(const QString& panel) {
-    for (const QString& each : kPanels)
+void QualityOptions::showPanel(OptionsControl panel) {
+    for (const OptionsControl each : kPanels)
         m_controls.view().setVisible(each, each == panel);
 }
 
 void QualityOptions::showEstimate() {
     quality::UpdateDiskPerMinute(m_ctx.state);
-    m_controls.view().setText(QStringLiteral("lblRecDiskSpace"), m_ctx.state.DiskPerMinuteText);
+    m_controls.view().setText(OptionsControl::lblRecDiskSpace, m_ctx.state.DiskPerMinuteText);
 }
 
 void QualityOptions::cmbUseVbrCbr_Click() {
     OptionsView& view = m_controls.view();
     const bool variable = view.listIndex(kVbrCbr) == 1;
     m_ctx.state.MP3useVbr = variable;
-    view.setText(QStringLiteral("Label22"), variable
+    view.setText(OptionsControl::Label22, variable
                                                 ? QStringLiteral("Variable Bitrate - Quality")
                                                 : QStringLiteral("Constant Bitrate - Quality"));
     view.setVisible(kRate, !variable);
@@ -104,9 +106,9 @@ void QualityOptions::load() {
     RecorderState& s = m_ctx.state;
     OptionsView& view = m_controls.view();
     // The stored format's option; anything but WAV and OGG records MP3.
-    const QString format = s.RecMode == QLatin1String("WAV")   ? QStringLiteral("optWAV")
-                           : s.RecMode == QLatin1String("OGG") ? QStringLiteral("optOGG")
-                                                               : QStringLiteral("optMP3");
+    const OptionsControl format = s.RecMode == QLatin1String("WAV")   ? OptionsControl::optWAV
+                           : s.RecMode == QLatin1String("OGG") ? OptionsControl::optOGG
+                                                               : OptionsControl::optMP3;
     m_controls.setOption(format, true);
     // The lists take what the settings hold: read before the first selection stores back.
     const bool useVbr = s.MP3useVbr;
@@ -125,22 +127,22 @@ void QualityOptions::load() {
     // The WAV and Ogg Vorbis lists show what the settings hold.
     const int oggQual = s.OGGqual, oggChan = s.OGGchan;
     const int wavRate = s.WavRate, wavChan = s.WavChan, wavBits = s.WavBits;
-    const auto fill = [&](const char* name, const QStringList& entries, int index) {
-        view.fillList(QString::fromLatin1(name), entries);
-        m_controls.select(QString::fromLatin1(name), index);
+    const auto fill = [&](OptionsControl name, const QStringList& entries, int index) {
+        view.fillList(name, entries);
+        m_controls.select(name, index);
     };
-    fill("cmbOGGqual", oggQualEntries(), indexOfOggQual(oggQual));
-    fill("cmbOGGchan", oggChanEntries(), indexOfOggChan(oggChan));
-    fill("cmbWavRate", wavRateEntries(), indexOfWavRate(wavRate));
-    fill("cmbWavChan", wavChanEntries(), indexOfWavChan(wavChan));
-    fill("cmbWavBits", wavBitsEntries(), indexOfWavBits(wavBits));
-    view.fillList(QStringLiteral("cmbWMAprofile"),
+    fill(OptionsControl::cmbOGGqual, oggQualEntries(), indexOfOggQual(oggQual));
+    fill(OptionsControl::cmbOGGchan, oggChanEntries(), indexOfOggChan(oggChan));
+    fill(OptionsControl::cmbWavRate, wavRateEntries(), indexOfWavRate(wavRate));
+    fill(OptionsControl::cmbWavChan, wavChanEntries(), indexOfWavChan(wavChan));
+    fill(OptionsControl::cmbWavBits, wavBitsEntries(), indexOfWavBits(wavBits));
+    view.fillList(OptionsControl::cmbWMAprofile,
                   levels({" 192 KBPS - 48 kHz - St - CBR", " 160 KBPS - 44 kHz - St - CBR",
                           " 128 KBPS - 44 kHz - St - CBR", "  96 KBPS - 44 kHz - St - CBR",
                           "  64 KBPS - 44 kHz - St - CBR", "  48 KBPS - 44 kHz - St - CBR",
                           "  32 KBPS - 44 kHz - Mo - CBR", " Quality 90 - 44 kHz - St - VBR",
                           " Quality 75 - 44 kHz - St - VBR", " Quality 50 - 44 kHz - St - VBR"}));
-    view.setListIndex(QStringLiteral("cmbWMAprofile"), 2);
+    view.setListIndex(OptionsControl::cmbWMAprofile, 2);
 }
 
 void QualityOptions::restoreDefaults() {

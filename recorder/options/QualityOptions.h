@@ -19,7 +19,7 @@ public:
 
 private:
     void connectFormatLists();
-    void showPanel(const QString& panel);
+    void showPanel(OptionsControl panel);
     void showEstimate();
     void cmbUseVbrCbr_Click();
 

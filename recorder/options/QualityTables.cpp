@@ -138,7 +138,7 @@ void UpdateDiskPerMinute(RecorderState& state) {
 void UpdateSettingsCaption(RecorderState& state, MainView& mainWindow) {
     UpdateDiskPerMinute(state);
     if (const auto caption = settingsCaption(state))
-        mainWindow.setText(QStringLiteral("lblSettings"), *caption);
+        mainWindow.setText(MainControl::lblSettings, *caption);
 }
 
 } // namespace sonvale::quality

@@ -11,38 +11,36 @@ RecordSettings::RecordSettings(RecorderContext& context)
     : m_ctx(context), m_devices(context, m_controls), m_quality(context, m_controls),
       m_naming(context, m_controls), m_length(context, m_controls) {
     connectWindowOptions();
-    m_controls.on(QStringLiteral("cmdOKrecSettings"), [this] { cmdOKrecSettings_Click(); });
-    m_controls.on(QStringLiteral("imgMin"), [this] { m_controls.view().minimise(); });
-    m_controls.on(QStringLiteral("cmdRestoreDefaults"), [this] { m_quality.restoreDefaults(); });
+    m_controls.on(OptionsControl::cmdOKrecSettings, [this] { cmdOKrecSettings_Click(); });
+    m_controls.on(OptionsControl::imgMin, [this] { m_controls.view().minimise(); });
+    m_controls.on(OptionsControl::cmdRestoreDefaults, [this] { m_quality.restoreDefaults(); });
 }
 
 void RecordSettings::connectWindowOptions() {
     RecorderState& s = m_ctx.state;
-    const auto ticked = [this](const char* box) {
-        return m_controls.view().isChecked(QString::fromLatin1(box));
-    };
+    const auto ticked = [this](OptionsControl box) { return m_controls.view().isChecked(box); };
     const auto tips = [this] {
         if (applyToolTips)
             applyToolTips();
     };
-    m_controls.on(QStringLiteral("chkShowToolTips"), [&s, ticked, tips] {
-        s.ShowToolTips = ticked("chkShowToolTips");
+    m_controls.on(OptionsControl::chkShowToolTips, [&s, ticked, tips] {
+        s.ShowToolTips = ticked(OptionsControl::chkShowToolTips);
         tips();
     });
     // The main window's minimise button names where it leads, in its tip.
-    m_controls.on(QStringLiteral("chkMinToSysTray"), [&s, ticked, tips] {
-        s.MinToSysTray = ticked("chkMinToSysTray");
+    m_controls.on(OptionsControl::chkMinToSysTray, [&s, ticked, tips] {
+        s.MinToSysTray = ticked(OptionsControl::chkMinToSysTray);
         tips();
     });
-    m_controls.on(QStringLiteral("chkKeepOnTop"), [this, &s, ticked] {
-        s.RecOnTop = ticked("chkKeepOnTop") ? 1 : 0;
+    m_controls.on(OptionsControl::chkKeepOnTop, [this, &s, ticked] {
+        s.RecOnTop = ticked(OptionsControl::chkKeepOnTop) ? 1 : 0;
         if (setTopMost)
             setTopMost();
     });
-    m_controls.on(QStringLiteral("chkWinStartup"), [this, ticked] {
-        const bool wanted = ticked("chkWinStartup");
+    m_controls.on(OptionsControl::chkWinStartup, [this, ticked] {
+        const bool wanted = ticked(OptionsControl::chkWinStartup);
         if (!m_autostart.set(wanted))
-            m_controls.view().setChecked(QStringLiteral("chkWinStartup"), m_autostart.isOn());
+            m_controls.view().setChecked(OptionsControl::chkWinStartup, m_autostart.isOn());
         if (!m_autostart.lastError().isEmpty())
             m_ctx.platform.messages.show(QStringLiteral("Open Recorder at System Startup"),
                                          m_autostart.lastError(), MessageIcon::Warning);
@@ -55,12 +53,12 @@ void RecordSettings::Load(OptionsView& dialog) {
     dialog.minimise();
     m_naming.load();
     // The box is ticked by code: its action sets the tips.
-    m_controls.check(QStringLiteral("chkShowToolTips"), s.ShowToolTips);
+    m_controls.check(OptionsControl::chkShowToolTips, s.ShowToolTips);
     if (applyToolTips)
         applyToolTips();
-    m_controls.check(QStringLiteral("chkMinToSysTray"), s.MinToSysTray);
-    m_controls.check(QStringLiteral("chkKeepOnTop"), s.RecOnTop == 1);
-    dialog.setChecked(QStringLiteral("chkWinStartup"), m_autostart.isOn());
+    m_controls.check(OptionsControl::chkMinToSysTray, s.MinToSysTray);
+    m_controls.check(OptionsControl::chkKeepOnTop, s.RecOnTop == 1);
+    dialog.setChecked(OptionsControl::chkWinStartup, m_autostart.isOn());
 
     m_quality.load();
     m_devices.loading = true;
@@ -80,7 +78,7 @@ void RecordSettings::Load(OptionsView& dialog) {
     step("split and sound activation", [this] { m_length.loadSplitAndActivation(); });
     step("level check", [this, &s] {
         m_controls.setOption(
-            s.PreviewLvl ? QStringLiteral("optPreviewLvl") : QStringLiteral("optAutoSetLvl"), true);
+            s.PreviewLvl ? OptionsControl::optPreviewLvl : OptionsControl::optAutoSetLvl, true);
     });
     m_devices.loading = false;
 }
@@ -93,9 +91,9 @@ void RecordSettings::UpdateSettingsCaption() {
 void RecordSettings::cmdOKrecSettings_Click() {
     const RecorderState& s = m_ctx.state;
     if (m_ctx.view) {
-        m_ctx.view->setText(QStringLiteral("lblAutoSplit"),
+        m_ctx.view->setText(MainControl::lblAutoSplit,
                             s.LimitLenSize == 1 ? QStringLiteral("A-Split") : QString());
-        m_ctx.view->setText(QStringLiteral("lblSilDetect"),
+        m_ctx.view->setText(MainControl::lblSilDetect,
                             s.UseSoundActiv == 1 ? QStringLiteral("S-Activ") : QString());
     }
     UpdateSettingsCaption();
@@ -106,7 +104,7 @@ void RecordSettings::cmdOKrecSettings_Click() {
 void RecordSettings::SaveOptions() {
     const RecorderState& s = m_ctx.state;
     if (m_ctx.view)
-        m_ctx.view->setText(QStringLiteral("lblMlength"),
+        m_ctx.view->setText(MainControl::lblMlength,
                             s.mSpecify
                                 ? hoursMinutesSeconds(s.mRecordHrs, s.mRecordMin, s.mRecordSec)
                                 : QStringLiteral("Unlimited"));

@@ -23,8 +23,8 @@ public:
 
     // Fills every control from the settings; run once, when start-up loads the dialog.
     void Load(OptionsView& dialog);
-    // The user changed the named control.
-    void changed(const QString& control) { m_controls.changed(control); }
+    // The user changed the control.
+    void changed(OptionsControl control) { m_controls.changed(control); }
     // Like a user's change of the control, when the value really changes.
     OptionsControls& controls() { return m_controls; }
 

@@ -12,7 +12,7 @@ namespace sonvale {
 
 namespace {
 
-const QString kElapsed = QStringLiteral("lblElapsedTime");
+constexpr auto kElapsed = MainControl::lblElapsedTime;
 
 } // namespace
 
@@ -73,7 +73,7 @@ void Player::PlayNOW() {
         m_ctx.engine.record->Stop();
         s.RecorderRunning = false;
     }
-    m_ctx.view->setText(QStringLiteral("lblPlayFilename"), s.PlayFileName);
+    m_ctx.view->setText(MainControl::lblPlayFilename, s.PlayFileName);
     if (s.IsPlaying)
         StopPlayback();
 
@@ -98,10 +98,10 @@ void Player::PlayNOW() {
     }
     // The length in milliseconds, then rounded: going through whole seconds first would
     // let the engine's truncation show a 45-second file as 0:44.
-    m_ctx.view->setText(QStringLiteral("lblTotPlayTime"),
+    m_ctx.view->setText(MainControl::lblTotPlayTime,
                         totalTimeText(wholeSeconds(player.SamplesToTime(length))));
     s.IsPlaying = true;
-    m_ctx.view->setEnabled(QStringLiteral("cmdRecMan"), false);
+    m_ctx.view->setEnabled(MainControl::cmdRecMan, false);
     returnSliderToStart();
     queueAhead();
 }
@@ -121,7 +121,7 @@ void Player::StopPlayback() {
     m_ctx.engine.file->Close();
     s.IsPlaying = false;
     s.IsPaused = false;
-    m_ctx.view->setEnabled(QStringLiteral("cmdRecMan"), true);
+    m_ctx.view->setEnabled(MainControl::cmdRecMan, true);
     returnSliderToStart();
     m_ctx.view->display().DrawArray({});
 }

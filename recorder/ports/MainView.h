@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ports/AudioDisplay.h"
+#include "ports/ControlIds.h"
 
 #include <QPoint>
 #include <QString>
@@ -9,16 +10,15 @@
 
 namespace sonvale {
 
-// What the recorder's logic does to the main window. Controls are addressed by their names
-// (cmdRecMan, lblElapsedTime, ...), which are also their objectNames on the real window.
+// What the recorder's logic does to the main window; its controls by their typed ids.
 class MainView {
 public:
     virtual ~MainView() = default;
 
-    virtual void setText(const QString& control, const QString& text) = 0;
-    virtual QString text(const QString& control) const = 0;
-    virtual void setVisible(const QString& control, bool visible) = 0;
-    virtual void setEnabled(const QString& control, bool enabled) = 0;
+    virtual void setText(MainControl control, const QString& text) = 0;
+    virtual QString text(MainControl control) const = 0;
+    virtual void setVisible(MainControl control, bool visible) = 0;
+    virtual void setEnabled(MainControl control, bool enabled) = 0;
 
     // Window position in 1/1440 inch.
     virtual void moveToTwips(int top, int left) = 0;

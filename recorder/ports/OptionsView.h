@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ports/ControlIds.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -17,27 +19,27 @@ public:
     // The file name box txtOutFile; setting it acts like a user's change.
     virtual void setOutFileText(const QString& text) = 0;
 
-    // The dialog's controls by name (their objectNames). These setters change a control
+    // The dialog's controls by their typed ids. These setters change a control
     // without running its action: the options logic decides when an action runs, so a change
     // made by code acts exactly like the user's.
-    virtual void fillList(const QString& list, const QStringList& entries) = 0;
-    virtual int listCount(const QString& list) const = 0;
+    virtual void fillList(OptionsControl list, const QStringList& entries) = 0;
+    virtual int listCount(OptionsControl list) const = 0;
     // -1: no entry selected.
-    virtual int listIndex(const QString& list) const = 0;
-    virtual QString listText(const QString& list) const = 0;
-    virtual void setListIndex(const QString& list, int index) = 0;
+    virtual int listIndex(OptionsControl list) const = 0;
+    virtual QString listText(OptionsControl list) const = 0;
+    virtual void setListIndex(OptionsControl list, int index) = 0;
     // Check boxes and option buttons; choosing an option clears the others of its group.
-    virtual bool isChecked(const QString& control) const = 0;
-    virtual void setChecked(const QString& control, bool checked) = 0;
+    virtual bool isChecked(OptionsControl control) const = 0;
+    virtual void setChecked(OptionsControl control, bool checked) = 0;
     // Text boxes and labels.
-    virtual QString text(const QString& control) const = 0;
-    virtual void setText(const QString& control, const QString& text) = 0;
-    virtual int caret(const QString& box) const = 0;
-    virtual void setCaret(const QString& box, int position) = 0;
-    virtual int sliderValue(const QString& slider) const = 0;
-    virtual void setSliderValue(const QString& slider, int value) = 0;
-    virtual void setEnabled(const QString& control, bool enabled) = 0;
-    virtual void setVisible(const QString& control, bool visible) = 0;
+    virtual QString text(OptionsControl control) const = 0;
+    virtual void setText(OptionsControl control, const QString& text) = 0;
+    virtual int caret(OptionsControl box) const = 0;
+    virtual void setCaret(OptionsControl box, int position) = 0;
+    virtual int sliderValue(OptionsControl slider) const = 0;
+    virtual void setSliderValue(OptionsControl slider, int value) = 0;
+    virtual void setEnabled(OptionsControl control, bool enabled) = 0;
+    virtual void setVisible(OptionsControl control, bool visible) = 0;
     // The output folder label lblOutPath: its caption, then its width held between the
     // narrowest and the widest the row allows.
     virtual void setOutPath(const QString& folder) = 0;

@@ -17,7 +17,7 @@ void LengthCheck::showElapsed(int totalSeconds) {
     s.ShownHours = totalSeconds / 3600;
     s.ShownMinutes = totalSeconds / 60 % 60;
     s.ShownSeconds = totalSeconds % 60;
-    m_ctx.view->setText(QStringLiteral("lblElapsedTime"),
+    m_ctx.view->setText(MainControl::lblElapsedTime,
                         hoursMinutesSeconds(s.ShownHours, s.ShownMinutes, s.ShownSeconds,
                                             QStringLiteral("#,###,##0")));
 }
@@ -32,7 +32,7 @@ void LengthCheck::showDiskStatus() {
         if (const auto free = m_ctx.platform.disk.freeBytes(s.OutputDriveRoot))
             s.FreeBytes = *free;
     }
-    m_ctx.view->setText(QStringLiteral("lblRecStatus"), diskStatusText(s.RecordedMB, s.FreeBytes));
+    m_ctx.view->setText(MainControl::lblRecStatus, diskStatusText(s.RecordedMB, s.FreeBytes));
 }
 
 bool LengthCheck::freeSpaceDue() {

@@ -26,13 +26,14 @@ const int kMp3Rates[] = {8000,  16000,  24000,  32000,  40000,  48000,  56000,  
 } // namespace
 
 void Recorder::showLamp(bool on) {
-    m_ctx.view->setVisible(QStringLiteral("asbRedOn"), on);
-    m_ctx.view->setVisible(QStringLiteral("asbRedOff"), !on);
+    m_ctx.view->setVisible(MainControl::asbRedOn, on);
+    m_ctx.view->setVisible(MainControl::asbRedOff, !on);
 }
 
 void Recorder::enableIdleButtons(bool enabled) {
-    for (const char* name : {"cmdRecMan", "cmdPlay", "cmdPlayOpen"})
-        m_ctx.view->setEnabled(QString::fromLatin1(name), enabled);
+    for (const MainControl button :
+         {MainControl::cmdRecMan, MainControl::cmdPlay, MainControl::cmdPlayOpen})
+        m_ctx.view->setEnabled(button, enabled);
 }
 
 bool Recorder::FileExists(const QString& path) const {
@@ -95,11 +96,11 @@ void Recorder::formRecordName() {
 void Recorder::showRecordName() {
     RecorderState& s = m_ctx.state;
     s.RecordFileName = fileNamePart(s.RecordPath);
-    m_ctx.view->setText(QStringLiteral("lblFileName"), s.RecordFileName);
+    m_ctx.view->setText(MainControl::lblFileName, s.RecordFileName);
     s.PlayPath = s.RecordPath;
     s.PlayFileName = s.RecordFileName;
-    m_ctx.view->setText(QStringLiteral("lblPlayFilename"), QString());
-    m_ctx.view->setText(QStringLiteral("lblTotPlayTime"), QString());
+    m_ctx.view->setText(MainControl::lblPlayFilename, QString());
+    m_ctx.view->setText(MainControl::lblTotPlayTime, QString());
 }
 
 void Recorder::prepareEncoder() {
@@ -361,7 +362,7 @@ bool Recorder::outputStillThere() {
     } else {
         s.RecordPath = s.PlayPath = kept;
         s.RecordFileName = s.PlayFileName = fileNamePart(kept);
-        m_ctx.view->setText(QStringLiteral("lblFileName"), s.RecordFileName);
+        m_ctx.view->setText(MainControl::lblFileName, s.RecordFileName);
         stopWithMessage(reason +
                         QStringLiteral("\n\nEverything recorded until then is kept "
                                        "in:\n") +

@@ -17,30 +17,51 @@ const QString Schedule::kScheduled = QStringLiteral("( Recording Scheduled )");
 namespace {
 
 // What the set action locks and the cancel action frees again.
-const char* const kScheduleOptions[] = {
-    "fraOnceDaily", "lblOptRecOnce", "lblOptRecDaily", "lblOptRecWeekly", "dtpDate", "cmbWeekday",
-    "cmbStartAmPm", "cmbStartHr",    "cmbStartMin",    "cmbHrs",          "cmbMin"};
+constexpr ScheduleControl kScheduleOptions[] = {
+    ScheduleControl::fraOnceDaily, ScheduleControl::lblOptRecOnce, ScheduleControl::lblOptRecDaily, ScheduleControl::lblOptRecWeekly, ScheduleControl::dtpDate, ScheduleControl::cmbWeekday,
+    ScheduleControl::cmbStartAmPm, ScheduleControl::cmbStartHr,    ScheduleControl::cmbStartMin,    ScheduleControl::cmbHrs,          ScheduleControl::cmbMin};
 
 } // namespace
 
-void Schedule::setText(const char* control, const QString& text) {
-    if (m_view)
-        m_view->setText(QString::fromLatin1(control), text);
+Schedule::Schedule(RecorderContext& context) : m_ctx(context) {
+    m_actions.on(ScheduleControl::optRecOnce, [this] { optRecOnce_Click(); });
+    m_actions.on(ScheduleControl::optRecDaily, [this] { optRecDaily_Click(); });
+    m_actions.on(ScheduleControl::optRecWeekly, [this] { optRecWeekly_Click(); });
+    m_actions.on(ScheduleControl::cmdSetAutoRec, [this] { cmdSetAutoRec_Click(); });
+    m_actions.on(ScheduleControl::cmdAutoRecCancel, [this] { cmdAutoRecCancel_Click(); });
+    m_actions.on(ScheduleControl::dtpDate, [this] { dtpDate_Change(); });
+    const auto onChoice = [this](ScheduleControl list, void (Schedule::*action)(int)) {
+        m_actions.on(list, [this, list, action] {
+            if (m_view)
+                (this->*action)(m_view->listIndex(list));
+        });
+    };
+    onChoice(ScheduleControl::cmbWeekday, &Schedule::cmbWeekday_Click);
+    onChoice(ScheduleControl::cmbStartHr, &Schedule::cmbStartHr_Click);
+    onChoice(ScheduleControl::cmbStartMin, &Schedule::cmbStartMin_Click);
+    onChoice(ScheduleControl::cmbStartAmPm, &Schedule::cmbStartAmPm_Click);
+    onChoice(ScheduleControl::cmbHrs, &Schedule::cmbHrs_Click);
+    onChoice(ScheduleControl::cmbMin, &Schedule::cmbMin_Click);
 }
 
-void Schedule::setVisible(const char* control, bool visible) {
+void Schedule::setText(ScheduleControl control, const QString& text) {
     if (m_view)
-        m_view->setVisible(QString::fromLatin1(control), visible);
+        m_view->setText(control, text);
 }
 
-void Schedule::setEnabled(const char* control, bool enabled) {
+void Schedule::setVisible(ScheduleControl control, bool visible) {
     if (m_view)
-        m_view->setEnabled(QString::fromLatin1(control), enabled);
+        m_view->setVisible(control, visible);
 }
 
-void Schedule::select(const char* list, int index) {
+void Schedule::setEnabled(ScheduleControl control, bool enabled) {
     if (m_view)
-        m_view->select(QString::fromLatin1(list), index);
+        m_view->setEnabled(control, enabled);
+}
+
+void Schedule::select(ScheduleControl list, int index) {
+    if (m_view)
+        m_view->select(list, index);
 }
 
 QDate Schedule::today() const {
@@ -51,9 +72,9 @@ void Schedule::Load() {
     RecorderState& s = m_ctx.state;
     // A settings file may mark more than one repetition; the status line reads them in this
     // order, so the frame does too.
-    const char* option = s.RecOnce ? "optRecOnce" : s.RecDaily ? "optRecDaily" : "optRecWeekly";
+    const ScheduleControl option = s.RecOnce ? ScheduleControl::optRecOnce : s.RecDaily ? ScheduleControl::optRecDaily : ScheduleControl::optRecWeekly;
     if (m_view)
-        m_view->setChecked(QString::fromLatin1(option));
+        m_view->setChecked(option);
     if (s.RecOnce)
         optRecOnce_Click();
     else if (s.RecDaily)
@@ -62,7 +83,7 @@ void Schedule::Load() {
         optRecWeekly_Click();
 
     const int weekday = std::clamp(s.StartWeekday - 1, 0, 6);
-    select("cmbWeekday", weekday);
+    select(ScheduleControl::cmbWeekday, weekday);
     cmbWeekday_Click(weekday);
 
     // The picker holds no date before today unless an armed schedule keeps it (start-up
@@ -76,19 +97,19 @@ void Schedule::Load() {
     s.StartDate = shortDateText(date, locale);
 
     const int amPm = s.StartAmPm == QLatin1String("AM") ? 0 : 1;
-    select("cmbStartAmPm", amPm);
+    select(ScheduleControl::cmbStartAmPm, amPm);
     cmbStartAmPm_Click(amPm);
     const int hour = std::clamp(s.StartHr.toInt() - 1, 0, 11);
-    select("cmbStartHr", hour);
+    select(ScheduleControl::cmbStartHr, hour);
     cmbStartHr_Click(hour);
     const int minute = std::clamp(s.StartMin, 0, 59);
-    select("cmbStartMin", minute);
+    select(ScheduleControl::cmbStartMin, minute);
     cmbStartMin_Click(minute);
     const int lengthHours = std::clamp(s.AutoHrs, 0, schedule::kMaxLengthHours);
-    select("cmbHrs", lengthHours);
+    select(ScheduleControl::cmbHrs, lengthHours);
     cmbHrs_Click(lengthHours);
     const int lengthMinutes = std::clamp(s.AutoMin, 0, 59);
-    select("cmbMin", lengthMinutes);
+    select(ScheduleControl::cmbMin, lengthMinutes);
     cmbMin_Click(lengthMinutes);
 
     showArmed(s.AutoRecScheduled);
@@ -99,10 +120,10 @@ void Schedule::optRecOnce_Click() {
     s.RecOnce = true;
     s.RecDaily = false;
     s.RecWeekly = false;
-    setText("lblStartDate", QStringLiteral("Start Date"));
-    setVisible("dtpDate", true);
-    setVisible("lblRecDaily", false);
-    setVisible("cmbWeekday", false);
+    setText(ScheduleControl::lblStartDate, QStringLiteral("Start Date"));
+    setVisible(ScheduleControl::dtpDate, true);
+    setVisible(ScheduleControl::lblRecDaily, false);
+    setVisible(ScheduleControl::cmbWeekday, false);
 }
 
 void Schedule::optRecDaily_Click() {
@@ -110,10 +131,10 @@ void Schedule::optRecDaily_Click() {
     s.RecOnce = false;
     s.RecDaily = true;
     s.RecWeekly = false;
-    setText("lblStartDate", QString());
-    setVisible("lblRecDaily", true);
-    setVisible("dtpDate", false);
-    setVisible("cmbWeekday", false);
+    setText(ScheduleControl::lblStartDate, QString());
+    setVisible(ScheduleControl::lblRecDaily, true);
+    setVisible(ScheduleControl::dtpDate, false);
+    setVisible(ScheduleControl::cmbWeekday, false);
 }
 
 void Schedule::optRecWeekly_Click() {
@@ -121,10 +142,10 @@ void Schedule::optRecWeekly_Click() {
     s.RecOnce = false;
     s.RecDaily = false;
     s.RecWeekly = true;
-    setText("lblStartDate", QStringLiteral("Day"));
-    setVisible("cmbWeekday", true);
-    setVisible("dtpDate", false);
-    setVisible("lblRecDaily", false);
+    setText(ScheduleControl::lblStartDate, QStringLiteral("Day"));
+    setVisible(ScheduleControl::cmbWeekday, true);
+    setVisible(ScheduleControl::dtpDate, false);
+    setVisible(ScheduleControl::lblRecDaily, false);
 }
 
 void Schedule::dtpDate_Change() {
@@ -189,21 +210,21 @@ void Schedule::cmdAutoRecCancel_Click() {
     m_ctx.state.AutoRecScheduled = false;
     showArmed(false);
     if (m_ctx.view)
-        m_ctx.view->setText(QStringLiteral("lblMainSchedStatus"), kNotScheduled);
+        m_ctx.view->setText(MainControl::lblMainSchedStatus, kNotScheduled);
 }
 
 void Schedule::showArmed(bool armed) {
-    setText("lblAutoRecScheduled", armed ? kScheduled : kNothingScheduled);
-    setVisible("asbClock2", armed);
-    setEnabled("cmdSetAutoRec", !armed);
-    setEnabled("cmdAutoRecCancel", armed);
-    for (const char* option : kScheduleOptions)
+    setText(ScheduleControl::lblAutoRecScheduled, armed ? kScheduled : kNothingScheduled);
+    setVisible(ScheduleControl::asbClock2, armed);
+    setEnabled(ScheduleControl::cmdSetAutoRec, !armed);
+    setEnabled(ScheduleControl::cmdAutoRecCancel, armed);
+    for (const ScheduleControl option : kScheduleOptions)
         setEnabled(option, !armed);
 }
 
 void Schedule::ShowScheduleStatus() {
     if (m_ctx.view)
-        m_ctx.view->setText(QStringLiteral("lblMainSchedStatus"), scheduleStatusText(m_ctx.state));
+        m_ctx.view->setText(MainControl::lblMainSchedStatus, scheduleStatusText(m_ctx.state));
 }
 
 } // namespace sonvale

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ports/ControlIds.h"
 #include "ports/RecorderContext.h"
 
 #include <QDate>
@@ -13,9 +14,11 @@ class ScheduleView;
 // frame too (no view): the state and the main window follow all the same.
 class Schedule {
 public:
-    explicit Schedule(RecorderContext& context) : m_ctx(context) {}
+    explicit Schedule(RecorderContext& context);
 
     void setView(ScheduleView* view) { m_view = view; }
+    // What each control of the frame does when the user acts on it.
+    const ControlActions<ScheduleControl>& actions() const { return m_actions; }
 
     // Fills the frame from the state (the dialog's load). An armed schedule stays armed: the
     // frame shows it set, options locked, Cancel the way back.
@@ -48,14 +51,15 @@ public:
 
 private:
     void showArmed(bool armed);
-    void setText(const char* control, const QString& text);
-    void setVisible(const char* control, bool visible);
-    void setEnabled(const char* control, bool enabled);
-    void select(const char* list, int index);
+    void setText(ScheduleControl control, const QString& text);
+    void setVisible(ScheduleControl control, bool visible);
+    void setEnabled(ScheduleControl control, bool enabled);
+    void select(ScheduleControl list, int index);
     QDate today() const;
 
     RecorderContext& m_ctx;
     ScheduleView* m_view = nullptr;
+    ControlActions<ScheduleControl> m_actions;
 };
 
 } // namespace sonvale

@@ -70,26 +70,27 @@ RecorderApp::~RecorderApp() {
 
 void RecorderApp::connectWindow() {
     FormMain& window = *m_window;
-    auto onClick = [this, &window](const char* name, auto action) {
-        QObject::connect(window.button(name), &QAbstractButton::clicked, &window,
-                         guarded(name, [this, action] {
-                             completeStart();
-                             action();
-                         }));
+    // Whatever the user does first finishes the start.
+    const auto on = [this](MainControl button, std::function<void()> action) {
+        m_mainActions.on(button, [this, action = std::move(action)] {
+            completeStart();
+            action();
+        });
     };
-    onClick("cmdRecMan", [this] { m_recorder.cmdRecMan_Click(); });
-    onClick("cmdStopMan", [this] { m_recorder.cmdStopMan_Click(); });
+    on(MainControl::cmdRecMan, [this] { m_recorder.cmdRecMan_Click(); });
+    on(MainControl::cmdStopMan, [this] { m_recorder.cmdStopMan_Click(); });
     // One button pauses both: each half acts only on what is running.
-    onClick("cmdPause", [this] {
+    on(MainControl::cmdPause, [this] {
         m_recorder.cmdPause_Click();
         m_player.cmdPause_Click();
     });
-    onClick("cmdPlay", [this] { m_player.cmdPlay_Click(); });
-    onClick("cmdPlayOpen", [this] { m_player.cmdPlayOpen_Click(); });
-    onClick("cmdPreview", [this] { m_monitor.cmdPreview_Click(); });
-    onClick("cmdOptions", [this] { m_help.cmdOptions_Click(); });
-    onClick("imgCloseX", [this] { m_shell.imgCloseX_Click(); });
-    onClick("imgMin", [this] { m_tray->imgMin_Click(); });
+    on(MainControl::cmdPlay, [this] { m_player.cmdPlay_Click(); });
+    on(MainControl::cmdPlayOpen, [this] { m_player.cmdPlayOpen_Click(); });
+    on(MainControl::cmdPreview, [this] { m_monitor.cmdPreview_Click(); });
+    on(MainControl::cmdOptions, [this] { m_help.cmdOptions_Click(); });
+    on(MainControl::imgCloseX, [this] { m_shell.imgCloseX_Click(); });
+    on(MainControl::imgMin, [this] { m_tray->imgMin_Click(); });
+    window.reportActs(m_mainActions);
     window.queryUnload = [this] {
         bool granted = false;
         if (runGuarded("Close request", [&] { granted = m_shell.QueryUnload(); }))
@@ -233,8 +234,12 @@ FormRecordSettings& RecorderApp::options() {
     // live to the end; it stays hidden (no flash on the screen) until Options shows it.
     m_options = std::make_unique<FormRecordSettings>(m_settings);
     m_ctx.options = m_options.get();
-    if (auto* frame = m_options->findChild<QGroupBox*>(QStringLiteral("fraAutoRec")))
-        new ScheduleFrame(*frame, m_schedule); // owned by the frame
+    if (auto* frame = m_options->findChild<QGroupBox*>(QStringLiteral("fraAutoRec"))) {
+        auto* view = new ScheduleFrame(*frame); // owned by the frame
+        view->reportActs(m_schedule.actions());
+        m_schedule.setView(view);
+        QObject::connect(view, &QObject::destroyed, [this] { m_schedule.setView(nullptr); });
+    }
     return *m_options;
 }
 

@@ -84,6 +84,8 @@ private:
     std::unique_ptr<TrayIcon> m_trayIcon;
     std::unique_ptr<TrayWindow> m_trayWindow;
     std::unique_ptr<SysTray> m_tray;
+    // What the main window's buttons do.
+    ControlActions<MainControl> m_mainActions;
     Schedule m_schedule;
     ScheduleTimers m_scheduleTimers;
     std::function<void()> m_whenStarted;

@@ -117,11 +117,11 @@ void Shell::setUpRecordingDevice() {
 void Shell::showStatusLabels() {
     const RecorderState& s = m_ctx.state;
     MainView& view = *m_ctx.view;
-    view.setText(QStringLiteral("lblAutoSplit"),
+    view.setText(MainControl::lblAutoSplit,
                  s.LimitLenSize == 1 ? QStringLiteral("A-Split") : QString());
-    view.setText(QStringLiteral("lblSilDetect"),
+    view.setText(MainControl::lblSilDetect,
                  s.UseSoundActiv == 1 ? QStringLiteral("S-Activ") : QString());
-    view.setText(QStringLiteral("lblMlength"),
+    view.setText(MainControl::lblMlength,
                  s.mSpecify ? hoursMinutesSeconds(s.mRecordHrs, s.mRecordMin, s.mRecordSec)
                             : QStringLiteral("Unlimited"));
 }
@@ -141,25 +141,25 @@ void Shell::LoadFace() {
     view.moveToTwips(s.SaveTop, s.SaveLeft);
 
     showStatusLabels();
-    view.setText(QStringLiteral("lblMainSchedStatus"),
+    view.setText(MainControl::lblMainSchedStatus,
                  s.AutoRecScheduled ? scheduleStatusText(s)
                                     : QStringLiteral("Auto - not scheduled"));
 
     s.ShownHours = s.ShownMinutes = s.ShownSeconds = 0;
-    view.setText(QStringLiteral("lblElapsedTime"), hoursMinutesSeconds(0, 0, 0));
+    view.setText(MainControl::lblElapsedTime, hoursMinutesSeconds(0, 0, 0));
     s.WrittenSeconds = 0;
     s.TotalSeconds = 0;
 
-    view.setText(QStringLiteral("lblFileName"), QString());
-    view.setText(QStringLiteral("lblPlayFilename"), QString());
-    view.setText(QStringLiteral("lblTotPlayTime"), QString());
+    view.setText(MainControl::lblFileName, QString());
+    view.setText(MainControl::lblPlayFilename, QString());
+    view.setText(MainControl::lblTotPlayTime, QString());
     m_recorder.showLamp(false);
 
     s.OutputDriveRoot = s.OutLoc;
     s.RecordedMB = 0;
     if (const auto free = m_ctx.platform.disk.freeBytes(s.OutputDriveRoot))
         s.FreeBytes = *free;
-    view.setText(QStringLiteral("lblRecStatus"), diskStatusText(s.RecordedMB, s.FreeBytes));
+    view.setText(MainControl::lblRecStatus, diskStatusText(s.RecordedMB, s.FreeBytes));
 
     view.setToolTipsShown(s.ShowToolTips, s.MinToSysTray);
 

@@ -9,6 +9,7 @@
 #include "ToolTips.h"
 #include "WindowSkin.h"
 #include "ui/AudioDisplayWidget.h"
+#include "ui/ControlTable.h"
 
 #include <tamlet/mavSlider.h>
 
@@ -46,6 +47,7 @@ FormMain::FormMain(QWidget* parent) : QWidget(parent) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setFixedSize(250, 367);
     buildControls();
+    m_controls.attach(*this);
     applySkin();
 }
 
@@ -244,45 +246,32 @@ void FormMain::setSliderMax(int max) {
         positionSlider()->setMax(max);
 }
 
-QWidget* FormMain::control(const QString& name) const {
-    QPointer<QWidget>& found = m_controls[name];
-    if (!found)
-        found = requireChild<QWidget>(this, name);
-    return found;
+void FormMain::reportActs(const ControlActions<MainControl>& actions) {
+    for (const MainControl id :
+         {MainControl::cmdRecMan, MainControl::cmdStopMan, MainControl::cmdPause,
+          MainControl::cmdPlay, MainControl::cmdPlayOpen, MainControl::cmdPreview,
+          MainControl::cmdOptions, MainControl::imgCloseX, MainControl::imgMin}) {
+        actions.requireActionFor(id);
+        connect(button(id), &QAbstractButton::clicked, this,
+                guarded(ControlNames<MainControl>::kNames[indexOf(id)],
+                        [&actions, id] { actions.run(id); }));
+    }
 }
 
-void FormMain::setText(const QString& name, const QString& text) {
-    QWidget* widget = control(name);
-    // The elapsed time and the sizes are set several times a second, mostly to the text they
-    // already show, and every call costs an accessibility event, a rich-text guess and a
-    // repaint.
-    if (auto* label = qobject_cast<QLabel*>(widget)) {
-        if (label->text() != text)
-            label->setText(text);
-    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-        edit->setText(text);
-        edit->setCursorPosition(0); // a long name shows its start; the tip shows all of it
-    } else if (auto* button = qobject_cast<QAbstractButton*>(widget))
-        button->setText(text);
+void FormMain::setText(MainControl control, const QString& text) {
+    m_controls.setText(control, text);
 }
 
-QString FormMain::text(const QString& name) const {
-    QWidget* widget = control(name);
-    if (auto* label = qobject_cast<QLabel*>(widget))
-        return label->text();
-    if (auto* edit = qobject_cast<QLineEdit*>(widget))
-        return edit->text();
-    if (auto* button = qobject_cast<QAbstractButton*>(widget))
-        return button->text();
-    return {};
+QString FormMain::text(MainControl control) const {
+    return m_controls.text(control);
 }
 
-void FormMain::setVisible(const QString& name, bool visible) {
-    control(name)->setVisible(visible);
+void FormMain::setVisible(MainControl control, bool visible) {
+    m_controls.setVisible(control, visible);
 }
 
-void FormMain::setEnabled(const QString& name, bool enabled) {
-    control(name)->setEnabled(enabled);
+void FormMain::setEnabled(MainControl control, bool enabled) {
+    m_controls.setEnabled(control, enabled);
 }
 
 void FormMain::moveToTwips(int top, int left) {
@@ -329,7 +318,7 @@ void FormMain::requestClose() {
 }
 
 void FormMain::showStartupNotice(const QString& text, const QString& detail) {
-    auto* box = requireChild<QLineEdit>(this, QStringLiteral("lblFileName"));
+    auto* box = m_controls.as<QLineEdit>(MainControl::lblFileName);
     box->setText(text);
     box->setCursorPosition(0); // a text too long for the line shows its beginning
     box->setToolTip(QStringLiteral("<p>%1</p>").arg(detail.toHtmlEscaped())); // wraps

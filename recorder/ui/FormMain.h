@@ -2,6 +2,7 @@
 
 #include "ports/MainView.h"
 #include "ports/PlayerView.h"
+#include "ui/ControlTable.h"
 
 #include <QHash>
 #include <QImage>
@@ -30,8 +31,12 @@ public:
 
     // The picture button of that name; a missing name stops the program (a wiring fault).
     QAbstractButton* button(const char* name) const;
+    QAbstractButton* button(MainControl id) const { return m_controls.as<QAbstractButton>(id); }
     // The position slider mavSlider1.
     tamlet::mavSlider* positionSlider() const;
+
+    // Each button the user clicks runs its action; every one of them must have one.
+    void reportActs(const ControlActions<MainControl>& actions);
 
     // Above all ordinary windows, or one of them; position and size stay.
     void setTopMost(bool topMost);
@@ -46,10 +51,12 @@ public:
     // Runs once, from the event loop, after the window's face was first painted.
     std::function<void()> firstPainted;
 
-    void setText(const QString& control, const QString& text) override;
-    QString text(const QString& control) const override;
-    void setVisible(const QString& control, bool visible) override;
-    void setEnabled(const QString& control, bool enabled) override;
+    // A control of the window by its id.
+    QWidget* control(MainControl control) const { return m_controls.widget(control); }
+    void setText(MainControl control, const QString& text) override;
+    QString text(MainControl control) const override;
+    void setVisible(MainControl control, bool visible) override;
+    void setEnabled(MainControl control, bool enabled) override;
     void moveToTwips(int top, int left) override;
     std::optional<QPoint> normalPositionTwips() const override;
     AudioDisplay2& display() override;
@@ -72,7 +79,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QWidget* control(const QString& name) const;
     void buildControls();
     // A hidden button whose Alt accelerator clicks the given picture button, but only while
     // that button is enabled.
@@ -88,9 +94,7 @@ private:
     // The native window whose screen changes the skin follows; a change of the window's
     // flags replaces it.
     QPointer<QWindow> m_screenWatch;
-    // Controls found by name: the labels are set several times a second while recording,
-    // and a search walks the whole tree.
-    mutable QHash<QString, QPointer<QWidget>> m_controls;
+    ControlTable<MainControl> m_controls;
 };
 
 } // namespace sonvale

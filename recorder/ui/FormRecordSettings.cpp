@@ -33,7 +33,7 @@ QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 3px; color: 
 
 FormRecordSettings::FormRecordSettings(RecordSettings& logic, QWidget* parent)
     : QDialog(parent), m_logic(logic),
-      m_make([this](const QString& control) { userChanged(control); }) {
+      m_make([this](OptionsControl control) { userChanged(control); }) {
     setObjectName(QStringLiteral("FormRecordSettings"));
     setWindowTitle(QStringLiteral(" FREE Tirel Recorder - Recording Options "));
     // A tool window without minimise, maximise or close buttons; imgMin stands in.
@@ -59,9 +59,12 @@ FormRecordSettings::FormRecordSettings(RecordSettings& logic, QWidget* parent)
     auto* ok = m_make.button(this, "cmdOKrecSettings", QStringLiteral("OK"), {724, 568, 80, 30});
     ok->setAccessibleName(QStringLiteral("OK"));
     connectRecordVolume();
+    m_controls.attach(*this, ControlTable<OptionsControl>::Signals::Held);
+    for (const OptionsControl reporting : m_make.reporting())
+        m_logic.controls().requireActionFor(reporting);
 }
 
-void FormRecordSettings::userChanged(const QString& control) {
+void FormRecordSettings::userChanged(OptionsControl control) {
     m_logic.changed(control);
 }
 
@@ -280,18 +283,19 @@ void FormRecordSettings::connectRecordVolume() {
 }
 
 bool FormRecordSettings::eventFilter(QObject* watched, QEvent* event) {
-    const QString name = watched->objectName();
+    // Only the custom boxes are watched for keys.
+    const auto box = controlNamed<OptionsControl>(watched->objectName());
     if (watched == m_outPath && event->type() == QEvent::MouseMove) {
         // Always, tips on or off: the whole folder can be read however narrow the label.
         m_outPath->setToolTip(QStringLiteral(" Output location: ") + m_outPath->text() +
                               QLatin1Char(' '));
-    } else if (event->type() == QEvent::KeyPress) {
+    } else if (box && event->type() == QEvent::KeyPress) {
         const QString typed = static_cast<QKeyEvent*>(event)->text();
         if (!typed.isEmpty())
             runGuarded("Custom box KeyPress",
-                       [&] { m_logic.length().custKeyPress(name, typed.at(0).unicode()); });
-    } else if (event->type() == QEvent::KeyRelease) {
-        runGuarded("Custom box KeyUp", [&] { m_logic.length().custKeyUp(name); });
+                       [&] { m_logic.length().custKeyPress(*box, typed.at(0).unicode()); });
+    } else if (box && event->type() == QEvent::KeyRelease) {
+        runGuarded("Custom box KeyUp", [&] { m_logic.length().custKeyUp(*box); });
     }
     return QDialog::eventFilter(watched, event);
 }

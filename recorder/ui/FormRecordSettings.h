@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ControlTable.h"
 #include "OptionsBuilder.h"
 #include "ports/OptionsView.h"
 
@@ -19,7 +20,7 @@ namespace sonvale {
 class RecordSettings;
 
 // The options dialog. It lives hidden or shown for the whole run; every change the user
-// makes goes to the options logic by the control's name.
+// makes goes to the options logic by the control's id.
 class FormRecordSettings final : public QDialog, public OptionsView {
     Q_OBJECT
 public:
@@ -30,21 +31,21 @@ public:
     void setLevelMeter(int level) override;
     void setOutFileText(const QString& text) override;
 
-    void fillList(const QString& list, const QStringList& entries) override;
-    int listCount(const QString& list) const override;
-    int listIndex(const QString& list) const override;
-    QString listText(const QString& list) const override;
-    void setListIndex(const QString& list, int index) override;
-    bool isChecked(const QString& control) const override;
-    void setChecked(const QString& control, bool checked) override;
-    QString text(const QString& control) const override;
-    void setText(const QString& control, const QString& text) override;
-    int caret(const QString& box) const override;
-    void setCaret(const QString& box, int position) override;
-    int sliderValue(const QString& slider) const override;
-    void setSliderValue(const QString& slider, int value) override;
-    void setEnabled(const QString& control, bool enabled) override;
-    void setVisible(const QString& control, bool visible) override;
+    void fillList(OptionsControl list, const QStringList& entries) override;
+    int listCount(OptionsControl list) const override;
+    int listIndex(OptionsControl list) const override;
+    QString listText(OptionsControl list) const override;
+    void setListIndex(OptionsControl list, int index) override;
+    bool isChecked(OptionsControl control) const override;
+    void setChecked(OptionsControl control, bool checked) override;
+    QString text(OptionsControl control) const override;
+    void setText(OptionsControl control, const QString& text) override;
+    int caret(OptionsControl box) const override;
+    void setCaret(OptionsControl box, int position) override;
+    int sliderValue(OptionsControl slider) const override;
+    void setSliderValue(OptionsControl slider, int value) override;
+    void setEnabled(OptionsControl control, bool enabled) override;
+    void setVisible(OptionsControl control, bool visible) override;
     void setOutPath(const QString& folder) override;
     void minimise() override;
     void hideDialog() override;
@@ -63,7 +64,7 @@ protected:
     void reject() override {}
 
 private:
-    void userChanged(const QString& control);
+    void userChanged(OptionsControl control);
     void buildRecordTo();
     void buildMp3Panel(QWidget* frame);
     void buildOtherPanels(QWidget* frame);
@@ -80,6 +81,7 @@ private:
 
     RecordSettings& m_logic;
     OptionsBuilder m_make;
+    ControlTable<OptionsControl> m_controls;
     tamlet::mavSlider* m_recVol = nullptr;
     tamlet::mavSlider* m_level = nullptr;
     QCheckBox* m_keepOnTop = nullptr;

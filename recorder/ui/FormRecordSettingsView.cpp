@@ -26,16 +26,12 @@ constexpr int kOutPathMaxTwips = 7035;
 
 } // namespace
 
-template <typename Control> Control* FormRecordSettings::control(const QString& name) const {
-    return requireChild<Control>(this, name);
-}
-
 int FormRecordSettings::recordVolume() const {
     return m_recVol->Value();
 }
 
 void FormRecordSettings::setRecordVolume(int volume) {
-    m_logic.controls().setSlider(QStringLiteral("slRecVol"), volume);
+    m_logic.controls().setSlider(OptionsControl::slRecVol, volume);
 }
 
 void FormRecordSettings::setLevelMeter(int level) {
@@ -43,41 +39,41 @@ void FormRecordSettings::setLevelMeter(int level) {
 }
 
 void FormRecordSettings::setOutFileText(const QString& text) {
-    m_logic.controls().setText(QStringLiteral("txtOutFile"), text);
+    m_logic.controls().setText(OptionsControl::txtOutFile, text);
 }
 
-void FormRecordSettings::fillList(const QString& list, const QStringList& entries) {
-    auto* box = control<QComboBox>(list);
+void FormRecordSettings::fillList(OptionsControl list, const QStringList& entries) {
+    auto* box = m_controls.as<QComboBox>(list);
     const QSignalBlocker quiet(box);
     box->clear();
     box->addItems(entries);
     box->setCurrentIndex(-1);
 }
 
-int FormRecordSettings::listCount(const QString& list) const {
-    return control<QComboBox>(list)->count();
+int FormRecordSettings::listCount(OptionsControl list) const {
+    return m_controls.as<QComboBox>(list)->count();
 }
 
-int FormRecordSettings::listIndex(const QString& list) const {
-    return control<QComboBox>(list)->currentIndex();
+int FormRecordSettings::listIndex(OptionsControl list) const {
+    return m_controls.as<QComboBox>(list)->currentIndex();
 }
 
-QString FormRecordSettings::listText(const QString& list) const {
-    return control<QComboBox>(list)->currentText();
+QString FormRecordSettings::listText(OptionsControl list) const {
+    return m_controls.as<QComboBox>(list)->currentText();
 }
 
-void FormRecordSettings::setListIndex(const QString& list, int index) {
-    auto* box = control<QComboBox>(list);
+void FormRecordSettings::setListIndex(OptionsControl list, int index) {
+    auto* box = m_controls.as<QComboBox>(list);
     const QSignalBlocker quiet(box);
     box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1);
 }
 
-bool FormRecordSettings::isChecked(const QString& name) const {
-    return control<QAbstractButton>(name)->isChecked();
+bool FormRecordSettings::isChecked(OptionsControl name) const {
+    return m_controls.as<QAbstractButton>(name)->isChecked();
 }
 
-void FormRecordSettings::setChecked(const QString& name, bool checked) {
-    auto* button = control<QAbstractButton>(name);
+void FormRecordSettings::setChecked(OptionsControl name, bool checked) {
+    auto* button = m_controls.as<QAbstractButton>(name);
     const QSignalBlocker quiet(button);
     // An option of a group can only be cleared with the group's rule set aside.
     const bool exclusive = button->autoExclusive();
@@ -86,51 +82,39 @@ void FormRecordSettings::setChecked(const QString& name, bool checked) {
     button->setAutoExclusive(exclusive);
 }
 
-QString FormRecordSettings::text(const QString& name) const {
-    QWidget* widget = control<QWidget>(name);
-    if (auto* box = qobject_cast<QLineEdit*>(widget))
-        return box->text();
-    if (auto* label = qobject_cast<QLabel*>(widget))
-        return label->text();
-    return control<QAbstractButton>(name)->text();
+QString FormRecordSettings::text(OptionsControl name) const {
+    return m_controls.text(name);
 }
 
-void FormRecordSettings::setText(const QString& name, const QString& text) {
-    QWidget* widget = control<QWidget>(name);
-    const QSignalBlocker quiet(widget);
-    if (auto* box = qobject_cast<QLineEdit*>(widget))
-        box->setText(text);
-    else if (auto* label = qobject_cast<QLabel*>(widget))
-        label->setText(text);
-    else
-        control<QAbstractButton>(name)->setText(text);
+void FormRecordSettings::setText(OptionsControl name, const QString& text) {
+    m_controls.setText(name, text);
 }
 
-int FormRecordSettings::caret(const QString& box) const {
-    return control<QLineEdit>(box)->cursorPosition();
+int FormRecordSettings::caret(OptionsControl box) const {
+    return m_controls.as<QLineEdit>(box)->cursorPosition();
 }
 
-void FormRecordSettings::setCaret(const QString& box, int position) {
-    control<QLineEdit>(box)->setCursorPosition(position);
+void FormRecordSettings::setCaret(OptionsControl box, int position) {
+    m_controls.as<QLineEdit>(box)->setCursorPosition(position);
 }
 
-int FormRecordSettings::sliderValue(const QString& slider) const {
-    return control<tamlet::mavSlider>(slider)->Value();
+int FormRecordSettings::sliderValue(OptionsControl slider) const {
+    return m_controls.as<tamlet::mavSlider>(slider)->Value();
 }
 
-void FormRecordSettings::setSliderValue(const QString& name, int value) {
-    auto* slider = control<tamlet::mavSlider>(name);
+void FormRecordSettings::setSliderValue(OptionsControl name, int value) {
+    auto* slider = m_controls.as<tamlet::mavSlider>(name);
     const QSignalBlocker quiet(slider);
     // The values come from the settings file and the engine: held to the slider's range.
     slider->setValue(std::clamp(value, slider->Min(), slider->Max()));
 }
 
-void FormRecordSettings::setEnabled(const QString& name, bool enabled) {
-    control<QWidget>(name)->setEnabled(enabled);
+void FormRecordSettings::setEnabled(OptionsControl name, bool enabled) {
+    m_controls.as<QWidget>(name)->setEnabled(enabled);
 }
 
-void FormRecordSettings::setVisible(const QString& name, bool visible) {
-    control<QWidget>(name)->setVisible(visible);
+void FormRecordSettings::setVisible(OptionsControl name, bool visible) {
+    m_controls.as<QWidget>(name)->setVisible(visible);
 }
 
 void FormRecordSettings::setOutPath(const QString& folder) {

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "ports/ControlIds.h"
+
 #include <QLabel>
 #include <QRect>
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -21,10 +24,10 @@ class mavSlider;
 namespace sonvale {
 
 // Makes the options dialog's controls, each named, placed and owned by its parent, and
-// forwards every change the user makes to one handler with the control's name.
+// forwards every change the user makes to one handler with the control's id.
 class OptionsBuilder {
 public:
-    explicit OptionsBuilder(std::function<void(const QString&)> userChanged)
+    explicit OptionsBuilder(std::function<void(OptionsControl)> userChanged)
         : m_userChanged(std::move(userChanged)) {}
 
     QGroupBox* frame(QWidget* parent, const char* name, const QString& caption, QRect place);
@@ -41,13 +44,16 @@ public:
     QLineEdit* textBox(QWidget* parent, const char* name, QRect place);
     tamlet::mavSlider* slider(QWidget* parent, const char* name, int minimum, int maximum,
                               QRect place);
+    // The controls made so far that report the user's changes.
+    const std::vector<OptionsControl>& reporting() const { return m_reporting; }
 
 private:
-    // The control's signal tells the handler, by the control's name, that the user changed it.
+    // The control's signal tells the handler, by the control's id, that the user changed it.
     template <typename Control, typename Signal>
     void reportUserChange(Control* control, const char* name, Signal signal);
 
-    std::function<void(const QString&)> m_userChanged;
+    std::function<void(OptionsControl)> m_userChanged;
+    std::vector<OptionsControl> m_reporting;
 };
 
 // A caption label that chooses its option when clicked.

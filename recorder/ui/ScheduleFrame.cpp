@@ -71,16 +71,10 @@ private:
 
 } // namespace
 
-ScheduleFrame::ScheduleFrame(QGroupBox& frame, Schedule& logic)
-    : QObject(&frame), m_frame(frame), m_logic(logic) {
+ScheduleFrame::ScheduleFrame(QGroupBox& frame) : QObject(&frame), m_frame(frame) {
     setObjectName(QStringLiteral("scheduleFrame"));
     buildControls();
-    connectActions();
-    m_logic.setView(this);
-}
-
-ScheduleFrame::~ScheduleFrame() {
-    m_logic.setView(nullptr);
+    m_controls.attach(frame);
 }
 
 void ScheduleFrame::buildControls() {
@@ -142,74 +136,56 @@ void ScheduleFrame::buildControls() {
     boxedLabel(f, "lblAutoRecScheduled", {8, 204, 242, 24}, Schedule::kNothingScheduled);
 }
 
-void ScheduleFrame::connectActions() {
-    const auto onClick = [this](const char* name, void (Schedule::*action)()) {
-        auto* button = requireChild<QAbstractButton>(&m_frame, QString::fromLatin1(name));
-        connect(button, &QAbstractButton::clicked, this,
-                guarded(name, [logic = &m_logic, action] { (logic->*action)(); }));
+void ScheduleFrame::reportActs(const ControlActions<ScheduleControl>& actions) {
+    const auto report = [this, &actions](ScheduleControl id, auto* control, auto signal) {
+        actions.requireActionFor(id);
+        connect(control, signal, this,
+                guarded(ControlNames<ScheduleControl>::kNames[indexOf(id)],
+                        [&actions, id] { actions.run(id); }));
     };
-    onClick("optRecOnce", &Schedule::optRecOnce_Click);
-    onClick("optRecDaily", &Schedule::optRecDaily_Click);
-    onClick("optRecWeekly", &Schedule::optRecWeekly_Click);
-    onClick("cmdSetAutoRec", &Schedule::cmdSetAutoRec_Click);
-    onClick("cmdAutoRecCancel", &Schedule::cmdAutoRecCancel_Click);
-
-    // A list's action runs on the user's choice only; the logic runs it for choices it makes.
-    const auto onChoice = [this](const char* name, void (Schedule::*action)(int)) {
-        auto* box = requireChild<QComboBox>(&m_frame, QString::fromLatin1(name));
-        connect(box, &QComboBox::activated, this,
-                guarded(name, [logic = &m_logic, action](int index) { (logic->*action)(index); }));
-    };
-    onChoice("cmbWeekday", &Schedule::cmbWeekday_Click);
-    onChoice("cmbStartHr", &Schedule::cmbStartHr_Click);
-    onChoice("cmbStartMin", &Schedule::cmbStartMin_Click);
-    onChoice("cmbStartAmPm", &Schedule::cmbStartAmPm_Click);
-    onChoice("cmbHrs", &Schedule::cmbHrs_Click);
-    onChoice("cmbMin", &Schedule::cmbMin_Click);
-
-    auto* picker = requireChild<QDateEdit>(&m_frame, QStringLiteral("dtpDate"));
-    connect(picker, &QDateEdit::dateChanged, this,
-            guarded("dtpDate Change", [this] { m_logic.dtpDate_Change(); }));
+    for (const ScheduleControl button :
+         {ScheduleControl::optRecOnce, ScheduleControl::optRecDaily, ScheduleControl::optRecWeekly,
+          ScheduleControl::cmdSetAutoRec, ScheduleControl::cmdAutoRecCancel})
+        report(button, m_controls.as<QAbstractButton>(button), &QAbstractButton::clicked);
+    // A list acts on the user's choice only; the logic runs the action for choices it makes.
+    for (const ScheduleControl list :
+         {ScheduleControl::cmbWeekday, ScheduleControl::cmbStartHr, ScheduleControl::cmbStartMin,
+          ScheduleControl::cmbStartAmPm, ScheduleControl::cmbHrs, ScheduleControl::cmbMin})
+        report(list, m_controls.as<QComboBox>(list), &QComboBox::activated);
+    report(ScheduleControl::dtpDate, m_controls.as<QDateEdit>(ScheduleControl::dtpDate),
+           &QDateEdit::dateChanged);
 }
 
-void ScheduleFrame::load() {
-    m_logic.Load();
+void ScheduleFrame::setText(ScheduleControl control, const QString& text) {
+    m_controls.setText(control, text);
 }
 
-QWidget* ScheduleFrame::control(const QString& name) const {
-    return requireChild<QWidget>(&m_frame, name);
+void ScheduleFrame::setVisible(ScheduleControl control, bool visible) {
+    m_controls.setVisible(control, visible);
 }
 
-void ScheduleFrame::setText(const QString& name, const QString& text) {
-    QWidget* widget = control(name);
-    if (auto* caption = qobject_cast<QLabel*>(widget))
-        caption->setText(text);
-    else if (auto* button = qobject_cast<QAbstractButton*>(widget))
-        button->setText(text);
+void ScheduleFrame::setEnabled(ScheduleControl control, bool enabled) {
+    m_controls.setEnabled(control, enabled);
 }
 
-void ScheduleFrame::setVisible(const QString& name, bool visible) {
-    control(name)->setVisible(visible);
+void ScheduleFrame::setChecked(ScheduleControl option) {
+    m_controls.as<QRadioButton>(option)->setChecked(true);
 }
 
-void ScheduleFrame::setEnabled(const QString& name, bool enabled) {
-    control(name)->setEnabled(enabled);
+void ScheduleFrame::select(ScheduleControl list, int index) {
+    m_controls.as<QComboBox>(list)->setCurrentIndex(index);
 }
 
-void ScheduleFrame::setChecked(const QString& option) {
-    requireChild<QRadioButton>(&m_frame, option)->setChecked(true);
-}
-
-void ScheduleFrame::select(const QString& name, int index) {
-    requireChild<QComboBox>(&m_frame, name)->setCurrentIndex(index);
+int ScheduleFrame::listIndex(ScheduleControl list) const {
+    return m_controls.as<QComboBox>(list)->currentIndex();
 }
 
 QDate ScheduleFrame::date() const {
-    return requireChild<QDateEdit>(&m_frame, QStringLiteral("dtpDate"))->date();
+    return m_controls.as<QDateEdit>(ScheduleControl::dtpDate)->date();
 }
 
 void ScheduleFrame::setDate(const QDate& date) {
-    auto* picker = requireChild<QDateEdit>(&m_frame, QStringLiteral("dtpDate"));
+    auto* picker = m_controls.as<QDateEdit>(ScheduleControl::dtpDate);
     const QSignalBlocker quiet(picker);
     picker->setDate(date);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ControlTable.h"
 #include "ports/ScheduleView.h"
 
 #include <QObject>
@@ -9,11 +10,9 @@ class QWidget;
 
 namespace sonvale {
 
-class Schedule;
-
 // The controls of the options dialog's frame "Set Scheduled Recording" (fraAutoRec), made
-// inside the frame it is given, with their actions going to the schedule's logic. It belongs
-// to the frame and goes with it.
+// inside the frame it is given. It reports what the user does by control, and belongs to the
+// frame and goes with it.
 class ScheduleFrame final : public QObject, public ScheduleView {
     Q_OBJECT
 public:
@@ -21,27 +20,25 @@ public:
     static constexpr int kWidth = 258;
     static constexpr int kHeight = 236;
 
-    ScheduleFrame(QGroupBox& frame, Schedule& logic);
-    ~ScheduleFrame() override;
+    explicit ScheduleFrame(QGroupBox& frame);
 
-    // The dialog's load of the frame: every control from the program's state.
-    void load();
+    // Each control the user acts on runs its action; every one of them must have one.
+    void reportActs(const ControlActions<ScheduleControl>& actions);
 
-    void setText(const QString& control, const QString& text) override;
-    void setVisible(const QString& control, bool visible) override;
-    void setEnabled(const QString& control, bool enabled) override;
-    void setChecked(const QString& option) override;
-    void select(const QString& list, int index) override;
+    void setText(ScheduleControl control, const QString& text) override;
+    void setVisible(ScheduleControl control, bool visible) override;
+    void setEnabled(ScheduleControl control, bool enabled) override;
+    void setChecked(ScheduleControl option) override;
+    void select(ScheduleControl list, int index) override;
+    int listIndex(ScheduleControl list) const override;
     QDate date() const override;
     void setDate(const QDate& date) override;
 
 private:
     void buildControls();
-    void connectActions();
-    QWidget* control(const QString& name) const;
 
     QGroupBox& m_frame;
-    Schedule& m_logic;
+    ControlTable<ScheduleControl> m_controls;
 };
 
 } // namespace sonvale

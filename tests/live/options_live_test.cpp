@@ -29,7 +29,7 @@ struct LiveOptions : test::LiveRecorder {
     void choose(const char* name, const QString& entry) {
         const int index = list(name).findText(entry);
         ASSERT_GE(index, 0) << name << " has no " << qPrintable(entry);
-        app->settings().controls().select(QString::fromLatin1(name), index);
+        app->settings().controls().select(test::idNamed<OptionsControl>(name), index);
     }
     // Records a 1 kHz tone played into the speakers for about three seconds.
     QString recordTone() {

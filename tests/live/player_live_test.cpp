@@ -126,7 +126,7 @@ struct RealRecorder {
                          [this](qint64 samples, int, int) { lastReported = samples; });
     }
     RecorderState& state() { return app->state(); }
-    QString text(const char* name) { return app->window().text(QString::fromLatin1(name)); }
+    QString text(const char* name) { return app->window().text(test::idNamed<MainControl>(name)); }
     void click(const char* name) {
         app->window().findChild<QAbstractButton*>(QString::fromLatin1(name))->click();
     }

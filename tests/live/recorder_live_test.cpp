@@ -49,7 +49,7 @@ TEST(RecorderEndToEnd, RecordsWhatIsPlayedIntoAnMp3OfTheElapsedLength) {
     const test::Moment started = reference.around([&] { app.recorder().cmdRecMan_Click(); });
     ASSERT_TRUE(app.state().IsRecording);
     ASSERT_TRUE(runUntil([&] { return app.state().TotalSeconds >= 4; }));
-    EXPECT_EQ(app.window().text("lblElapsedTime"), QStringLiteral("0:00:04"));
+    EXPECT_EQ(app.window().text(MainControl::lblElapsedTime), QStringLiteral("0:00:04"));
     const test::Moment stopped = reference.around([&] { app.recorder().cmdStopMan_Click(); });
     player.Stop();
     EXPECT_FALSE(app.state().IsRecording);

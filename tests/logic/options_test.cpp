@@ -34,7 +34,7 @@ TEST(OptionsLoad, ListsSelectWhatTheStateHoldsAndTheLoadSetsItsFixedChoices) {
         r.load();
         EXPECT_EQ(r.control("cmbMP3rate").index >= 0, c.rateShown != nullptr);
         if (c.rateShown) {
-            EXPECT_EQ(r.view.listText("cmbMP3rate"), c.rateShown);
+            EXPECT_EQ(r.view.listText(OptionsControl::cmbMP3rate), c.rateShown);
         }
         EXPECT_EQ(r.control("cmbMP3chan").index, c.channelIndex);
         EXPECT_EQ(s.MP3rate, c.rate); // nothing selected stores nothing
@@ -59,7 +59,7 @@ TEST(OptionsLoad, TheStoredFormatAndItsListsComeBack) {
     EXPECT_TRUE(r.control("optOGG").checked);
     EXPECT_TRUE(r.control("picSetOGG").visible);
     EXPECT_FALSE(r.control("picSetMP3").visible);
-    EXPECT_EQ(r.view.listText("cmbOGGqual"), " Level   6");
+    EXPECT_EQ(r.view.listText(OptionsControl::cmbOGGqual), " Level   6");
     EXPECT_EQ(r.control("cmbOGGchan").index, 1);
     EXPECT_EQ(r.state().OGGqual, 600);
     EXPECT_EQ(r.control("lblRecDiskSpace").text, oggDiskPerMinute(6, 1));
@@ -119,13 +119,13 @@ TEST(RecordVolume, PercentFollowsTheSliderAndTheServerGetsItOnReleaseOnly) {
 
     OptionsRig r;
     r.load();
-    r.settings->controls().setSlider("slRecVol", 0);
+    r.settings->controls().setSlider(OptionsControl::slRecVol, 0);
     EXPECT_EQ(r.sim.record->SourceVolume(), 0);
     DeviceOptions& devices = r.settings->devices();
     devices.slRecVol_MouseDown();
     for (const int value : {1000, 30000, 65535}) {
-        r.view.setSliderValue("slRecVol", value); // the thumb follows the mouse
-        r.settings->changed("slRecVol");
+        r.view.setSliderValue(OptionsControl::slRecVol, value); // the thumb follows the mouse
+        r.settings->changed(OptionsControl::slRecVol);
         EXPECT_EQ(r.control("lblVolPerc").text, DeviceOptions::percentText(value));
         EXPECT_EQ(r.sim.record->SourceVolume(), 0);
     }
@@ -181,7 +181,7 @@ TEST(Quality, EstimatesAndCaptionsFollowTheMp3Choices) {
     EXPECT_EQ(r.control("lblRecDiskSpace").text, wavDiskPerMinute(44100, 2, 16));
     EXPECT_EQ(quality::settingsCaption(r.state()), "WAV - 44100 Hz - 16 Bit - Stereo");
     r.userChooses("optMP3");
-    r.settings->changed("cmdRestoreDefaults");
+    r.settings->changed(OptionsControl::cmdRestoreDefaults);
     EXPECT_EQ(r.state().MP3rate, 80000);
     EXPECT_EQ(r.state().MP3chan, 2);
     r.state().RecMode = "WMA"; // a format without a writer: neither routine changes anything
@@ -232,7 +232,7 @@ TEST(FileName, NamingOptionsAndTheChosenFolder) {
         r.files.answer = c.chosen;
         r.disk.free = qint64(3) * 1024 * 1024;
         r.state().RecordedMB = 7;
-        r.settings->changed("cmdSelectLocation");
+        r.settings->changed(OptionsControl::cmdSelectLocation);
         EXPECT_EQ(r.state().OutLoc, c.stored);
         EXPECT_EQ(r.control("lblOutPath").text, c.stored);
         EXPECT_EQ(r.state().RecordedMB, 0);
@@ -248,14 +248,14 @@ TEST(CustomBoxes, OnlyDigitsTypedOneAfterAnotherStay) {
     // A key as the text box sees it: the press, the character going in, the release.
     const auto type = [&](const char* box, QChar key) {
         LengthOptions& length = r.settings->length();
-        length.custKeyPress(box, key.unicode());
+        length.custKeyPress(test::idNamed<OptionsControl>(box), key.unicode());
         QString text = r.control(box).text;
         if (key == QLatin1Char('\b'))
             text.chop(1);
         else
             text += key;
         r.userTypes(box, text, text.size());
-        length.custKeyUp(box);
+        length.custKeyUp(test::idNamed<OptionsControl>(box));
     };
     r.userTypes("txtCustMin", "", 0);
     for (const char key : {'1', '2', 'x'})
@@ -292,23 +292,23 @@ TEST(SoundActivation, SlidersLabelsAndTheEngineMoveTogether) {
     EXPECT_TRUE(r.control("chkSoundActiv").checked);
     EXPECT_EQ(r.control("lblAttackDB").text, "-40");
     OptionsControls& c = r.settings->controls();
-    c.setSlider("slReleaseMS", 30);
+    c.setSlider(OptionsControl::slReleaseMS, 30);
     EXPECT_EQ(r.control("lblReleaseMS").text, "3");
     EXPECT_EQ(r.sim.record->releaseMs(), 3000);
-    c.setSlider("slReleaseMS", 15);
+    c.setSlider(OptionsControl::slReleaseMS, 15);
     EXPECT_EQ(r.control("lblReleaseMS").text, "1.5");
-    c.setSlider("slAttackDB", -60);
-    c.setSlider("slReleaseDB", -70);
+    c.setSlider(OptionsControl::slAttackDB, -60);
+    c.setSlider(OptionsControl::slReleaseDB, -70);
     EXPECT_EQ(r.sim.record->attackDb(), -60);
     EXPECT_EQ(r.sim.record->releaseDb(), -70);
     // The same value again is no change: no label, no engine call.
     r.control("lblAttackDB").text = "untouched";
     r.sim.record->SetAttackLevel(-5);
-    c.setSlider("slAttackDB", -60);
+    c.setSlider(OptionsControl::slAttackDB, -60);
     EXPECT_EQ(r.control("lblAttackDB").text, "untouched");
     EXPECT_EQ(r.sim.record->attackDb(), -5);
 
-    r.settings->changed("cmdRestSndActvDef");
+    r.settings->changed(OptionsControl::cmdRestSndActvDef);
     EXPECT_EQ(r.state().AttackDB, -40);
     EXPECT_EQ(r.state().ReleaseDB, -40);
     EXPECT_EQ(r.state().ReleaseMS, 1);
@@ -349,9 +349,9 @@ TEST(Devices, ListsComeFromTheEngineAndAMissingInputIsToldOnlyAfterLoading) {
     r.sim.record->devices.insert(r.sim.record->devices.begin() + 1,
                                  {"USB Headset", true, {{"Headset Mic", 1000}}});
     r.settings->devicesChanged();
-    EXPECT_EQ(r.view.listText("cboDevices"), "Sim Card");
+    EXPECT_EQ(r.view.listText(OptionsControl::cboDevices), "Sim Card");
     EXPECT_EQ(r.state().RecDevIndex, 2);
-    EXPECT_EQ(r.view.listText("cboInputSources"), "Line In");
+    EXPECT_EQ(r.view.listText(OptionsControl::cboInputSources), "Line In");
     // Unplugged: the server's default.
     r.sim.record->devices.erase(r.sim.record->devices.begin() + 2);
     r.settings->devicesChanged();
@@ -366,11 +366,11 @@ TEST(Devices, NoDevicesGoAndTheVolumeControlStartsWithoutAShell) {
 
     OptionsRig r;
     r.load();
-    r.settings->changed("cmdPlayVol");
+    r.settings->changed(OptionsControl::cmdPlayVol);
     EXPECT_EQ(r.desktop.asked.value(0), "pavucontrol");
     EXPECT_TRUE(r.messages.shown.empty());
     r.desktop.starts = false;
-    r.settings->changed("cmdPlayVol");
+    r.settings->changed(OptionsControl::cmdPlayVol);
     ASSERT_EQ(r.messages.shown.size(), 1u);
     EXPECT_EQ(r.messages.shown[0].title, "Sound Control Error...");
     EXPECT_EQ(r.messages.shown[0].text,
@@ -383,11 +383,11 @@ TEST(Devices, NoDevicesGoAndTheVolumeControlStartsWithoutAShell) {
     // Go: nothing while playing; only a fresh level check while the recorder runs.
     r.state().IsPlaying = true;
     r.state().LevelSetDone = true;
-    r.settings->changed("cmdGo");
+    r.settings->changed(OptionsControl::cmdGo);
     EXPECT_TRUE(r.state().LevelSetDone);
     EXPECT_FALSE(r.state().RecorderRunning);
     r.state().IsPlaying = false;
-    r.settings->changed("cmdGo");
+    r.settings->changed(OptionsControl::cmdGo);
     EXPECT_TRUE(r.state().RecorderRunning);
     EXPECT_TRUE(r.sim.record->running());
 }
@@ -395,7 +395,7 @@ TEST(Devices, NoDevicesGoAndTheVolumeControlStartsWithoutAShell) {
 TEST(OkButton, SavesTheThirtySevenKeysInOrderAndHides) {
     OptionsRig r;
     r.load();
-    r.settings->changed("cmdOKrecSettings");
+    r.settings->changed(OptionsControl::cmdOKrecSettings);
     EXPECT_EQ(r.store.writes, optionKeys());
     EXPECT_EQ(r.store.writes.size(), 37);
     EXPECT_TRUE(r.view.hidden);

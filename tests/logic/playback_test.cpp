@@ -328,7 +328,7 @@ TEST(Player, NothingChangesDuringTheLastDisplayOfTheFile) {
         SCOPED_TRACE(c.position);
         r.window().display().DrawArray({1, 2, 3});
         r.window().setPlayPosition(5);
-        r.window().setText("lblElapsedTime", "x");
+        r.window().setText(MainControl::lblElapsedTime, "x");
         r.app->player().Timer(c.position, 0, 0);
         EXPECT_EQ(r.slider().Value(), c.updates ? c.position : 5);
         EXPECT_EQ(r.text("lblElapsedTime"), c.updates ? QStringLiteral("0:00:01") : "x");

@@ -438,7 +438,7 @@ TEST(Monitor, SoundActivatedSplitMakesANewFileForTheNextSound) {
         r.start();
         // Every start begins with "Create new file"; "Remove silence" is chosen in Options.
         if (!newFile)
-            r.app->settings().controls().setOption("optSilRemvSil", true);
+            r.app->settings().controls().setOption(OptionsControl::optSilRemvSil, true);
         ASSERT_EQ(r.state().CrNewFile, newFile);
         r.sim.record->setInputLevel(60, 60);
         r.record();

@@ -71,42 +71,42 @@ struct FakeOptionsView final : OptionsView {
     void setRecordVolume(int volume) override { recordVolumeSet(volume); }
     void setLevelMeter(int level) override { at("slProgRecLvl").value = level; }
     void setOutFileText(const QString&) override {}
-    void fillList(const QString& list, const QStringList& entries) override {
-        at(list).entries = entries;
-        at(list).index = -1;
+    void fillList(OptionsControl list, const QStringList& entries) override {
+        at(nameOf(list)).entries = entries;
+        at(nameOf(list)).index = -1;
     }
-    int listCount(const QString& list) const override { return at(list).entries.size(); }
-    int listIndex(const QString& list) const override { return at(list).index; }
-    QString listText(const QString& list) const override {
-        return at(list).entries.value(at(list).index);
+    int listCount(OptionsControl list) const override { return at(nameOf(list)).entries.size(); }
+    int listIndex(OptionsControl list) const override { return at(nameOf(list)).index; }
+    QString listText(OptionsControl list) const override {
+        return at(nameOf(list)).entries.value(at(nameOf(list)).index);
     }
-    void setListIndex(const QString& list, int index) override {
-        at(list).index = index >= 0 && index < at(list).entries.size() ? index : -1;
+    void setListIndex(OptionsControl list, int index) override {
+        at(nameOf(list)).index = index >= 0 && index < at(nameOf(list)).entries.size() ? index : -1;
     }
-    bool isChecked(const QString& control) const override { return at(control).checked; }
-    void setChecked(const QString& control, bool checked) override {
+    bool isChecked(OptionsControl control) const override { return at(nameOf(control)).checked; }
+    void setChecked(OptionsControl control, bool checked) override {
         if (checked)
-            for (const QString& other : groupOf(control))
+            for (const QString& other : groupOf(nameOf(control)))
                 at(other).checked = false;
-        at(control).checked = checked;
+        at(nameOf(control)).checked = checked;
     }
-    QString text(const QString& control) const override { return at(control).text; }
-    void setText(const QString& control, const QString& text) override {
-        at(control).text = text;
-        at(control).caret = text.size();
+    QString text(OptionsControl control) const override { return at(nameOf(control)).text; }
+    void setText(OptionsControl control, const QString& text) override {
+        at(nameOf(control)).text = text;
+        at(nameOf(control)).caret = text.size();
     }
-    int caret(const QString& box) const override { return at(box).caret; }
-    void setCaret(const QString& box, int position) override { at(box).caret = position; }
-    int sliderValue(const QString& slider) const override { return at(slider).value; }
-    void setSliderValue(const QString& slider, int value) override {
-        Control& c = at(slider);
+    int caret(OptionsControl box) const override { return at(nameOf(box)).caret; }
+    void setCaret(OptionsControl box, int position) override { at(nameOf(box)).caret = position; }
+    int sliderValue(OptionsControl slider) const override { return at(nameOf(slider)).value; }
+    void setSliderValue(OptionsControl slider, int value) override {
+        Control& c = at(nameOf(slider));
         c.value = std::clamp(value, c.minimum, c.maximum);
     }
-    void setEnabled(const QString& control, bool enabled) override {
-        at(control).enabled = enabled;
+    void setEnabled(OptionsControl control, bool enabled) override {
+        at(nameOf(control)).enabled = enabled;
     }
-    void setVisible(const QString& control, bool visible) override {
-        at(control).visible = visible;
+    void setVisible(OptionsControl control, bool visible) override {
+        at(nameOf(control)).visible = visible;
     }
     void setOutPath(const QString& folder) override { at("lblOutPath").text = folder; }
     void minimise() override { minimised = true; }
@@ -162,28 +162,28 @@ struct OptionsRig {
         loadSettings(ctx.state, store, {disk.home, QStringLiteral("12/13/2023")});
         settings = std::make_unique<RecordSettings>(ctx);
         view.recordVolumeSet = [this](int volume) {
-            settings->controls().setSlider("slRecVol", volume);
+            settings->controls().setSlider(OptionsControl::slRecVol, volume);
         };
     }
     RecorderState& state() { return ctx.state; }
     void load() { settings->Load(view); }
     // The user's change: the control takes the value, then its action runs.
     void userSelects(const char* list, int index) {
-        view.setListIndex(list, index);
-        settings->changed(list);
+        view.setListIndex(idNamed<OptionsControl>(list), index);
+        settings->changed(idNamed<OptionsControl>(list));
     }
     void userChooses(const char* option) {
-        view.setChecked(option, true);
-        settings->changed(option);
+        view.setChecked(idNamed<OptionsControl>(option), true);
+        settings->changed(idNamed<OptionsControl>(option));
     }
     void userTicks(const char* box, bool ticked) {
-        view.setChecked(box, ticked);
-        settings->changed(box);
+        view.setChecked(idNamed<OptionsControl>(box), ticked);
+        settings->changed(idNamed<OptionsControl>(box));
     }
     void userTypes(const char* box, const QString& text, int caret) {
         view.at(box).text = text;
         view.at(box).caret = caret;
-        settings->changed(box);
+        settings->changed(idNamed<OptionsControl>(box));
     }
     FakeOptionsView::Control& control(const char* name) { return view.at(name); }
 };

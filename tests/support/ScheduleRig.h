@@ -20,11 +20,16 @@ struct FakeScheduleView final : ScheduleView {
     QHash<QString, int> selected;
     QString checked;
     QDate picked;
-    void setText(const QString& control, const QString& text) override { texts[control] = text; }
-    void setVisible(const QString& control, bool visible) override { shown[control] = visible; }
-    void setEnabled(const QString& control, bool on) override { enabled[control] = on; }
-    void setChecked(const QString& option) override { checked = option; }
-    void select(const QString& list, int index) override { selected[list] = index; }
+    void setText(ScheduleControl control, const QString& text) override {
+        texts[nameOf(control)] = text;
+    }
+    void setVisible(ScheduleControl control, bool visible) override {
+        shown[nameOf(control)] = visible;
+    }
+    void setEnabled(ScheduleControl control, bool on) override { enabled[nameOf(control)] = on; }
+    void setChecked(ScheduleControl option) override { checked = nameOf(option); }
+    void select(ScheduleControl list, int index) override { selected[nameOf(list)] = index; }
+    int listIndex(ScheduleControl list) const override { return selected.value(nameOf(list), -1); }
     QDate date() const override { return picked; }
     void setDate(const QDate& date) override { picked = date; }
 };

@@ -2,6 +2,7 @@
 
 #include "MemoryStore.h"
 #include "engine/sim/SimEngine.h"
+#include "ports/ControlIds.h"
 #include "ports/Platform.h"
 #include "shell/RecorderApp.h"
 #include "state/SettingsBackend.h"
@@ -17,6 +18,15 @@
 #include <vector>
 
 namespace sonvale::test {
+
+// The id of a window's control from its object name, as tests write them; a name the window
+// does not know stops the test with it.
+template <typename Id> Id idNamed(const char* name) {
+    const std::optional<Id> id = controlNamed<Id>(QString::fromLatin1(name));
+    if (!id)
+        qFatal("No control named \"%s\" in this window's list", name);
+    return *id;
+}
 
 struct FakeClock final : Clock {
     QDateTime current{QDate(2023, 12, 13), QTime(14, 44, 13)};
@@ -175,7 +185,14 @@ struct Harness {
         return static_cast<ManualTimer&>(*app->context().tAutoRecENDchk);
     }
     FormMain& window() { return app->window(); }
-    QString text(const char* control) { return window().text(QString::fromLatin1(control)); }
+    // The caption of a control: through the window's view for the controls the logic
+    // addresses, straight from the widget for the fixed captions and the accelerators.
+    QString text(const char* control) {
+        if (const auto id = controlNamed<MainControl>(QString::fromLatin1(control)))
+            return window().text(*id);
+        QObject* widget = window().findChild<QObject*>(QString::fromLatin1(control));
+        return widget ? widget->property("text").toString() : QString();
+    }
 };
 
 } // namespace sonvale::test

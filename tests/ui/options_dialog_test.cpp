@@ -216,24 +216,24 @@ TEST(OptionsDialog, OkThenARestartShowsEveryOptionAgainFromTheSettingsFile) {
         withFile(h, store);
         RecordSettings& s = h.app->settings();
         OptionsControls& c = s.controls();
-        c.setText("txtOutFile", "Concert");
-        c.setOption("optAddNum", true);
-        c.check("chkShowToolTips", false);
-        c.check("chkMinToSysTray", true);
-        c.setOption("optSpecify", true);
-        c.select("cmbManHrs", 1);
-        c.select("cmbManMin", 30);
-        c.select("cmbManSec", 15);
-        c.check("chkLimitLenSize", true);
-        c.setOption("optLimit5", true);
-        c.setText("txtCustMB", "640");
-        c.setText("txtCustMin", "17");
-        c.check("chkSoundActiv", true);
-        c.setSlider("slAttackDB", -30);
-        c.setSlider("slReleaseDB", -50);
-        c.setSlider("slReleaseMS", 15);
-        c.setOption("optAutoSetLvl", true);
-        c.changed("cmdOKrecSettings");
+        c.setText(OptionsControl::txtOutFile, "Concert");
+        c.setOption(OptionsControl::optAddNum, true);
+        c.check(OptionsControl::chkShowToolTips, false);
+        c.check(OptionsControl::chkMinToSysTray, true);
+        c.setOption(OptionsControl::optSpecify, true);
+        c.select(OptionsControl::cmbManHrs, 1);
+        c.select(OptionsControl::cmbManMin, 30);
+        c.select(OptionsControl::cmbManSec, 15);
+        c.check(OptionsControl::chkLimitLenSize, true);
+        c.setOption(OptionsControl::optLimit5, true);
+        c.setText(OptionsControl::txtCustMB, "640");
+        c.setText(OptionsControl::txtCustMin, "17");
+        c.check(OptionsControl::chkSoundActiv, true);
+        c.setSlider(OptionsControl::slAttackDB, -30);
+        c.setSlider(OptionsControl::slReleaseDB, -50);
+        c.setSlider(OptionsControl::slReleaseMS, 15);
+        c.setOption(OptionsControl::optAutoSetLvl, true);
+        c.changed(OptionsControl::cmdOKrecSettings);
         for (const QString& key : optionKeys())
             saved.insert(key, store->read(key).value_or("(missing)"));
         EXPECT_EQ(h.text("lblMlength"), "1:30:15");
@@ -270,7 +270,7 @@ TEST(OptionsDialog, OkThenARestartShowsEveryOptionAgainFromTheSettingsFile) {
     EXPECT_EQ(find<QLabel>(d, "lblReleaseMS")->text(), "1.5");
     EXPECT_TRUE(find<QRadioButton>(d, "optAutoSetLvl")->isChecked());
     // OK again writes every one of the 37 keys as it was read.
-    again.app->settings().changed("cmdOKrecSettings");
+    again.app->settings().changed(OptionsControl::cmdOKrecSettings);
     for (const QString& key : optionKeys())
         EXPECT_EQ(store->read(key).value_or("(missing)"), saved.value(key)) << qPrintable(key);
     EXPECT_EQ(saved.size(), 37);

@@ -25,9 +25,12 @@ struct FrameRig : ScheduleRig {
         box.setObjectName(QStringLiteral("fraAutoRec"));
         box.resize(ScheduleFrame::kWidth, ScheduleFrame::kHeight);
     }
+    ~FrameRig() { schedule().setView(nullptr); }
     void make() {
-        frame = new ScheduleFrame(box, schedule()); // owned by the box
-        frame->load();
+        frame = new ScheduleFrame(box); // owned by the box
+        frame->reportActs(schedule().actions());
+        schedule().setView(frame);
+        schedule().Load();
         box.show();
     }
     template <typename W> W* get(const char* name) {
