@@ -132,6 +132,8 @@ public:
     virtual void SetBlockSize(int samples) = 0;
     virtual void Start() = 0;
     virtual void Stop() = 0;
+    // Capture runs: started and neither stopped nor ended by itself.
+    virtual bool IsRunning() const = 0;
     virtual int LastError() const = 0;
     // Frames captured since Start (or RestartCount); 64 bits, so no recording outlasts it.
     virtual qint64 CurrentSamples() = 0;

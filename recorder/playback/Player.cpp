@@ -69,10 +69,8 @@ void Player::PlayNOW() {
     // Opening a file for playback would close the one being recorded.
     if (s.PlayPath.isEmpty() || s.IsRecording)
         return;
-    if (s.RecorderRunning) {
+    if (m_ctx.engine.record->IsRunning())
         m_ctx.engine.record->Stop();
-        s.RecorderRunning = false;
-    }
     m_ctx.view->setText(MainControl::lblPlayFilename, s.PlayFileName);
     if (s.IsPlaying)
         StopPlayback();

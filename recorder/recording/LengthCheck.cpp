@@ -24,8 +24,8 @@ void LengthCheck::showElapsed(int totalSeconds) {
 
 void LengthCheck::showDiskStatus() {
     RecorderState& s = m_ctx.state;
-    if (s.SizeProbeFile && s.SizeProbeFile->isOpen()) {
-        const double mb = static_cast<double>(s.SizeProbeFile->size()) / 1024.0 / 1024.0;
+    if (const auto bytes = m_recorder.fileBytes()) {
+        const double mb = static_cast<double>(*bytes) / 1024.0 / 1024.0;
         s.RecordedMB = std::round(mb * 10000.0) / 10000.0;
     }
     if (freeSpaceDue()) {
@@ -86,8 +86,8 @@ bool LengthCheck::splitLimitReached() const {
 
 bool LengthCheck::wavNearSizeLimit() const {
     const RecorderState& s = m_ctx.state;
-    return fileKindFor(s.RecMode) == FileKind::kWav && s.SizeProbeFile &&
-           s.SizeProbeFile->isOpen() && s.SizeProbeFile->size() >= m_ctx.wavSplitBytes;
+    const auto bytes = m_recorder.fileBytes();
+    return fileKindFor(s.RecMode) == FileKind::kWav && bytes && *bytes >= m_ctx.wavSplitBytes;
 }
 
 void LengthCheck::RecordSTOPautoSplit() {

@@ -12,10 +12,9 @@ inline void startLevelCheck(RecorderContext& ctx, bool levelSetDone) {
     if (s.IsPlaying)
         return;
     s.LevelSetDone = levelSetDone;
-    if (s.RecorderRunning)
+    if (ctx.engine.record->IsRunning())
         return;
-    ctx.engine.record->Start(); // a failure leaves it marked running; StartRecord stops it
-    s.RecorderRunning = true;
+    ctx.engine.record->Start();
 }
 
 } // namespace sonvale

@@ -17,13 +17,14 @@ namespace {
 
 const QString kErrorTitle = QStringLiteral("Error!");
 const QString kDefaultBaseName = QStringLiteral("FreeTirel");
-const QString kEndNotWritten = QStringLiteral(
-    "The end of the recording could not be written to the disk: it may be full, or the folder "
-    "was removed.");
 const int kMp3Rates[] = {8000,  16000,  24000,  32000,  40000,  48000,  56000,  64000, 80000,
                          96000, 112000, 128000, 160000, 192000, 224000, 256000, 320000};
 
 } // namespace
+
+const QString Recorder::kEndNotWritten = QStringLiteral(
+    "The end of the recording could not be written to the disk: it may be full, or the folder "
+    "was removed.");
 
 void Recorder::showLamp(bool on) {
     m_ctx.view->setVisible(MainControl::asbRedOn, on);
@@ -38,14 +39,6 @@ void Recorder::enableIdleButtons(bool enabled) {
 
 bool Recorder::FileExists(const QString& path) const {
     return m_ctx.platform.disk.exists(path);
-}
-
-void Recorder::MakeUniqueName() {
-    RecorderState& s = m_ctx.state;
-    do {
-        ++s.UniqueNameCounter;
-        s.CandidatePath = numberedPath(s.CandidatePath, s.UniqueNameCounter);
-    } while (FileExists(s.CandidatePath));
 }
 
 void Recorder::cmdRecMan_Click() {
@@ -73,34 +66,6 @@ void Recorder::cmdRecMan_Click() {
                        "filename.\n\nYou can click Options to enter a different filename for "
                        "future recordings."),
         MessageIcon::None);
-}
-
-void Recorder::formRecordName() {
-    RecorderState& s = m_ctx.state;
-    QString folder = s.OutLoc;
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    QString base = s.OutFileName;
-    if (s.AddDT) {
-        base += QLatin1Char(' ') +
-                dateTimeSuffix(m_ctx.platform.clock.now(), m_ctx.platform.clock.locale());
-    }
-    s.RecordPath = folder + base + extensionFor(fileKindFor(s.RecMode));
-    s.CandidatePath = s.RecordPath;
-    if (FileExists(s.CandidatePath))
-        MakeUniqueName();
-    s.RecordPath = s.CandidatePath;
-    showRecordName();
-}
-
-void Recorder::showRecordName() {
-    RecorderState& s = m_ctx.state;
-    s.RecordFileName = fileNamePart(s.RecordPath);
-    m_ctx.view->setText(MainControl::lblFileName, s.RecordFileName);
-    s.PlayPath = s.RecordPath;
-    s.PlayFileName = s.RecordFileName;
-    m_ctx.view->setText(MainControl::lblPlayFilename, QString());
-    m_ctx.view->setText(MainControl::lblTotPlayTime, QString());
 }
 
 void Recorder::prepareEncoder() {
@@ -206,16 +171,14 @@ void Recorder::openSizeProbe() {
     RecorderState& s = m_ctx.state;
     auto probe = std::make_unique<QFile>(s.RecordPath);
     if (probe->open(QIODevice::ReadOnly))
-        s.SizeProbeFile = std::move(probe);
+        m_sizeProbe = std::move(probe);
 }
 
 bool Recorder::StartRecord() {
     RecorderState& s = m_ctx.state;
     AudioRecord& record = *m_ctx.engine.record;
-    if (s.RecorderRunning) {
+    if (record.IsRunning())
         record.Stop();
-        s.RecorderRunning = false;
-    }
     createFile();
     if (reportCreateFailure())
         return false;
@@ -231,7 +194,6 @@ bool Recorder::startCapture() {
     record.SetBlockSize(record.TimeToSamples(kBlockMs));
     startFileCounters();
     record.Start();
-    s.RecorderRunning = true;
     if (record.LastError() >= 0) {
         openSizeProbe();
         return true;
@@ -245,45 +207,6 @@ bool Recorder::startCapture() {
         QStringLiteral("Start device error"),
         QStringLiteral("Recording error number: ") + QString::number(error), MessageIcon::None);
     return false;
-}
-
-bool Recorder::closeFileForSplit() {
-    RecorderState& s = m_ctx.state;
-    AudioFile& file = *m_ctx.engine.file;
-    if (s.RecorderRunning)
-        m_ctx.engine.record->DrainArray();
-    if (!s.IsRecording)
-        return false; // a drained block could not be written: the recording has ended
-    m_earlierFilesMs += file.Duration();
-    file.Close();
-    s.SizeProbeFile.reset();
-    if (file.LastError() == EngineError::kWriteFailed) {
-        endWithMessage(kEndNotWritten);
-        return false;
-    }
-    return true;
-}
-
-bool Recorder::continueInNextFile() {
-    RecorderState& s = m_ctx.state;
-    AudioFile& file = *m_ctx.engine.file;
-    if (!s.RecorderRunning)
-        return StartRecord();
-    createFile();
-    if (reportCreateFailure())
-        return false;
-    // Judged on the file just made: a closed file cannot tell which kind comes next.
-    const bool sameSound =
-        file.Format() == m_captureFormat.rate && file.SubFormat() == m_captureFormat.channels;
-    if (!sameSound) {
-        m_ctx.engine.record->Stop();
-        s.RecorderRunning = false;
-        return startCapture();
-    }
-    m_ctx.engine.record->RestartCount();
-    startFileCounters();
-    openSizeProbe();
-    return true;
 }
 
 void Recorder::EndArrayRecord(int /*nBlock*/) {
@@ -302,12 +225,9 @@ void Recorder::EndArrayRecord(int /*nBlock*/) {
 }
 
 void Recorder::CaptureFailed(int /*error*/) {
-    if (m_ctx.state.IsRecording) {
+    if (m_ctx.state.IsRecording)
         endWithMessage(QStringLiteral("The recording device stopped delivering sound: it was "
                                       "unplugged, or the sound server stopped."));
-    } else {
-        m_ctx.state.RecorderRunning = false;
-    }
 }
 
 void Recorder::SystemSleeping() {
@@ -315,77 +235,6 @@ void Recorder::SystemSleeping() {
     // system still waits for it, rather than leaving a file without its end.
     if (m_ctx.state.IsRecording)
         endWithMessage(QStringLiteral("The computer went to sleep."));
-}
-
-void Recorder::endWithMessage(const QString& reason) {
-    const QString path = m_ctx.state.RecordPath;
-    stopRecording();
-    reportUnfinished(path, reason);
-}
-
-void Recorder::reportUnfinished(const QString& path, const QString& reason) {
-    if (removeIfEmpty(path)) {
-        stopWithMessage(reason + QStringLiteral("\n\nNothing could be recorded, so no file was "
-                                                "kept."));
-        return;
-    }
-    stopWithMessage(reason + QStringLiteral("\n\nEverything recorded until then is kept in:\n") +
-                    path);
-}
-
-void Recorder::stopWithMessage(const QString& text) {
-    m_ctx.platform.messages.show(QStringLiteral("Recording stopped"), text, MessageIcon::Warning);
-}
-
-bool Recorder::removeIfEmpty(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists() || info.size() > 0)
-        return false;
-    return m_ctx.platform.disk.removeFile(path);
-}
-
-bool Recorder::outputStillThere() {
-    RecorderState& s = m_ctx.state;
-    if (!s.IsRecording || FileExists(s.RecordPath))
-        return true;
-    // The file's content lives on while a handle holds it: keep the size probe's handle
-    // open through the stop (which finishes the file), then write the content out again.
-    const QString lostPath = s.RecordPath;
-    std::unique_ptr<QFile> content = std::move(s.SizeProbeFile);
-    stopRecording();
-    const QString reason =
-        QStringLiteral("The recording's file or its folder was removed while recording.");
-    const QString kept = content ? rescueRecording(*content, lostPath) : QString();
-    if (kept.isEmpty()) {
-        stopWithMessage(reason + QStringLiteral("\n\nIts content could not be saved again:\n") +
-                        lostPath);
-    } else {
-        s.RecordPath = s.PlayPath = kept;
-        s.RecordFileName = s.PlayFileName = fileNamePart(kept);
-        m_ctx.view->setText(MainControl::lblFileName, s.RecordFileName);
-        stopWithMessage(reason +
-                        QStringLiteral("\n\nEverything recorded until then is kept "
-                                       "in:\n") +
-                        kept);
-    }
-    return false;
-}
-
-QString Recorder::rescueRecording(QFile& content, const QString& lostPath) {
-    const RecorderState& s = m_ctx.state;
-    const QString name = fileNamePart(lostPath);
-    const QString lostFolder = folderPart(lostPath);
-    const QString defaultFolder = s.SystemDriveRoot + QStringLiteral("My Recordings/");
-    for (const QString& folder : {lostFolder, defaultFolder}) {
-        if (!FileExists(folder) && !m_ctx.platform.disk.makePath(folder))
-            continue;
-        QString target = folder + name;
-        for (int n = 1; FileExists(target); ++n)
-            target = numberedPath(folder + name, n);
-        if (copyContent(content, target))
-            return target;
-    }
-    return {};
 }
 
 void Recorder::cmdStopMan_Click() {
@@ -412,7 +261,7 @@ void Recorder::cmdPause_Click() {
         return;
     // The cut lies where the button was pressed: what was captured before pausing goes into
     // the file, what was captured during the pause is dropped before capture counts again.
-    if (s.RecorderRunning)
+    if (capturing())
         m_ctx.engine.record->DrainArray();
     s.IsPaused = !s.IsPaused;
 }
@@ -430,7 +279,7 @@ bool Recorder::stopRecording() {
         return true;
     m_stopping = true;
     // Everything captured up to the stop belongs to the file, the unfinished block too.
-    if (s.IsRecording && !s.IsPaused && s.RecorderRunning && m_ctx.engine.record)
+    if (s.IsRecording && !s.IsPaused && capturing())
         m_ctx.engine.record->DrainArray();
     m_ctx.tAutoRecENDchk->setEnabled(false);
     s.IsRecording = false;
@@ -441,13 +290,12 @@ bool Recorder::stopRecording() {
     enableIdleButtons(true);
     if (m_ctx.engine.record)
         m_ctx.engine.record->Stop();
-    s.RecorderRunning = false;
     bool finished = !m_writeFailed;
     if (m_ctx.engine.file) {
         m_ctx.engine.file->Close();
         finished = finished && m_ctx.engine.file->LastError() != EngineError::kWriteFailed;
     }
-    s.SizeProbeFile.reset();
+    m_sizeProbe.reset();
     // Only once the file is finished: a sleep waiting on the guard may begin now.
     m_ctx.platform.sleep.release();
     m_ctx.view->display().DrawArray({});

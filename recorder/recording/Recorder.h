@@ -4,10 +4,17 @@
 #include "ports/RecorderContext.h"
 #include "ports/RecordingControl.h"
 
+#include <QFile>
+
+#include <memory>
+#include <optional>
+
 namespace sonvale {
 
-// Starting and stopping recordings: the Record, Stop and Pause commands, the output name,
-// the encoder set-up, and appending each captured block to the file.
+// Starting and stopping recordings: the Record, Stop and Pause commands, the encoder set-up,
+// and appending each captured block to the file. The file's name (RecorderNames.cpp), the
+// split into the next file (RecorderSplit.cpp) and the ends on a failure (RecorderEnd.cpp)
+// live beside it.
 class Recorder final : public RecordingControl {
 public:
     // Captured sound reaches the file in blocks this long, so a crash or a power cut loses
@@ -47,6 +54,12 @@ public:
     // restarted only when the new file needs another sound format. False (after its
     // message) when the file could not be made.
     bool continueInNextFile();
+    // The bytes the file being written holds on the disk now; nullopt while none is open.
+    std::optional<qint64> fileBytes() const {
+        if (!m_sizeProbe || !m_sizeProbe->isOpen())
+            return std::nullopt;
+        return m_sizeProbe->size();
+    }
     // Milliseconds of sound in the files of this recording that are already closed.
     qint64 earlierFilesMs() const { return m_earlierFilesMs; }
     // While recording: true when the file being written is still where it was made; when it
@@ -64,6 +77,8 @@ public:
     void showLamp(bool on);
 
 private:
+    static const QString kEndNotWritten;
+
     void showRecordName();
     // AudioFile.Create, exclusively: a name taken since it was checked moves on to the next
     // unused one instead of writing over another program's file.
@@ -84,6 +99,8 @@ private:
     QString rescueRecording(QFile& content, const QString& lostPath);
     // Record, Play and Open: off while a recording runs.
     void enableIdleButtons(bool enabled);
+    // Whether the engine captures now (a recording, or the level check).
+    bool capturing() const { return m_ctx.engine.record && m_ctx.engine.record->IsRunning(); }
     void stopPlayback();
 
     RecorderContext& m_ctx;
@@ -93,6 +110,9 @@ private:
     qint64 m_earlierFilesMs = 0;
     bool m_stopping = false;
     bool m_writeFailed = false;
+    // A second handle on the file being written: its size on the disk, and its content
+    // should the file be deleted while recording.
+    std::unique_ptr<QFile> m_sizeProbe;
 };
 
 } // namespace sonvale

@@ -204,10 +204,8 @@ bool Shell::QueryUnload() {
         m_recorder.cmdStopMan_Click();
         showStoppingMessage();
     }
-    if (s.RecorderRunning && m_ctx.engine.record) {
+    if (m_ctx.engine.record && m_ctx.engine.record->IsRunning())
         m_ctx.engine.record->Stop();
-        s.RecorderRunning = false;
-    }
     if (m_playback && m_playback->isPlaying())
         m_playback->stopPlayback();
     return granted;
@@ -241,10 +239,8 @@ void Shell::EndSession() {
         return;
     if (s.IsRecording)
         m_recorder.RecordSTOP();
-    if (s.RecorderRunning && m_ctx.engine.record) {
+    if (m_ctx.engine.record && m_ctx.engine.record->IsRunning())
         m_ctx.engine.record->Stop();
-        s.RecorderRunning = false;
-    }
     if (m_playback && m_playback->isPlaying())
         m_playback->stopPlayback();
     Unload();

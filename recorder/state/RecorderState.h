@@ -1,15 +1,12 @@
 #pragma once
 
-#include <QFile>
 #include <QString>
 #include <QtGlobal>
-
-#include <memory>
 
 namespace sonvale {
 
 // The program-wide record: every stored setting (named after its key) and the run state.
-// Owned by no window; every part of the recorder reads and writes it on the UI thread.
+// Owned by no window; read and written on the UI thread.
 struct RecorderState {
     // ---- Stored settings, in the order start-up reads them ----
     QString OutFileName;
@@ -79,7 +76,6 @@ struct RecorderState {
     bool IsRecording = false;
     bool IsPlaying = false;
     bool IsPaused = false;
-    bool RecorderRunning = false;
     bool LevelSetDone = false;
     QString RecordKind;
     QString RecordPath;
@@ -87,7 +83,6 @@ struct RecorderState {
     QString RecordFileName;
     QString PlayPath;
     QString PlayFileName;
-    std::unique_ptr<QFile> SizeProbeFile;
     int LengthLimitSec = 0;
     int TotalSeconds = 0;
     int ShownHours = 0;

@@ -385,10 +385,10 @@ TEST(Devices, NoDevicesGoAndTheVolumeControlStartsWithoutAShell) {
     r.state().LevelSetDone = true;
     r.settings->changed(OptionsControl::cmdGo);
     EXPECT_TRUE(r.state().LevelSetDone);
-    EXPECT_FALSE(r.state().RecorderRunning);
+    EXPECT_FALSE(r.sim.record->running());
     r.state().IsPlaying = false;
     r.settings->changed(OptionsControl::cmdGo);
-    EXPECT_TRUE(r.state().RecorderRunning);
+    EXPECT_TRUE(r.sim.record->running());
     EXPECT_TRUE(r.sim.record->running());
 }
 

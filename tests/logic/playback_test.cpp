@@ -353,7 +353,7 @@ TEST(Player, RecordingAndPlaybackNeverRunTogether) {
     ASSERT_TRUE(r.sim.record->running());
     r.open(song);
     EXPECT_FALSE(r.sim.record->running());
-    EXPECT_FALSE(r.state().RecorderRunning);
+    EXPECT_FALSE(r.sim.record->running());
     r.click("cmdPreview");
     EXPECT_FALSE(r.sim.record->running());
     r.click("cmdRecInvis"); // Alt+R: Record is disabled during playback

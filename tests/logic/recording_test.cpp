@@ -47,7 +47,7 @@ TEST(Recording, ARecordingRunsFromRecordToStop) {
     EXPECT_GT(dynamic_cast<const AudioDisplayWidget&>(r.window().display()).shownData().size(), 0u);
     r.stop();
     EXPECT_FALSE(r.state().IsRecording);
-    EXPECT_FALSE(r.state().RecorderRunning);
+    EXPECT_FALSE(r.sim.record->running());
     EXPECT_FALSE(r.sim.record->running());
     EXPECT_FALSE(r.lengthCheckTimer().isEnabled());
     EXPECT_TRUE(r.visible("asbRedOff"));
@@ -416,14 +416,14 @@ TEST(Monitor, PreviewStartsTheRecorderOnceAndNotDuringPlayback) {
     r.app->monitor().cmdPreview_Click();
     EXPECT_EQ(r.sim.record->startCount(), 1);
     EXPECT_TRUE(r.state().LevelSetDone);
-    EXPECT_TRUE(r.state().RecorderRunning);
+    EXPECT_TRUE(r.sim.record->running());
 
     Rig playing;
     playing.start();
     playing.state().IsPlaying = true;
     playing.app->monitor().cmdPreview_Click();
     EXPECT_EQ(playing.sim.record->startCount(), 0);
-    EXPECT_FALSE(playing.state().RecorderRunning);
+    EXPECT_FALSE(playing.sim.record->running());
 }
 
 TEST(Monitor, SoundActivatedSplitMakesANewFileForTheNextSound) {
@@ -487,7 +487,7 @@ TEST(Recording, FailuresEndTheRecordingCleanly) {
         EXPECT_EQ(r.messages.shown[0].title, QStringLiteral("Start device error"));
         EXPECT_EQ(r.messages.shown[0].text, QStringLiteral("Recording error number: -11"));
         EXPECT_FALSE(r.state().IsRecording);
-        EXPECT_FALSE(r.state().RecorderRunning);
+        EXPECT_FALSE(r.sim.record->running());
         EXPECT_FALSE(r.sim.file->isOpen());
         EXPECT_TRUE(r.files().isEmpty()); // no empty recording left behind
     }

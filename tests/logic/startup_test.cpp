@@ -317,7 +317,6 @@ TEST(Shutdown, ClosingWhileRecordingIsRefusedOnceThenExits) {
         h.start();
         h.window().show();
         h.state().IsRecording = true;
-        h.state().RecorderRunning = true;
         h.sim.record->Start();
         close(h);
         EXPECT_FALSE(h.app->shell().unloaded());
@@ -339,9 +338,7 @@ TEST(Shutdown, ExitDuringLevelPreviewStopsTheRecorderFirst) {
     Harness h;
     h.start();
     h.sim.record->Start();
-    h.state().RecorderRunning = true;
     auto* record = h.sim.record;
     EXPECT_TRUE(h.app->shell().QueryUnload());
     EXPECT_FALSE(record->running());
-    EXPECT_FALSE(h.state().RecorderRunning);
 }

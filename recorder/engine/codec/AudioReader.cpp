@@ -4,6 +4,7 @@
 #include "engine/AudioEngine.h"
 
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFileInfo>
 
 extern "C" {
@@ -141,15 +142,41 @@ std::unique_ptr<AudioReader> AudioReader::open(const QString& path, int& error) 
 }
 
 bool AudioReader::openStream(const QString& path, int& error) {
-    error = EngineError::kCannotOpen;
     const QFileInfo info(path);
-    if (!info.isFile() || !info.isReadable())
-        return false;
-    if (info.size() == 0) {
-        error = EngineError::kNotAudio;
-        return false;
+    // Each step sets the error it fails with; the first that fails ends the opening, and is
+    // named on the terminal, so a file that will not play says where it stopped.
+    const struct {
+        const char* name;
+        int error;
+        bool (AudioReader::*step)(const QFileInfo&);
+    } steps[] = {{"reading the file", EngineError::kCannotOpen, &AudioReader::checkReadable},
+                 {"finding anything in it", EngineError::kNotAudio, &AudioReader::checkNotEmpty},
+                 {"opening the container", EngineError::kCannotOpen, &AudioReader::openContainer},
+                 {"finding the sound", EngineError::kNotAudio, &AudioReader::chooseAudioStream},
+                 {"opening the decoder", EngineError::kNotAudio, &AudioReader::startDecoding},
+                 {"measuring the length", EngineError::kNotAudio, &AudioReader::measureLength},
+                 {"decoding the first sound", EngineError::kNotAudio,
+                  &AudioReader::decodeFirstFrame}};
+    for (const auto& step : steps) {
+        error = step.error;
+        if (!(this->*step.step)(info)) {
+            qInfo("Not played: %s: it failed at %s", qPrintable(QDir::toNativeSeparators(path)),
+                  step.name);
+            return false;
+        }
     }
+    return true;
+}
 
+bool AudioReader::checkReadable(const QFileInfo& info) {
+    return info.isFile() && info.isReadable();
+}
+
+bool AudioReader::checkNotEmpty(const QFileInfo& info) {
+    return info.size() > 0;
+}
+
+bool AudioReader::openContainer(const QFileInfo& info) {
     AVFormatContext* raw = avformat_alloc_context();
     if (!raw)
         return false;
@@ -171,42 +198,52 @@ bool AudioReader::openStream(const QString& path, int& error) {
         av_dict_set(&optionsRaw, "ch_layout", "stereo", 0);
     }
     std::unique_ptr<AVDictionary, DictionaryCloser> options(optionsRaw);
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = QFile::encodeName(info.filePath());
     AVDictionary* pass = options.release();
     const int opened = avformat_open_input(&raw, encoded.constData(), forced, &pass);
     options.reset(pass);
     if (opened < 0) // avformat_open_input frees the context on failure
         return false;
     m_h->format.reset(raw);
+    return true;
+}
 
-    error = EngineError::kNotAudio;
+bool AudioReader::chooseAudioStream(const QFileInfo&) {
+    AVFormatContext* raw = m_h->format.get();
     if (avformat_find_stream_info(raw, nullptr) < 0)
         return false;
     const AVCodec* decoder = nullptr;
     m_streamIndex = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
     if (m_streamIndex < 0 || !decoder || !decoderAllowed(decoder))
         return false;
-    AVStream* stream = raw->streams[m_streamIndex];
     for (unsigned i = 0; i < raw->nb_streams; ++i) {
         if (static_cast<int>(i) != m_streamIndex)
             raw->streams[i]->discard = AVDISCARD_ALL;
     }
     m_h->decoder = decoder;
+    return true;
+}
+
+bool AudioReader::startDecoding(const QFileInfo&) {
     if (!openDecoder())
         return false;
-    AVCodecContext* codec = m_h->codec.get();
+    const AVCodecContext* codec = m_h->codec.get();
     if (codec->sample_rate <= 0 || codec->ch_layout.nb_channels <= 0)
         return false;
     m_rate = codec->sample_rate;
     m_channels = codec->ch_layout.nb_channels == 1 ? 1 : 2;
-
     // The converter is set up from the first decoded frame (see fitConverter).
     m_h->packet.reset(av_packet_alloc());
     m_h->frame.reset(av_frame_alloc());
-    if (!m_h->packet || !m_h->frame)
-        return false;
+    return m_h->packet && m_h->frame;
+}
 
-    // Length: exact from an MP3's Info frame, else from the container.
+bool AudioReader::measureLength(const QFileInfo& info) {
+    // Exact from an MP3's Info frame, else from the container.
+    const AVFormatContext* raw = m_h->format.get();
+    const AVStream* stream = raw->streams[m_streamIndex];
+    const AVCodecContext* codec = m_h->codec.get();
+    const QString path = info.filePath();
     if (std::strcmp(raw->iformat->name, "mp3") == 0) {
         m_file.setFileName(path);
         if (m_file.open(QIODevice::ReadOnly))
@@ -250,6 +287,10 @@ bool AudioReader::openStream(const QString& path, int& error) {
     } else if (raw->duration > 0) {
         m_sampleCount = av_rescale(raw->duration, m_rate, AV_TIME_BASE);
     }
+    return true;
+}
+
+bool AudioReader::decodeFirstFrame(const QFileInfo&) {
     // Decoding the first frame proves the file really is audio.
     m_h->deadline.restart();
     if (!decodeNext() && m_buffer.empty())

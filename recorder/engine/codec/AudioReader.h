@@ -3,6 +3,7 @@
 #include "Mp3Layout.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 #include <cstdint>
@@ -46,7 +47,15 @@ private:
     struct Handles;
     AudioReader();
 
+    // The opening, step by step; each says whether it succeeded.
     bool openStream(const QString& path, int& error);
+    bool checkReadable(const QFileInfo& info);
+    bool checkNotEmpty(const QFileInfo& info);
+    bool openContainer(const QFileInfo& info);
+    bool chooseAudioStream(const QFileInfo& info);
+    bool startDecoding(const QFileInfo& info);
+    bool measureLength(const QFileInfo& info);
+    bool decodeFirstFrame(const QFileInfo& info);
     // Decodes the next frame of audio into m_buffer; false at the end of the stream.
     bool decodeNext(std::int64_t* framePts = nullptr);
     bool rewind();

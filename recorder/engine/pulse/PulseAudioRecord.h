@@ -48,6 +48,7 @@ public:
     void SetBlockSize(int samples) override { m_blockFrames = samples; }
     void Start() override;
     void Stop() override;
+    bool IsRunning() const override { return static_cast<bool>(m_stream); }
     int LastError() const override { return m_lastError; }
     qint64 CurrentSamples() override;
     SampleBlock GetArray() override { return m_cutter.lastBlock(); }

@@ -81,6 +81,7 @@ public:
     void SetBlockSize(int samples) override { m_blockSize = samples; }
     void Start() override;
     void Stop() override;
+    bool IsRunning() const override { return m_running; }
     int LastError() const override { return m_lastError; }
     qint64 CurrentSamples() override { return m_currentSamples; }
     SampleBlock GetArray() override { return m_cutter.lastBlock(); }

@@ -1,0 +1,45 @@
+// A split: one file of a recording ends and the next one begins, with nothing lost between.
+
+#include "Recorder.h"
+
+namespace sonvale {
+
+bool Recorder::closeFileForSplit() {
+    RecorderState& s = m_ctx.state;
+    AudioFile& file = *m_ctx.engine.file;
+    if (capturing())
+        m_ctx.engine.record->DrainArray();
+    if (!s.IsRecording)
+        return false; // a drained block could not be written: the recording has ended
+    m_earlierFilesMs += file.Duration();
+    file.Close();
+    m_sizeProbe.reset();
+    if (file.LastError() == EngineError::kWriteFailed) {
+        endWithMessage(kEndNotWritten);
+        return false;
+    }
+    return true;
+}
+
+bool Recorder::continueInNextFile() {
+    RecorderState& s = m_ctx.state;
+    AudioFile& file = *m_ctx.engine.file;
+    if (!capturing())
+        return StartRecord();
+    createFile();
+    if (reportCreateFailure())
+        return false;
+    // Judged on the file just made: a closed file cannot tell which kind comes next.
+    const bool sameSound =
+        file.Format() == m_captureFormat.rate && file.SubFormat() == m_captureFormat.channels;
+    if (!sameSound) {
+        m_ctx.engine.record->Stop();
+        return startCapture();
+    }
+    m_ctx.engine.record->RestartCount();
+    startFileCounters();
+    openSizeProbe();
+    return true;
+}
+
+} // namespace sonvale
