@@ -80,14 +80,14 @@ void Player::PlayNOW() {
     file.Open(s.PlayPath, 0, 1);
     if (file.LastError() < 0)
         return;
-    s.PlayOffset = 0;
+    m_playOffset = 0;
     const int length = file.SampleCount();
     if (length <= 0) {
         file.Close();
         return;
     }
     player.SetFormat(file.Format(), file.SubFormat());
-    s.PlayBlockSize = player.TimeToSamples(kBlockMs);
+    m_playBlockSize = player.TimeToSamples(kBlockMs);
     m_slider.setSliderMax(length);
     player.Start();
     if (player.LastError() < 0) {
@@ -107,7 +107,7 @@ void Player::PlayNOW() {
 void Player::QueuePlayBlock() {
     if (!m_ctx.state.IsPlaying)
         return;
-    const SampleBlock block = m_ctx.engine.file->ReadArray(m_ctx.state.PlayBlockSize);
+    const SampleBlock block = m_ctx.engine.file->ReadArray(m_playBlockSize);
     if (block.size() > 1)
         m_ctx.engine.player->QueueArray(block);
 }
@@ -131,28 +131,27 @@ void Player::cmdPause_Click() {
     AudioPlayer& player = *m_ctx.engine.player;
     if (!s.IsPaused) {
         s.IsPaused = true;
-        s.PlayOffset = static_cast<int>(std::clamp<qint64>(
-            qint64(s.PlayOffset) + player.CurrentSamples(), 0, std::numeric_limits<int>::max()));
+        m_playOffset = static_cast<int>(std::clamp<qint64>(
+            qint64(m_playOffset) + player.CurrentSamples(), 0, std::numeric_limits<int>::max()));
         player.Stop();
         return;
     }
     s.IsPaused = false;
     player.Start();
-    m_ctx.engine.file->Seek(s.PlayOffset, 3);
-    if (m_slider.sliderValue() >= s.PlayOffset)
-        setSliderValue(s.PlayOffset);
+    m_ctx.engine.file->Seek(m_playOffset, 3);
+    if (m_slider.sliderValue() >= m_playOffset)
+        setSliderValue(m_playOffset);
     queueAhead();
 }
 
 void Player::Timer(qint64 currentSamples, int /*levelLeft*/, int /*levelRight*/) {
-    RecorderState& s = m_ctx.state;
     AudioDisplay2& display = m_ctx.view->display();
-    const qint64 position = qint64(currentSamples) + s.PlayOffset;
+    const qint64 position = qint64(currentSamples) + m_playOffset;
     // During the last display's worth of the file nothing changes any more.
     if (m_ctx.engine.file->SampleCount() < position + display.PointCount())
         return;
     AudioPlayer& player = *m_ctx.engine.player;
-    if (!s.SeekDragging) {
+    if (!m_seekDragging) {
         m_ctx.view->setText(kElapsed, elapsedTimeText(player.SamplesToTime(int(position))));
         setSliderValue(position);
     }
@@ -174,11 +173,11 @@ void Player::EndPlay() {
 }
 
 void Player::mavSlider1_MouseDown() {
-    m_ctx.state.SeekDragging = true;
+    m_seekDragging = true;
 }
 
 void Player::mavSlider1_ValueChanged() {
-    if (!m_ctx.state.SeekDragging)
+    if (!m_seekDragging)
         return;
     m_ctx.view->setText(
         kElapsed, elapsedTimeText(m_ctx.engine.player->SamplesToTime(m_slider.sliderValue())));
@@ -186,7 +185,7 @@ void Player::mavSlider1_ValueChanged() {
 
 void Player::mavSlider1_MouseUp() {
     RecorderState& s = m_ctx.state;
-    s.SeekDragging = false;
+    m_seekDragging = false;
     if (!s.IsPlaying) {
         returnSliderToStart();
         return;
@@ -194,8 +193,8 @@ void Player::mavSlider1_MouseUp() {
     m_ctx.engine.player->Reset();
     if (m_slider.sliderValue() == m_slider.sliderMax())
         setSliderValue(qint64(m_slider.sliderMax()) - kEndMargin);
-    s.PlayOffset = m_slider.sliderValue();
-    m_ctx.engine.file->Seek(s.PlayOffset, 3);
+    m_playOffset = m_slider.sliderValue();
+    m_ctx.engine.file->Seek(m_playOffset, 3);
     queueAhead();
 }
 

@@ -38,6 +38,10 @@ public:
     void RequestOnLoadArray();
     void EndPlay();
 
+    int playOffset() const { return m_playOffset; }
+    int playBlockSize() const { return m_playBlockSize; }
+    bool seekDragging() const { return m_seekDragging; }
+
     // The position slider's events.
     void mavSlider1_MouseDown();
     void mavSlider1_ValueChanged();
@@ -52,6 +56,10 @@ private:
 
     RecorderContext& m_ctx;
     PlayerView& m_slider;
+    // Where playing resumes (in samples), the blocks it reads, and whether the thumb is held.
+    int m_playOffset = 0;
+    int m_playBlockSize = 0;
+    bool m_seekDragging = false;
 };
 
 } // namespace sonvale

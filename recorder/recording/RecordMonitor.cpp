@@ -31,14 +31,14 @@ void RecordMonitor::Timer(qint64 currentSamples, int levelLeft, int levelRight) 
         return;
     if (!s.IsPaused && s.UseSoundActiv == 1 && s.CrNewFile) {
         if (s.LastSampleCount == currentSamples) {
-            ++s.StallTicks;
-            if (s.StallTicks > kStallLimit && !s.SilenceSplitDone) {
-                s.SilenceSplitDone = true;
+            ++m_stallTicks;
+            if (m_stallTicks > kStallLimit && !m_silenceSplitDone) {
+                m_silenceSplitDone = true;
                 m_lengthCheck.RecordSTOPautoSplit();
             }
         } else {
-            s.StallTicks = 0;
-            s.SilenceSplitDone = false;
+            m_stallTicks = 0;
+            m_silenceSplitDone = false;
         }
     }
     if (currentSamples > 0)

@@ -30,6 +30,9 @@ private:
 
     RecorderContext& m_ctx;
     LengthCheck& m_lengthCheck;
+    // Ticks in a row that brought no sound, and whether this stretch of silence split.
+    int m_stallTicks = 0;
+    bool m_silenceSplitDone = false;
 };
 
 } // namespace sonvale

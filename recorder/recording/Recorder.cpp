@@ -141,9 +141,9 @@ void Recorder::createFile() {
         if (file.LastError() != EngineError::kAlreadyExists)
             return;
         // Another program (another recorder, say) took the name after it was checked.
-        s.CandidatePath = s.RecordPath;
+        m_candidatePath = s.RecordPath;
         MakeUniqueName();
-        s.RecordPath = s.CandidatePath;
+        s.RecordPath = m_candidatePath;
         showRecordName();
     }
 }
@@ -175,7 +175,6 @@ void Recorder::openSizeProbe() {
 }
 
 bool Recorder::StartRecord() {
-    RecorderState& s = m_ctx.state;
     AudioRecord& record = *m_ctx.engine.record;
     if (record.IsRunning())
         record.Stop();

@@ -113,6 +113,9 @@ private:
     // A second handle on the file being written: its size on the disk, and its content
     // should the file be deleted while recording.
     std::unique_ptr<QFile> m_sizeProbe;
+    // The name being tried, and the number the last unused one was found at.
+    QString m_candidatePath;
+    int m_uniqueNameCounter = 0;
 };
 
 } // namespace sonvale

@@ -9,11 +9,10 @@
 namespace sonvale {
 
 void Recorder::MakeUniqueName() {
-    RecorderState& s = m_ctx.state;
     do {
-        ++s.UniqueNameCounter;
-        s.CandidatePath = numberedPath(s.CandidatePath, s.UniqueNameCounter);
-    } while (FileExists(s.CandidatePath));
+        ++m_uniqueNameCounter;
+        m_candidatePath = numberedPath(m_candidatePath, m_uniqueNameCounter);
+    } while (FileExists(m_candidatePath));
 }
 
 void Recorder::formRecordName() {
@@ -27,10 +26,10 @@ void Recorder::formRecordName() {
                 dateTimeSuffix(m_ctx.platform.clock.now(), m_ctx.platform.clock.locale());
     }
     s.RecordPath = folder + base + extensionFor(fileKindFor(s.RecMode));
-    s.CandidatePath = s.RecordPath;
-    if (FileExists(s.CandidatePath))
+    m_candidatePath = s.RecordPath;
+    if (FileExists(m_candidatePath))
         MakeUniqueName();
-    s.RecordPath = s.CandidatePath;
+    s.RecordPath = m_candidatePath;
     showRecordName();
 }
 

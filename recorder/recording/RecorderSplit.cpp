@@ -22,7 +22,6 @@ bool Recorder::closeFileForSplit() {
 }
 
 bool Recorder::continueInNextFile() {
-    RecorderState& s = m_ctx.state;
     AudioFile& file = *m_ctx.engine.file;
     if (!capturing())
         return StartRecord();

@@ -50,11 +50,11 @@ void Shell::FindMixSource() {
     static const QStringList kMixWords = {QStringLiteral("Stereo"), QStringLiteral("Loopback"),
                                           QStringLiteral("Master"), QStringLiteral("Wave Out"),
                                           QStringLiteral("What"),   QStringLiteral("All")};
-    m_ctx.state.MixSourceHit = 0;
+    m_mixSourceHit = 0;
     for (const QString& word : kMixWords) {
-        const auto at = m_ctx.state.SourceNameUnderTest.indexOf(word, 0, Qt::CaseInsensitive);
+        const auto at = m_sourceNameUnderTest.indexOf(word, 0, Qt::CaseInsensitive);
         if (at >= 0) {
-            m_ctx.state.MixSourceHit = static_cast<int>(at) + 1;
+            m_mixSourceHit = static_cast<int>(at) + 1;
             return;
         }
     }
@@ -84,9 +84,9 @@ void Shell::setUpSelectedDeviceSource() {
     const int sources = record.SourceCount();
     for (int j = 1; j <= sources && !found; ++j) {
         record.SelectSource(j);
-        s.SourceNameUnderTest = record.SourceName();
+        m_sourceNameUnderTest = record.SourceName();
         FindMixSource();
-        if (s.MixSourceHit > 0) {
+        if (m_mixSourceHit > 0) {
             s.RecSourceIndex = j;
             record.SetSourceSelected(true);
             found = true;

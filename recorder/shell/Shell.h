@@ -32,7 +32,7 @@ public:
     void imgCloseX_Click();
     void mnuExit_Click();
 
-    // Sets MixSourceHit from SourceNameUnderTest.
+    // Sets m_mixSourceHit from m_sourceNameUnderTest.
     void FindMixSource();
 
     // Parts of start-up and shutdown that belong to windows and features built elsewhere.
@@ -54,6 +54,8 @@ private:
 
     RecorderContext& m_ctx;
     Recorder& m_recorder;
+    QString m_sourceNameUnderTest;
+    int m_mixSourceHit = 0;
     PlaybackControl* m_playback = nullptr;
     EngineFactory m_engineFactory;
     bool m_unloaded = false;

@@ -79,7 +79,6 @@ struct RecorderState {
     bool LevelSetDone = false;
     QString RecordKind;
     QString RecordPath;
-    QString CandidatePath;
     QString RecordFileName;
     QString PlayPath;
     QString PlayFileName;
@@ -95,16 +94,8 @@ struct RecorderState {
     QString SystemDriveRoot;
     QString OutputDriveRoot;
     qint64 LastSampleCount = 0;
-    int StallTicks = 0;
-    bool SilenceSplitDone = false;
-    int UniqueNameCounter = 0;
-    int PlayOffset = 0;
-    int PlayBlockSize = 0;
-    bool SeekDragging = false;
     bool InTray = false;
     QString DiskPerMinuteText;
-    QString SourceNameUnderTest;
-    int MixSourceHit = 0;
 };
 
 } // namespace sonvale

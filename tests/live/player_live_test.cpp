@@ -175,7 +175,7 @@ TEST(PlayerEndToEnd, PlaysTheTonesInOrderAndEndsAtTheFilesEnd) {
         EXPECT_EQ(r.text("lblTotPlayTime"), QStringLiteral("0:03"));
         EXPECT_TRUE(r.messages.shown.empty());
         // The position the player last reported lies within one block of the file's end.
-        EXPECT_NEAR(r.lastReported, sampleCountOf(path), r.state().PlayBlockSize);
+        EXPECT_NEAR(r.lastReported, sampleCountOf(path), r.app->player().playBlockSize());
 
         const QString tones = listener.tones();
         SCOPED_TRACE(qPrintable(tones));
@@ -206,7 +206,7 @@ TEST(PlayerEndToEnd, APausedSeekToTheMiddleResumesWithTheSecondTone) {
     const double middle = slider.ThumbWidth() / 2.0 + (slider.width() - slider.ThumbWidth()) / 2.0;
     slider.MouseDownAt(tamlet::mavSlider::kLeftButton, 0, middle, slider.height() / 2.0);
     slider.MouseUpAt(tamlet::mavSlider::kLeftButton, 0, middle, slider.height() / 2.0);
-    EXPECT_NEAR(r.state().PlayOffset, slider.Max() / 2, 1);
+    EXPECT_NEAR(r.app->player().playOffset(), slider.Max() / 2, 1);
     EXPECT_TRUE(r.state().IsPaused);
     ASSERT_TRUE(listener.waitFor(0.3));
     EXPECT_EQ(QString(listener.tones()).remove(QLatin1Char('.')), QString()); // still paused

@@ -89,7 +89,7 @@ TEST(Player, PlayWithoutAFileAsksForOneAndACancelChangesNothing) {
     EXPECT_EQ(r.text("lblTotPlayTime"), QStringLiteral("0:03"));
     EXPECT_TRUE(r.state().IsPlaying);
     EXPECT_EQ(r.slider().Max(), 3 * kRate);
-    EXPECT_EQ(r.state().PlayBlockSize, kBlock);
+    EXPECT_EQ(r.app->player().playBlockSize(), kBlock);
     EXPECT_EQ(r.sim.player->queuedBlocks(), 2);
     for (const char* button : {"cmdStopMan", "cmdPause", "cmdPlay", "cmdPlayOpen"})
         EXPECT_TRUE(r.enabled(button)) << button;
@@ -197,12 +197,12 @@ TEST(Player, PausedSeekResumesAtTheSoughtPlace) {
     r.play(1000);
     r.click("cmdPauseInvis"); // Alt+P
     ASSERT_TRUE(r.state().IsPaused);
-    EXPECT_EQ(r.state().PlayOffset, kRate);
+    EXPECT_EQ(r.app->player().playOffset(), kRate);
     const QString shown = r.text("lblElapsedTime");
 
     // Drag the thumb on the real slider: the time follows it; release seeks there.
     r.pressSliderAt(40);
-    EXPECT_TRUE(r.state().SeekDragging);
+    EXPECT_TRUE(r.app->player().seekDragging());
     r.moveSliderTo(120);
     const int target = r.slider().Value();
     ASSERT_GT(target, 5 * kRate);
@@ -210,9 +210,9 @@ TEST(Player, PausedSeekResumesAtTheSoughtPlace) {
               elapsedTimeText(static_cast<int>(qint64(target) * 1000 / kRate)));
     EXPECT_NE(r.text("lblElapsedTime"), shown);
     r.releaseSliderAt(120);
-    EXPECT_FALSE(r.state().SeekDragging);
+    EXPECT_FALSE(r.app->player().seekDragging());
     EXPECT_TRUE(r.state().IsPaused);
-    EXPECT_EQ(r.state().PlayOffset, target);
+    EXPECT_EQ(r.app->player().playOffset(), target);
     std::size_t mark = r.heardFrames();
     r.play(500);
     EXPECT_EQ(r.heardFrames(), mark);
@@ -260,7 +260,7 @@ TEST(Player, EveryPauseKeepsThePlaceReachedAcrossEarlierPauses) {
         EXPECT_TRUE(r.heardInOrderFrom(mark, {1, s.from}));
         r.click("cmdPause");
         ASSERT_TRUE(r.state().IsPaused);
-        EXPECT_EQ(r.state().PlayOffset, s.place);
+        EXPECT_EQ(r.app->player().playOffset(), s.place);
         EXPECT_EQ(r.slider().Value(), s.place);
         EXPECT_EQ(r.text("lblElapsedTime"), QString::fromLatin1(s.elapsed));
         r.click("cmdPause");
@@ -289,7 +289,7 @@ TEST(Player, ReleasingAtTheEndSeeksTenSamplesBeforeIt) {
         EXPECT_EQ(r.slider().Value(), c.frames);
         r.releaseSliderAt(10000);
         EXPECT_EQ(r.slider().Value(), c.expected);
-        EXPECT_EQ(r.state().PlayOffset, c.expected);
+        EXPECT_EQ(r.app->player().playOffset(), c.expected);
         r.click("cmdPause");
         const std::size_t mark = r.heardFrames();
         r.play(500);
@@ -310,7 +310,7 @@ TEST(Player, DraggingWhileIdleReturnsTheThumbToTheStart) {
     EXPECT_NE(r.text("lblElapsedTime"), QStringLiteral("0:00:00"));
     r.releaseSliderAt(100);
     EXPECT_EQ(r.slider().Value(), 0);
-    EXPECT_FALSE(r.state().SeekDragging);
+    EXPECT_FALSE(r.app->player().seekDragging());
     EXPECT_FALSE(r.state().IsPlaying);
     EXPECT_FALSE(r.sim.player->running());
 }

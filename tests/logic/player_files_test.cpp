@@ -91,7 +91,7 @@ TEST(PlayerFiles, EveryTypeTheFilterOffersPlaysFromFirstToLastSample) {
         EXPECT_EQ(r.text("lblPlayFilename"), QString::fromLatin1(c.name));
         EXPECT_EQ(r.sim.player->format().rate, expected.rate);
         EXPECT_EQ(r.sim.player->format().channels, expected.channels);
-        EXPECT_EQ(r.state().PlayBlockSize, expected.rate * 3 / 10);
+        EXPECT_EQ(r.app->player().playBlockSize(), expected.rate * 3 / 10);
         // The slider spans the file (as closely as its container tells), and the total says
         // one second.
         const auto frames = static_cast<int>(expected.samples.size()) / expected.channels;
