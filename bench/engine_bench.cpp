@@ -115,7 +115,7 @@ void encodeBenchmark(const QString& folder) {
     writeWav(wav, rate, blocks);
 
     const double before = cpuSeconds(RUSAGE_SELF);
-    file.Create(folder + "/ours.mp3", 0);
+    file.Create(folder + "/ours.mp3", FileKind::kMp3);
     for (const auto& block : blocks)
         file.WriteArray(block);
     file.Close();
@@ -140,7 +140,7 @@ void openBenchmark(const QString& folder) {
     CodecAudioFile writer;
     writer.SetEncoder(&encoder);
     const QString minutePath = folder + "/minute.mp3";
-    writer.Create(minutePath, 0);
+    writer.Create(minutePath, FileKind::kMp3);
     const int rate = writer.Format();
     for (int s = 0; s < 60; ++s)
         writer.WriteArray(programme(rate, rate, s * rate));

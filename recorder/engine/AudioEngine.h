@@ -76,11 +76,11 @@ private:
 };
 
 // What AudioFile::Create writes: its `kind` argument.
-namespace FileKind {
-inline constexpr int kMp3 = 0; // through the Mp3LameEncoder's settings
-inline constexpr int kWav = 1; // PCM at the FileFormat's rate, channels and bits
-inline constexpr int kOgg = 2; // Ogg Vorbis at the FileFormat's channels and level
-} // namespace FileKind
+enum class FileKind {
+    kMp3, // through the Mp3LameEncoder's settings
+    kWav, // PCM at the FileFormat's rate, channels and bits
+    kOgg, // Ogg Vorbis at the FileFormat's channels and level
+};
 
 // Settings for the WAV and Ogg Vorbis writers, set before each file is created.
 struct FileFormat {
@@ -193,7 +193,7 @@ public:
     // Used by the next Create of a FileKind::kWav or kOgg file.
     void SetFileFormat(const FileFormat& format) { m_fileFormat = format; }
     const FileFormat& fileFormat() const { return m_fileFormat; }
-    virtual void Create(const QString& path, int kind) = 0;
+    virtual void Create(const QString& path, FileKind kind) = 0;
     virtual void WriteArray(const SampleBlock& block) = 0;
     // Milliseconds written so far; 64 bits, so no recording is too long for it.
     virtual qint64 Duration() = 0;

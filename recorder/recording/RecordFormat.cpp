@@ -4,7 +4,7 @@
 
 namespace sonvale {
 
-int fileKindFor(const QString& recMode) {
+FileKind fileKindFor(const QString& recMode) {
     if (recMode == QLatin1String("WAV"))
         return FileKind::kWav;
     if (recMode == QLatin1String("OGG"))
@@ -12,15 +12,16 @@ int fileKindFor(const QString& recMode) {
     return FileKind::kMp3;
 }
 
-QString extensionFor(int fileKind) {
+QString extensionFor(FileKind fileKind) {
     switch (fileKind) {
     case FileKind::kWav:
         return QStringLiteral(".wav");
     case FileKind::kOgg:
         return QStringLiteral(".ogg");
-    default:
-        return QStringLiteral(".mp3");
+    case FileKind::kMp3:
+        break;
     }
+    return QStringLiteral(".mp3");
 }
 
 FileFormat fileFormatFor(const RecorderState& state) {

@@ -8,9 +8,9 @@
 namespace sonvale {
 
 // What kind of file a recording writes: RecMode "WAV" or "OGG", MP3 for anything else.
-int fileKindFor(const QString& recMode);
+FileKind fileKindFor(const QString& recMode);
 // ".mp3", ".wav" or ".ogg".
-QString extensionFor(int fileKind);
+QString extensionFor(FileKind fileKind);
 // The WAV and Ogg Vorbis settings of a recording, as the options' lists show them.
 FileFormat fileFormatFor(const RecorderState& state);
 

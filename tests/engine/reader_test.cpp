@@ -49,7 +49,7 @@ Mp3LameEncoder encoderFor(const EncoderChoice& choice) {
 
 // Writes the frames of a 1 kHz tone in blocks of one second, as the recorder does.
 int writeTone(CodecAudioFile& file, const QString& path, std::int64_t frames) {
-    file.Create(path, 0);
+    file.Create(path, FileKind::kMp3);
     if (file.LastError() < 0)
         return 0;
     const int rate = file.Format();
@@ -127,7 +127,7 @@ TEST(Mp3Writing, DurationGrowsWithEachBlockAndReachesTheDisk) {
     QTemporaryDir dir;
     const QString path = dir.filePath("growing.mp3");
     CodecAudioFile file;
-    file.Create(path, 0);
+    file.Create(path, FileKind::kMp3);
     ASSERT_EQ(file.LastError(), 0);
     const int rate = file.Format();
     file.WriteArray(sine(440, rate, 2, rate));
@@ -179,7 +179,7 @@ TEST(Mp3Layout, ReadsTheEncoderDelayAndPaddingBitForBit) {
 
 TEST(Mp3Writing, FailuresAreReportedNotSwallowed) {
     CodecAudioFile file;
-    file.Create("/nonexistent-folder/x.mp3", 0);
+    file.Create("/nonexistent-folder/x.mp3", FileKind::kMp3);
     EXPECT_EQ(file.LastError(), EngineError::kCannotCreate);
 
     QTemporaryDir dir;
@@ -189,14 +189,14 @@ TEST(Mp3Writing, FailuresAreReportedNotSwallowed) {
         ASSERT_TRUE(other.open(QIODevice::WriteOnly));
         other.write("another program's file");
     }
-    file.Create(taken, 0); // never written over
+    file.Create(taken, FileKind::kMp3); // never written over
     EXPECT_EQ(file.LastError(), EngineError::kAlreadyExists);
     QFile other(taken);
     ASSERT_TRUE(other.open(QIODevice::ReadOnly));
     EXPECT_EQ(other.readAll(), QByteArray("another program's file"));
 
     // A file limit of 0 bytes fails every write, as a full disk does.
-    file.Create(dir.filePath("full.mp3"), 0);
+    file.Create(dir.filePath("full.mp3"), FileKind::kMp3);
     ASSERT_EQ(file.LastError(), 0);
     const int rate = file.Format();
     rlimit original{};

@@ -129,8 +129,8 @@ TEST(Writers, AWavCutOffAtAnyBlockOpensWithEverythingWrittenUntilThen) {
 }
 
 TEST(Writers, ATakenNameIsNeverWrittenOver) {
-    for (const int kind : {FileKind::kWav, FileKind::kOgg, FileKind::kMp3}) {
-        SCOPED_TRACE(kind);
+    for (const FileKind kind : {FileKind::kWav, FileKind::kOgg, FileKind::kMp3}) {
+        SCOPED_TRACE(static_cast<int>(kind));
         QTemporaryDir dir;
         const QString path = dir.filePath("taken");
         QFile other(path);

@@ -36,7 +36,7 @@ struct Recording {
 Recording recordBlocks(PulseAudioRecord& record, CodecAudioFile& file, const QString& path,
                        int blocks, const std::function<void()>& whileRunning = {}) {
     Recording result{path};
-    file.Create(path, 0);
+    file.Create(path, FileKind::kMp3);
     EXPECT_EQ(file.LastError(), 0);
     result.rate = file.Format();
     result.channels = file.SubFormat();
@@ -189,7 +189,7 @@ TEST(PulseEngine, LosingTheServerEndsCaptureAndKeepsTheFile) {
     selectInput(record, QStringLiteral("Sine source at 440 Hz"));
     CodecAudioFile file;
     const QString path = dir.filePath("cut.mp3");
-    file.Create(path, 0);
+    file.Create(path, FileKind::kMp3);
     record.SetFormat(file.Format(), file.SubFormat());
     record.SetBlockSize(record.TimeToSamples(1000));
     int blocks = 0;

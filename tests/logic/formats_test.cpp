@@ -125,7 +125,7 @@ TEST(FormatText, ListsMapStoredValuesBothWaysAndUnknownValuesToTheDefaultEntry) 
 TEST(FormatText, RecModeChoosesTheFileKindAndItsExtension) {
     struct Row {
         const char* recMode;
-        int kind;
+        FileKind kind;
         const char* extension;
     };
     const Row rows[] = {{"MP3", FileKind::kMp3, ".mp3"}, {"WAV", FileKind::kWav, ".wav"},

@@ -26,19 +26,20 @@ Mp3Writer::Settings CodecAudioFile::writerSettings() const {
     return settings;
 }
 
-std::unique_ptr<FileWriter> CodecAudioFile::createWriter(const QString& path, int kind) {
+std::unique_ptr<FileWriter> CodecAudioFile::createWriter(const QString& path, FileKind kind) {
     const FileFormat& format = fileFormat();
     switch (kind) {
     case FileKind::kWav:
         return WavWriter::create(path, {format.rate, format.channels, format.bits}, m_lastError);
     case FileKind::kOgg:
         return VorbisWriter::create(path, {format.channels, format.vorbisLevel}, m_lastError);
-    default:
-        return Mp3Writer::create(path, writerSettings(), m_lastError);
+    case FileKind::kMp3:
+        break;
     }
+    return Mp3Writer::create(path, writerSettings(), m_lastError);
 }
 
-void CodecAudioFile::Create(const QString& path, int kind) {
+void CodecAudioFile::Create(const QString& path, FileKind kind) {
     Close();
     m_writer = createWriter(path, kind);
 }

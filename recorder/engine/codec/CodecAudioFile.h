@@ -16,7 +16,7 @@ public:
     ~CodecAudioFile() override;
 
     void SetEncoder(Mp3LameEncoder* encoder) override { m_encoder = encoder; }
-    void Create(const QString& path, int kind) override;
+    void Create(const QString& path, FileKind kind) override;
     void WriteArray(const SampleBlock& block) override;
     qint64 Duration() override;
     void Open(const QString& path, int kind, int mode) override;
@@ -30,7 +30,7 @@ public:
 
 private:
     Mp3Writer::Settings writerSettings() const;
-    std::unique_ptr<FileWriter> createWriter(const QString& path, int kind);
+    std::unique_ptr<FileWriter> createWriter(const QString& path, FileKind kind);
 
     Mp3LameEncoder* m_encoder = nullptr;
     std::unique_ptr<FileWriter> m_writer;

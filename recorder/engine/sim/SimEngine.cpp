@@ -212,7 +212,7 @@ void SimAudioRecord::advance(int ms) {
 
 // ---------------- SimAudioFile ----------------
 
-void SimAudioFile::Create(const QString& path, int kind) {
+void SimAudioFile::Create(const QString& path, FileKind kind) {
     ++createCount;
     Close();
     lastKind = kind;

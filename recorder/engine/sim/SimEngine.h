@@ -140,12 +140,12 @@ public:
     // and the creation.
     std::function<void(const QString& path)> beforeCreate;
     int createCount = 0;
-    int lastKind = -1; // the kind of the latest Create
+    std::optional<FileKind> lastKind; // the kind of the latest Create
     Mp3LameEncoder* encoder() const { return m_encoder; }
     bool isOpen() const { return m_file.isOpen(); }
 
     void SetEncoder(Mp3LameEncoder* encoder) override { m_encoder = encoder; }
-    void Create(const QString& path, int kind) override;
+    void Create(const QString& path, FileKind kind) override;
     void WriteArray(const SampleBlock& block) override;
     qint64 Duration() override;
     void Open(const QString& path, int kind, int mode) override;
