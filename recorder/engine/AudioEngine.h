@@ -90,19 +90,27 @@ struct FileFormat {
     int vorbisLevel = 6; // 0 (smallest) .. 10 (best)
 };
 
-// Negative LastError values shared by every engine implementation.
-namespace EngineError {
-inline constexpr int kNone = 0;
-inline constexpr int kCannotCreate = -1;
-inline constexpr int kCannotOpen = -2;
-inline constexpr int kNotAudio = -3;
-inline constexpr int kWriteFailed = -4;
-inline constexpr int kAlreadyExists = -5; // Create found a file of that name: nothing was touched
-inline constexpr int kNoDevice = -10;
-inline constexpr int kDeviceFailed = -11;
-inline constexpr int kServerGone = -12;
-inline constexpr int kNotOpen = -20;
-} // namespace EngineError
+// What LastError reports, shared by every engine implementation. The numbers are the ones
+// users read in "Recording error number: ..." messages.
+enum class EngineError : int {
+    kNone = 0,
+    kCannotCreate = -1,
+    kCannotOpen = -2,
+    kNotAudio = -3,
+    kWriteFailed = -4,
+    kAlreadyExists = -5, // Create found a file of that name: nothing was touched
+    kNoDevice = -10,
+    kDeviceFailed = -11,
+    kServerGone = -12,
+    kNotOpen = -20,
+};
+
+constexpr bool failed(EngineError error) {
+    return error != EngineError::kNone;
+}
+constexpr int errorNumber(EngineError error) {
+    return static_cast<int>(error);
+}
 
 class AudioRecord : public QObject {
     Q_OBJECT
@@ -134,7 +142,7 @@ public:
     virtual void Stop() = 0;
     // Capture runs: started and neither stopped nor ended by itself.
     virtual bool IsRunning() const = 0;
-    virtual int LastError() const = 0;
+    virtual EngineError LastError() const = 0;
     // Frames captured since Start (or RestartCount); 64 bits, so no recording outlasts it.
     virtual qint64 CurrentSamples() = 0;
     virtual SampleBlock GetArray() = 0;
@@ -152,7 +160,7 @@ signals:
     void Timer(qint64 currentSamples, int levelLeft, int levelRight);
     void EndArrayRecord(int nBlock);
     // Capture ended on its own (server gone, source removed); LastError tells why.
-    void CaptureFailed(int error);
+    void CaptureFailed(sonvale::EngineError error);
     // A recording device or an output came or went (a USB microphone plugged in, say): the
     // next DeviceCount lists what is there now.
     void DevicesChanged();
@@ -172,7 +180,7 @@ public:
     virtual void Start() = 0;
     virtual void Stop() = 0;
     virtual void Reset() = 0;
-    virtual int LastError() const = 0;
+    virtual EngineError LastError() const = 0;
     // Frames played since Start or Reset.
     virtual qint64 CurrentSamples() = 0;
     virtual DisplayData GetDisplayArray(int points) = 0;
@@ -200,10 +208,11 @@ public:
     virtual void Open(const QString& path, int kind, int mode) = 0;
     virtual int SampleCount() = 0;
     virtual SampleBlock ReadArray(int count) = 0;
+    // The position reached, or the (negative) error number when it could not be reached.
     virtual int Seek(int position, int mode) = 0;
     virtual int Format() = 0;
     virtual int SubFormat() = 0;
-    virtual int LastError() const = 0;
+    virtual EngineError LastError() const = 0;
     virtual void Close() = 0;
 
 private:

@@ -78,7 +78,7 @@ void Player::PlayNOW() {
     AudioFile& file = *m_ctx.engine.file;
     AudioPlayer& player = *m_ctx.engine.player;
     file.Open(s.PlayPath, 0, 1);
-    if (file.LastError() < 0)
+    if (failed(file.LastError()))
         return;
     m_playOffset = 0;
     const int length = file.SampleCount();
@@ -90,7 +90,7 @@ void Player::PlayNOW() {
     m_playBlockSize = player.TimeToSamples(kBlockMs);
     m_slider.setSliderMax(length);
     player.Start();
-    if (player.LastError() < 0) {
+    if (failed(player.LastError())) {
         file.Close();
         return;
     }

@@ -150,11 +150,11 @@ void Recorder::createFile() {
 
 bool Recorder::reportCreateFailure() {
     AudioFile& file = *m_ctx.engine.file;
-    if (file.LastError() >= 0)
+    if (!failed(file.LastError()))
         return false;
     m_ctx.platform.messages.show(QStringLiteral("File creation error"),
                                  QStringLiteral("Recording error number: ") +
-                                     QString::number(file.LastError()),
+                                     QString::number(errorNumber(file.LastError())),
                                  MessageIcon::None);
     return true;
 }
@@ -193,18 +193,18 @@ bool Recorder::startCapture() {
     record.SetBlockSize(record.TimeToSamples(kBlockMs));
     startFileCounters();
     record.Start();
-    if (record.LastError() >= 0) {
+    if (!failed(record.LastError())) {
         openSizeProbe();
         return true;
     }
     // The number that explains the failure is the recorder's, not the file's. The file was
     // just made and holds no sound: it goes, so no empty recording is left behind.
-    const int error = record.LastError();
+    const EngineError error = record.LastError();
     file.Close();
     m_ctx.platform.disk.removeFile(s.RecordPath);
     m_ctx.platform.messages.show(
         QStringLiteral("Start device error"),
-        QStringLiteral("Recording error number: ") + QString::number(error), MessageIcon::None);
+        QStringLiteral("Recording error number: ") + QString::number(errorNumber(error)), MessageIcon::None);
     return false;
 }
 
@@ -223,7 +223,7 @@ void Recorder::EndArrayRecord(int /*nBlock*/) {
                                       "be full, or the folder was removed."));
 }
 
-void Recorder::CaptureFailed(int /*error*/) {
+void Recorder::CaptureFailed(EngineError /*error*/) {
     if (m_ctx.state.IsRecording)
         endWithMessage(QStringLiteral("The recording device stopped delivering sound: it was "
                                       "unplugged, or the sound server stopped."));

@@ -42,7 +42,7 @@ public:
     void RecordSTOP();
     void EndArrayRecord(int nBlock);
     // The engine ended capture by itself (device gone, server stopped).
-    void CaptureFailed(int error);
+    void CaptureFailed(EngineError error);
     // The computer is about to sleep: a running recording is finished and ends with a message.
     void SystemSleeping();
 

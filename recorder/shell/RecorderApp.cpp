@@ -185,7 +185,7 @@ void RecorderApp::connectEngine() {
         guarded("EndArrayRecord", [this](int block) { m_recorder.EndArrayRecord(block); }));
     QObject::connect(
         record, &AudioRecord::CaptureFailed, record,
-        guarded("CaptureFailed", [this](int error) { m_recorder.CaptureFailed(error); }));
+        guarded("CaptureFailed", [this](EngineError error) { m_recorder.CaptureFailed(error); }));
 
     AudioPlayer* player = m_ctx.engine.player.get();
     QObject::connect(player, &AudioPlayer::Timer, player,

@@ -50,7 +50,7 @@ Mp3LameEncoder encoderFor(const EncoderChoice& choice) {
 // Writes the frames of a 1 kHz tone in blocks of one second, as the recorder does.
 int writeTone(CodecAudioFile& file, const QString& path, std::int64_t frames) {
     file.Create(path, FileKind::kMp3);
-    if (file.LastError() < 0)
+    if (failed(file.LastError()))
         return 0;
     const int rate = file.Format();
     const int channels = file.SubFormat();
@@ -100,7 +100,7 @@ TEST(Mp3Writing, DecodesToExactlyTheSamplesWrittenForEveryEncoderChoice) {
         EXPECT_EQ(file.SubFormat(), choice.channels);
 
         file.Open(path, 0, 1);
-        ASSERT_GE(file.LastError(), 0);
+        ASSERT_FALSE(failed(file.LastError()));
         EXPECT_EQ(file.Format(), rate);
         EXPECT_EQ(file.SubFormat(), choice.channels);
         EXPECT_EQ(file.SampleCount(), frames);
@@ -128,7 +128,7 @@ TEST(Mp3Writing, DurationGrowsWithEachBlockAndReachesTheDisk) {
     const QString path = dir.filePath("growing.mp3");
     CodecAudioFile file;
     file.Create(path, FileKind::kMp3);
-    ASSERT_EQ(file.LastError(), 0);
+    ASSERT_EQ(file.LastError(), EngineError::kNone);
     const int rate = file.Format();
     file.WriteArray(sine(440, rate, 2, rate));
     EXPECT_EQ(file.Duration(), 1000);
@@ -197,7 +197,7 @@ TEST(Mp3Writing, FailuresAreReportedNotSwallowed) {
 
     // A file limit of 0 bytes fails every write, as a full disk does.
     file.Create(dir.filePath("full.mp3"), FileKind::kMp3);
-    ASSERT_EQ(file.LastError(), 0);
+    ASSERT_EQ(file.LastError(), EngineError::kNone);
     const int rate = file.Format();
     rlimit original{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &original), 0);
@@ -207,9 +207,9 @@ TEST(Mp3Writing, FailuresAreReportedNotSwallowed) {
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
     for (int i = 0; i < 3; ++i)
         file.WriteArray(sine(440, rate, 2, rate));
-    const int writeError = file.LastError();
+    const EngineError writeError = file.LastError();
     file.Close();
-    const int closeError = file.LastError();
+    const EngineError closeError = file.LastError();
     setrlimit(RLIMIT_FSIZE, &original);
     std::signal(SIGXFSZ, previousHandler);
     EXPECT_EQ(writeError, EngineError::kWriteFailed);
@@ -263,7 +263,7 @@ TEST(AudioReading, SampleCountAndSeekAreExactOnOurAndOtherFiles) {
         SCOPED_TRACE(qPrintable(QFileInfo(c.path).fileName()));
         CodecAudioFile file;
         file.Open(c.path, 0, 1);
-        ASSERT_GE(file.LastError(), 0);
+        ASSERT_FALSE(failed(file.LastError()));
         EXPECT_EQ(file.SampleCount(), c.frames);
         const int channels = file.SubFormat();
         const SampleBlock all = readAll(file);
@@ -322,7 +322,7 @@ TEST(AudioReading, DamagedAndForeignFilesFailCleanly) {
         writeBytes(path, c.bytes);
         CodecAudioFile file;
         file.Open(path, 0, 1);
-        EXPECT_LT(file.LastError(), 0);
+        EXPECT_TRUE(failed(file.LastError()));
         EXPECT_EQ(file.SampleCount(), 0);
         EXPECT_TRUE(file.ReadArray(100).empty());
     }
@@ -349,13 +349,13 @@ TEST(AudioReading, DamagedAndForeignFilesFailCleanly) {
     const QString truncated = dir.filePath("truncated.mp3");
     writeBytes(truncated, goodBytes.left(goodBytes.size() / 2));
     file.Open(truncated, 0, 1);
-    EXPECT_GE(file.LastError(), 0);
+    EXPECT_FALSE(failed(file.LastError()));
     EXPECT_NEAR(file.SampleCount(), 16000, 1500); // what the remaining half holds
     EXPECT_NEAR(static_cast<double>(readAll(file).size()) / 2, file.SampleCount(), 1500);
     const QString renamed = dir.filePath("really-mp3.wav");
     writeBytes(renamed, goodBytes);
     file.Open(renamed, 0, 1);
-    EXPECT_GE(file.LastError(), 0);
+    EXPECT_FALSE(failed(file.LastError()));
     EXPECT_EQ(file.SampleCount(), 32000);
 }
 
@@ -389,7 +389,7 @@ TEST(AudioReading, OpensEveryTypeThePlayerOffers) {
                                           c.ffmpegOptions + QStringList{path}));
         CodecAudioFile file;
         file.Open(path, 0, 1);
-        ASSERT_GE(file.LastError(), 0);
+        ASSERT_FALSE(failed(file.LastError()));
         EXPECT_EQ(file.Format(), c.rate);
         EXPECT_EQ(file.SubFormat(), c.channels);
         EXPECT_NEAR(file.SampleCount(), 2 * c.rate, c.rate / 10);
@@ -409,7 +409,7 @@ TEST(AudioReading, MusepackLengthIsExactAndItsHeaderIsReadSafely) {
     ASSERT_TRUE(runTool("mpcenc", {"--silent", "--overwrite", source, mpc}));
     CodecAudioFile file;
     file.Open(mpc, 0, 1);
-    ASSERT_GE(file.LastError(), 0);
+    ASSERT_FALSE(failed(file.LastError()));
     EXPECT_EQ(file.SampleCount(), 52920);
     const SampleBlock all = readAll(file);
     ASSERT_EQ(all.size(), 52920u * 2);

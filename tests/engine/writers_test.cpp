@@ -30,7 +30,7 @@ void writeInBlocks(AudioFile& file, const SampleBlock& samples, int rate, int ch
         const std::size_t end = std::min(samples.size(), at + block);
         file.WriteArray(SampleBlock(samples.begin() + static_cast<std::ptrdiff_t>(at),
                                     samples.begin() + static_cast<std::ptrdiff_t>(end)));
-        ASSERT_GE(file.LastError(), 0);
+        ASSERT_FALSE(failed(file.LastError()));
     }
 }
 
@@ -152,7 +152,7 @@ TEST(Writers, ATakenNameIsNeverWrittenOver) {
 TEST(Writers, AWavRefusesTheBlockThatWouldPassItsSizeLimit) {
     QTemporaryDir dir;
     const QString path = dir.filePath("full.wav");
-    int error = 0;
+    sonvale::EngineError error = sonvale::EngineError::kNone;
     // 8000 bytes a second; the limit leaves room for the header and one second.
     auto writer = WavWriter::create(path, {8000, 1, 8, 4096 + 8000}, error);
     ASSERT_TRUE(writer);

@@ -36,7 +36,7 @@ struct LiveOptions : test::LiveRecorder {
         pulse::PulseAudioPlayer player;
         player.SetFormat(44100, 2);
         player.Start();
-        EXPECT_GE(player.LastError(), 0);
+        EXPECT_FALSE(failed(player.LastError()));
         player.QueueArray(test::sine(1000, 44100, 2, 44100 * 8, 0.5));
         reference = std::make_unique<test::ReferenceCapture>(44100);
         started = reference->around([&] { app->recorder().cmdRecMan_Click(); });

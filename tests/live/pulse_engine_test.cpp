@@ -37,7 +37,7 @@ Recording recordBlocks(PulseAudioRecord& record, CodecAudioFile& file, const QSt
                        int blocks, const std::function<void()>& whileRunning = {}) {
     Recording result{path};
     file.Create(path, FileKind::kMp3);
-    EXPECT_EQ(file.LastError(), 0);
+    EXPECT_EQ(file.LastError(), EngineError::kNone);
     result.rate = file.Format();
     result.channels = file.SubFormat();
     record.SetFormat(file.Format(), file.SubFormat());
@@ -49,7 +49,7 @@ Recording recordBlocks(PulseAudioRecord& record, CodecAudioFile& file, const QSt
         }
     });
     record.Start();
-    EXPECT_GE(record.LastError(), 0);
+    EXPECT_FALSE(failed(record.LastError()));
     if (whileRunning)
         whileRunning();
     EXPECT_TRUE(runUntil([&] { return result.blocks >= blocks; }));
@@ -124,7 +124,7 @@ TEST(PulseEngine, WhatYouHearRecordsWhatThePlayerPlays) {
     CodecAudioFile file;
     const Recording made = recordBlocks(record, file, dir.filePath("heard.mp3"), 3, [&] {
         player.Start();
-        EXPECT_GE(player.LastError(), 0);
+        EXPECT_FALSE(failed(player.LastError()));
         player.QueueArray(test::sine(1000, 44100, 2, 44100 * 4, 0.5));
     });
     EXPECT_TRUE(runUntil([&] { return ended; }));
@@ -160,7 +160,7 @@ TEST(PulseEngine, SoundActivationHoldsOnSilenceAndResumesOnSound) {
     QObject::connect(&record, &AudioRecord::Timer, &record,
                      [&](qint64 samples, int, int) { counts.push_back(samples); });
     record.Start();
-    ASSERT_GE(record.LastError(), 0);
+    ASSERT_FALSE(failed(record.LastError()));
     // Silence from the start: after the release time nothing more is counted.
     ASSERT_TRUE(runUntil([&] { return counts.size() >= 20; }));
     const qint64 heldAt = record.CurrentSamples();
@@ -193,7 +193,7 @@ TEST(PulseEngine, LosingTheServerEndsCaptureAndKeepsTheFile) {
     record.SetFormat(file.Format(), file.SubFormat());
     record.SetBlockSize(record.TimeToSamples(1000));
     int blocks = 0;
-    int failure = 0;
+    EngineError failure = EngineError::kNone;
     std::size_t written = 0;
     QObject::connect(&record, &AudioRecord::EndArrayRecord, &record, [&](int) {
         const SampleBlock block = record.GetArray();
@@ -202,16 +202,16 @@ TEST(PulseEngine, LosingTheServerEndsCaptureAndKeepsTheFile) {
         ++blocks;
     });
     QObject::connect(&record, &AudioRecord::CaptureFailed, &record,
-                     [&](int error) { failure = error; });
+                     [&](EngineError error) { failure = error; });
     record.Start();
-    ASSERT_GE(record.LastError(), 0);
+    ASSERT_FALSE(failed(record.LastError()));
     ASSERT_TRUE(runUntil([&] { return blocks >= 1; }));
     QProcess::execute("sh", {script, "stop", runtime.path()});
-    EXPECT_TRUE(runUntil([&] { return failure != 0; }));
-    EXPECT_LT(failure, 0);
-    EXPECT_LT(record.LastError(), 0);
+    EXPECT_TRUE(runUntil([&] { return failed(failure); }));
+    EXPECT_TRUE(failed(failure));
+    EXPECT_TRUE(failed(record.LastError()));
     file.Close();
-    EXPECT_GE(file.LastError(), 0);
+    EXPECT_FALSE(failed(file.LastError()));
     // Every sample that arrived before the server went, the unfinished block too.
     const SampleBlock decoded = decodeAll(path);
     EXPECT_EQ(decoded.size(), written);
@@ -221,7 +221,7 @@ TEST(PulseEngine, LosingTheServerEndsCaptureAndKeepsTheFile) {
     PulseAudioRecord orphan;
     EXPECT_EQ(orphan.DeviceCount(), 0);
     orphan.Start();
-    EXPECT_LT(orphan.LastError(), 0);
+    EXPECT_TRUE(failed(orphan.LastError()));
     qputenv("PULSE_SERVER", shared);
 }
 
@@ -242,7 +242,7 @@ TEST(PulseEngine, AServerThatStopsAnsweringCostsOneDeadline) {
         record.setAnswerTimeout(kDeadline);
         EXPECT_EQ(record.DeviceCount(), 0);
         record.Start();
-        EXPECT_LT(record.LastError(), 0);
+        EXPECT_TRUE(failed(record.LastError()));
         EXPECT_EQ(record.DeviceCount(), 0);
         EXPECT_EQ(record.serverTimeouts(), 1); // not one per call
         QProcess::execute("kill", {"-CONT", pid});
@@ -256,7 +256,7 @@ TEST(PulseEngine, AServerThatStopsAnsweringCostsOneDeadline) {
         EXPECT_EQ(record.DeviceCount(), 0); // a listing of three requests: one deadline
         record.SetSourceVolume(1000);       // fails at once
         record.Start();                     // fails at once
-        EXPECT_LT(record.LastError(), 0);
+        EXPECT_TRUE(failed(record.LastError()));
         EXPECT_EQ(record.serverTimeouts(), 1);
         QProcess::execute("kill", {"-CONT", pid});
         // Once the quiet spell is over, the server is asked again and answers.
@@ -278,13 +278,13 @@ TEST(PulseEngine, ARemovedSourceEndsCapture) {
     selectInput(record, QStringLiteral("What you hear: Dock")); // appears at the next listing
     record.SetFormat(44100, 2);
     record.SetBlockSize(44100);
-    int failure = 0;
+    EngineError failure = EngineError::kNone;
     QObject::connect(&record, &AudioRecord::CaptureFailed, &record,
-                     [&](int error) { failure = error; });
+                     [&](EngineError error) { failure = error; });
     record.Start();
-    ASSERT_GE(record.LastError(), 0);
+    ASSERT_FALSE(failed(record.LastError()));
     QProcess::execute("pactl", {"unload-module", module});
-    EXPECT_TRUE(runUntil([&] { return failure != 0; }));
+    EXPECT_TRUE(runUntil([&] { return failed(failure); }));
     EXPECT_EQ(record.DeviceCount(), 1); // gone from the listing too
 }
 
@@ -358,10 +358,10 @@ TEST(PulseEngine, AFailedStartLeavesNoStreamBehind) {
         ASSERT_EQ(QProcess::execute("pactl", {"unload-module", "module-null-sink"}), 0);
 
         record.Start(); // its source is gone
-        EXPECT_LT(record.LastError(), 0);
+        EXPECT_TRUE(failed(record.LastError()));
         EXPECT_FALSE(record.capturing());
         player.Start(); // no output to play to
-        EXPECT_LT(player.LastError(), 0);
+        EXPECT_TRUE(failed(player.LastError()));
         EXPECT_FALSE(player.playing());
         EXPECT_EQ(streamsOnServer("source-outputs"), 0);
         EXPECT_EQ(streamsOnServer("sink-inputs"), 0);
@@ -397,7 +397,7 @@ TEST(PulseEngine, PlayerAsksForBlocksResetsAndEndsAfterTheLastIsHeard) {
     // A stopped player takes no blocks: each run begins with what is queued after its Start.
     player.QueueArray(test::sine(440, 44100, 2, block, 0.3));
     player.Start();
-    ASSERT_GE(player.LastError(), 0);
+    ASSERT_FALSE(failed(player.LastError()));
     // Three 300 ms blocks of noise: each is taken, the player asks for more, and ends once
     // all is heard.
     const SampleBlock played = test::noise(2, 3 * block, 0.3, 11);

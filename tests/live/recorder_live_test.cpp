@@ -42,7 +42,7 @@ TEST(RecorderEndToEnd, RecordsWhatIsPlayedIntoAnMp3OfTheElapsedLength) {
     pulse::PulseAudioPlayer player;
     player.SetFormat(44100, 2);
     player.Start();
-    ASSERT_GE(player.LastError(), 0);
+    ASSERT_FALSE(failed(player.LastError()));
     player.QueueArray(test::sine(1000, 44100, 2, 44100 * 10, 0.5));
 
     test::ReferenceCapture reference(44100);
@@ -61,7 +61,7 @@ TEST(RecorderEndToEnd, RecordsWhatIsPlayedIntoAnMp3OfTheElapsedLength) {
     EXPECT_EQ(files[0], QStringLiteral("FreeTirel 12-13-2023_2;44;13_PM.mp3"));
     CodecAudioFile file;
     file.Open(folder + files[0], 0, 1);
-    ASSERT_GE(file.LastError(), 0);
+    ASSERT_FALSE(failed(file.LastError()));
     const int rate = file.Format();
     const int channels = file.SubFormat();
     SampleBlock all;

@@ -409,12 +409,13 @@ TEST(Player, FilesThatCannotPlayStartNothingAndSayNothing) {
         const char* label;
         const char* name;
         QByteArray bytes; // none: the file is missing
-        int playerStartError;
+        EngineError playerStartError;
     };
     const Case cases[] = {
-        {"missing", "gone.raw", {}, 0},
-        {"too short to hold a frame", "tiny.raw", QByteArray(2, '\0'), 0},
-        {"sound card refuses to start", "fine.raw", QByteArray(4000, '\1'), -11},
+        {"missing", "gone.raw", {}, EngineError::kNone},
+        {"too short to hold a frame", "tiny.raw", QByteArray(2, '\0'), EngineError::kNone},
+        {"sound card refuses to start", "fine.raw", QByteArray(4000, '\1'),
+         EngineError::kDeviceFailed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

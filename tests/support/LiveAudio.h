@@ -41,7 +41,7 @@ inline void selectInput(pulse::PulseAudioRecord& record, const QString& name) {
 inline SampleBlock decodeAll(const QString& path, int* rate = nullptr, int* channels = nullptr) {
     CodecAudioFile file;
     file.Open(path, 0, 1);
-    EXPECT_GE(file.LastError(), 0) << qPrintable(path);
+    EXPECT_FALSE(failed(file.LastError())) << qPrintable(path);
     if (rate)
         *rate = file.Format();
     if (channels)
@@ -57,7 +57,7 @@ inline SampleBlock decodeAll(const QString& path, int* rate = nullptr, int* chan
 inline std::int64_t expectFinished(const QString& path, int* rate = nullptr) {
     CodecAudioFile file;
     file.Open(path, 0, 1);
-    EXPECT_GE(file.LastError(), 0) << qPrintable(path);
+    EXPECT_FALSE(failed(file.LastError())) << qPrintable(path);
     const std::int64_t promised = file.SampleCount();
     file.Close();
     int channels = 0;
@@ -88,9 +88,10 @@ using Moment = ReferenceCapture::Moment;
 // How far the recorder's and the reference's views of one moment may lie apart. Each learns
 // the server's position from its own timing reports (they agree to a few milliseconds), and
 // the private server's null sink mixes up to one 20 ms block ahead, which a stream that joins
-// may or may not get. Measured idle and with two CPU hogs beside a second suite: up to
-// 11 ms (4 ms under that load).
-constexpr double kTimingSlackSeconds = 0.02;
+// may or may not get: one block and the reports' disagreement together. Measured idle and
+// with two CPU hogs beside a second suite: up to 11 ms; with compilers filling both cores
+// beside the suite once 20.5 ms (a whole block, and half a millisecond more).
+constexpr double kTimingSlackSeconds = 0.025;
 
 // A frame position of the reference that must lie within a moment (the server's and the
 // reference's timing reports agree to a few milliseconds, hence the slack).

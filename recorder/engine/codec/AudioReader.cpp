@@ -126,7 +126,7 @@ AudioReader::AudioReader() : m_h(std::make_unique<Handles>()) {}
 
 AudioReader::~AudioReader() = default;
 
-std::unique_ptr<AudioReader> AudioReader::open(const QString& path, int& error) {
+std::unique_ptr<AudioReader> AudioReader::open(const QString& path, EngineError& error) {
     // Damaged files are answered with a clean failure; FFmpeg's own warnings about them
     // would only clutter the terminal.
     static const bool quiet = [] {
@@ -141,13 +141,13 @@ std::unique_ptr<AudioReader> AudioReader::open(const QString& path, int& error) 
     return reader;
 }
 
-bool AudioReader::openStream(const QString& path, int& error) {
+bool AudioReader::openStream(const QString& path, EngineError& error) {
     const QFileInfo info(path);
     // Each step sets the error it fails with; the first that fails ends the opening, and is
     // named on the terminal, so a file that will not play says where it stopped.
     const struct {
         const char* name;
-        int error;
+        EngineError error;
         bool (AudioReader::*step)(const QFileInfo&);
     } steps[] = {{"reading the file", EngineError::kCannotOpen, &AudioReader::checkReadable},
                  {"finding anything in it", EngineError::kNotAudio, &AudioReader::checkNotEmpty},

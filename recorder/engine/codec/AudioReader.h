@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Mp3Layout.h"
+#include "engine/AudioEngine.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -27,7 +28,7 @@ namespace sonvale {
 class AudioReader {
 public:
     // nullptr with error set to EngineError::kCannotOpen or kNotAudio on failure.
-    static std::unique_ptr<AudioReader> open(const QString& path, int& error);
+    static std::unique_ptr<AudioReader> open(const QString& path, EngineError& error);
     ~AudioReader();
     AudioReader(const AudioReader&) = delete;
     AudioReader& operator=(const AudioReader&) = delete;
@@ -48,7 +49,7 @@ private:
     AudioReader();
 
     // The opening, step by step; each says whether it succeeded.
-    bool openStream(const QString& path, int& error);
+    bool openStream(const QString& path, EngineError& error);
     bool checkReadable(const QFileInfo& info);
     bool checkNotEmpty(const QFileInfo& info);
     bool openContainer(const QFileInfo& info);

@@ -82,8 +82,8 @@ SampleBlock CodecAudioFile::ReadArray(int count) {
 
 int CodecAudioFile::Seek(int position, int /*mode*/) {
     if (!m_reader)
-        return EngineError::kNotOpen;
-    return m_reader->seek(position) ? position : EngineError::kCannotOpen;
+        return errorNumber(EngineError::kNotOpen);
+    return m_reader->seek(position) ? position : errorNumber(EngineError::kCannotOpen);
 }
 
 int CodecAudioFile::Format() {

@@ -25,7 +25,7 @@ public:
     int Seek(int position, int mode) override;
     int Format() override;
     int SubFormat() override;
-    int LastError() const override { return m_lastError; }
+    EngineError LastError() const override { return m_lastError; }
     void Close() override;
 
 private:
@@ -35,7 +35,7 @@ private:
     Mp3LameEncoder* m_encoder = nullptr;
     std::unique_ptr<FileWriter> m_writer;
     std::unique_ptr<FileReader> m_reader;
-    int m_lastError = 0;
+    EngineError m_lastError = EngineError::kNone;
 };
 
 } // namespace sonvale

@@ -4,6 +4,8 @@
 // The module (FFmpeg and the codecs it pulls in) is loaded on the first file opened, so the
 // program starts without it; ReaderLoader finds and opens it.
 
+#include "engine/AudioEngine.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -26,10 +28,10 @@ public:
 namespace reader_module {
 
 // Raised by one side when the other changes shape, so an old module is refused, not used.
-inline constexpr int kInterfaceVersion = 1;
+inline constexpr int kInterfaceVersion = 2;
 using VersionFunction = int (*)();
 // A new reader, or nullptr with error set to EngineError::kCannotOpen or kNotAudio.
-using OpenFunction = FileReader* (*)(const QString& path, int& error);
+using OpenFunction = FileReader* (*)(const QString& path, EngineError& error);
 inline constexpr const char* kVersionSymbol = "sonvale_reader_version";
 inline constexpr const char* kOpenSymbol = "sonvale_reader_open";
 

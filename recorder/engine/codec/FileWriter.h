@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/AudioEngine.h"
+
 #include <cstddef>
 #include <cstdint>
 

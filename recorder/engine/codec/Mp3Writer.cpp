@@ -81,7 +81,7 @@ int Mp3Writer::outputRate(const Settings& settings) {
 }
 
 std::unique_ptr<Mp3Writer> Mp3Writer::create(const QString& path, const Settings& settings,
-                                             int& error) {
+                                             EngineError& error) {
     error = EngineError::kCannotCreate;
     std::unique_ptr<Mp3Writer> writer(new Mp3Writer()); // private constructor
     writer->m_rate = outputRate(settings);

@@ -37,7 +37,7 @@ public:
     // nullptr with error set to EngineError::kCannotCreate when the file or encoder cannot be
     // made.
     static std::unique_ptr<Mp3Writer> create(const QString& path, const Settings& settings,
-                                             int& error);
+                                             EngineError& error);
     ~Mp3Writer() override;
     Mp3Writer(const Mp3Writer&) = delete;
     Mp3Writer& operator=(const Mp3Writer&) = delete;

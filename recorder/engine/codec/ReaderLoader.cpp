@@ -57,7 +57,7 @@ bool ReaderLoader::load() {
     return true;
 }
 
-std::unique_ptr<FileReader> ReaderLoader::open(const QString& path, int& error) {
+std::unique_ptr<FileReader> ReaderLoader::open(const QString& path, EngineError& error) {
     if (!load()) {
         error = EngineError::kCannotOpen;
         return nullptr;

@@ -19,7 +19,7 @@ public:
     static ReaderLoader& instance();
 
     // nullptr with error set to an EngineError when the file or the module cannot be opened.
-    std::unique_ptr<FileReader> open(const QString& path, int& error);
+    std::unique_ptr<FileReader> open(const QString& path, EngineError& error);
     // Why the module could not be used; empty while it is loaded or not yet asked for.
     QString problem() const { return m_problem; }
 

@@ -31,7 +31,7 @@ extern "C" __attribute__((visibility("default"))) int sonvale_reader_version() {
 }
 
 extern "C" __attribute__((visibility("default"))) sonvale::FileReader*
-sonvale_reader_open(const QString& path, int& error) {
+sonvale_reader_open(const QString& path, sonvale::EngineError& error) {
     // Nothing thrown may cross into the program: a reader that cannot be made is a failure.
     try {
         auto reader = sonvale::AudioReader::open(path, error);

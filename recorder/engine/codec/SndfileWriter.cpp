@@ -20,7 +20,7 @@ SndfileWriter::~SndfileWriter() {
     finish();
 }
 
-bool SndfileWriter::open(const QString& path, SF_INFO& info, int& error) {
+bool SndfileWriter::open(const QString& path, SF_INFO& info, EngineError& error) {
     error = EngineError::kCannotCreate;
     if (!sf_format_check(&info))
         return false;

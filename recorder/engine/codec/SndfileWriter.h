@@ -31,7 +31,7 @@ protected:
 
     // Makes the file (never over an existing one) and opens it for libsndfile with `info`.
     // error: EngineError::kAlreadyExists for a taken name, kCannotCreate for anything else.
-    bool open(const QString& path, SF_INFO& info, int& error);
+    bool open(const QString& path, SF_INFO& info, EngineError& error);
     sf_private_tag* handle() const { return m_file.get(); }
     // Asked before each block: false refuses it, the file staying as it is.
     virtual bool mayWrite(std::int64_t /*frames*/) const { return true; }

@@ -7,7 +7,7 @@
 namespace sonvale {
 
 std::unique_ptr<VorbisWriter> VorbisWriter::create(const QString& path, const Settings& settings,
-                                                   int& error) {
+                                                   EngineError& error) {
     SF_INFO info{};
     info.samplerate = kRate;
     info.channels = settings.channels == 1 ? 1 : 2;

@@ -19,7 +19,7 @@ public:
     };
 
     static std::unique_ptr<VorbisWriter> create(const QString& path, const Settings& settings,
-                                                int& error);
+                                                EngineError& error);
 
 private:
     VorbisWriter() = default;

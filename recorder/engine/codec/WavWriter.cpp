@@ -16,7 +16,7 @@ constexpr std::int64_t kHeaderRoom = 4096;
 } // namespace
 
 std::unique_ptr<WavWriter> WavWriter::create(const QString& path, const Settings& settings,
-                                             int& error) {
+                                             EngineError& error) {
     SF_INFO info{};
     info.samplerate = settings.rate;
     info.channels = settings.channels == 1 ? 1 : 2;

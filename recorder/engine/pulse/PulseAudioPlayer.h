@@ -33,7 +33,7 @@ public:
     void Start() override;
     void Stop() override;
     void Reset() override;
-    int LastError() const override { return m_lastError; }
+    EngineError LastError() const override { return m_lastError; }
     qint64 CurrentSamples() override;
     DisplayData GetDisplayArray(int points) override;
 
@@ -83,7 +83,7 @@ private:
     std::atomic<int> m_drainGeneration{0};
     pa_operation* m_drainOperation = nullptr;
     std::unique_ptr<DrainTicket> m_drainTicket;
-    int m_lastError = 0;
+    EngineError m_lastError = EngineError::kNone;
     QTimer m_timer;
 };
 

@@ -271,7 +271,7 @@ void PulseAudioRecord::onState(pa_stream* stream, void* self) {
     record->m_connection->signal();
 }
 
-void PulseAudioRecord::fail(int error) {
+void PulseAudioRecord::fail(EngineError error) {
     // What arrived before the end still belongs to the recording.
     deliverBlocks(true);
     closeStream();

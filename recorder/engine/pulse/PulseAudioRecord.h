@@ -49,7 +49,7 @@ public:
     void Start() override;
     void Stop() override;
     bool IsRunning() const override { return static_cast<bool>(m_stream); }
-    int LastError() const override { return m_lastError; }
+    EngineError LastError() const override { return m_lastError; }
     qint64 CurrentSamples() override;
     SampleBlock GetArray() override { return m_cutter.lastBlock(); }
     DisplayData GetDisplayArray(int points) override;
@@ -85,7 +85,7 @@ private:
     // Waits (briefly) until the server has handed over what it captured before this call.
     void waitForServerBuffer();
     void closeStream();
-    void fail(int error);
+    void fail(EngineError error);
 
     ConnectionKeeper m_keeper;
     std::unique_ptr<PulseConnection> m_connection;
@@ -107,7 +107,7 @@ private:
     // A DevicesChanged is on its way to the UI thread; the events after it join it.
     std::shared_ptr<std::atomic<bool>> m_devicesNewsPending =
         std::make_shared<std::atomic<bool>>(false);
-    int m_lastError = 0;
+    EngineError m_lastError = EngineError::kNone;
     std::int64_t m_popped = 0;    // UI side: frames taken from the ring since Start
     std::int64_t m_countBase = 0; // UI side: where CurrentSamples counts from
     capture::BlockCutter m_cutter; // UI side

@@ -112,7 +112,7 @@ void SimAudioRecord::SetReleaseTime(int ms) {
 void SimAudioRecord::Start() {
     ++m_startCount;
     m_lastError = startError;
-    if (startError < 0)
+    if (failed(startError))
         return;
     m_running = true;
     m_currentSamples = 0;
@@ -129,7 +129,7 @@ void SimAudioRecord::Stop() {
     m_cutter.end();
 }
 
-void SimAudioRecord::failCapture(int error) {
+void SimAudioRecord::failCapture(EngineError error) {
     emitBlocks(true); // what arrived before the end still belongs to the recording
     m_running = false;
     m_lastError = error;
@@ -317,7 +317,7 @@ void SimAudioPlayer::QueueArray(const SampleBlock& block) {
 
 void SimAudioPlayer::Start() {
     m_lastError = startError;
-    if (startError < 0)
+    if (failed(startError))
         return;
     m_running = true;
     m_endSent = false;

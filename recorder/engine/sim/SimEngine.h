@@ -34,7 +34,7 @@ public:
     // number of entries after it.
     std::vector<SimDevice> devices;
     int timerPeriodMs = capture::kTimerPeriodMs;
-    int startError = 0;
+    EngineError startError = EngineError::kNone;
     // Instead of a tone, each frame carries its own number (counted from Start, modulo
     // kRampPeriod, in both channels), so a test can tell exactly which frames a file holds.
     bool rampInput = false;
@@ -45,7 +45,7 @@ public:
     // Moves the sound card's clock forward, raising Timer and EndArrayRecord on the way.
     void advance(int ms);
     // Capture ends on its own, as when the device is unplugged.
-    void failCapture(int error);
+    void failCapture(EngineError error);
 
     bool running() const { return m_running; }
     int recordedDevice() const { return m_recordedDevice; }
@@ -82,7 +82,7 @@ public:
     void Start() override;
     void Stop() override;
     bool IsRunning() const override { return m_running; }
-    int LastError() const override { return m_lastError; }
+    EngineError LastError() const override { return m_lastError; }
     qint64 CurrentSamples() override { return m_currentSamples; }
     SampleBlock GetArray() override { return m_cutter.lastBlock(); }
     DisplayData GetDisplayArray(int points) override;
@@ -105,7 +105,7 @@ private:
     AudioFormat m_format;
     int m_blockSize = 0;
     bool m_running = false;
-    int m_lastError = 0;
+    EngineError m_lastError = EngineError::kNone;
     int m_startCount = 0;
     qint64 m_currentSamples = 0;
     qint64 m_framesCaptured = 0;
@@ -154,7 +154,7 @@ public:
     int Seek(int position, int mode) override;
     int Format() override { return m_format.rate; }
     int SubFormat() override { return m_format.channels; }
-    int LastError() const override { return m_lastError; }
+    EngineError LastError() const override { return m_lastError; }
     void Close() override;
 
 private:
@@ -163,14 +163,14 @@ private:
     AudioFormat m_format;
     qint64 m_framesWritten = 0;
     bool m_writing = false;
-    int m_lastError = 0;
+    EngineError m_lastError = EngineError::kNone;
 };
 
 class SimAudioPlayer final : public AudioPlayer {
     Q_OBJECT
 public:
     int timerPeriodMs = 50;
-    int startError = 0;
+    EngineError startError = EngineError::kNone;
     // Every sample the card has played, in order: what a listener would have heard.
     SampleBlock played;
     bool running() const { return m_running; }
@@ -186,7 +186,7 @@ public:
     void Start() override;
     void Stop() override;
     void Reset() override;
-    int LastError() const override { return m_lastError; }
+    EngineError LastError() const override { return m_lastError; }
     qint64 CurrentSamples() override { return m_currentSamples; }
     DisplayData GetDisplayArray(int points) override;
 
@@ -196,7 +196,7 @@ private:
     qint64 m_consumedInFront = 0;
     bool m_running = false;
     bool m_endSent = false;
-    int m_lastError = 0;
+    EngineError m_lastError = EngineError::kNone;
     qint64 m_currentSamples = 0;
 };
 

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return 0;
         file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
     }
-    int error = 0;
+    sonvale::EngineError error = sonvale::EngineError::kNone;
     auto reader = sonvale::AudioReader::open(inputPath(), error);
     if (reader) {
         std::vector<std::int16_t> buffer(4096 * 2);
