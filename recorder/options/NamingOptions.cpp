@@ -89,8 +89,7 @@ void NamingOptions::cmdSelectLocation_Click() {
     if (const auto free = m_ctx.platform.disk.freeBytes(s.OutputDriveRoot))
         s.FreeBytes = *free;
     if (m_ctx.view)
-        m_ctx.view->setText(MainControl::lblRecStatus,
-                            diskStatusText(s.RecordedMB, s.FreeBytes));
+        m_ctx.view->setText(MainControl::lblRecStatus, diskStatusText(s.RecordedMB, s.FreeBytes));
     view.setEnabled(kSelectLocation, true);
 }
 

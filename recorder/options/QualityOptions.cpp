@@ -1,7 +1,7 @@
 #include "QualityOptions.h"
 
-#include "text/FormatText.h"
 #include "QualityTables.h"
+#include "text/FormatText.h"
 
 namespace sonvale {
 
@@ -12,7 +12,7 @@ constexpr auto kVbrRate = OptionsControl::cmbMP3vbrRate;
 constexpr auto kChannels = OptionsControl::cmbMP3chan;
 constexpr auto kVbrCbr = OptionsControl::cmbUseVbrCbr;
 constexpr OptionsControl kPanels[]{OptionsControl::picSetMP3, OptionsControl::picSetWMA,
-                          OptionsControl::picSetOGG, OptionsControl::picSetWAV};
+                                   OptionsControl::picSetOGG, OptionsControl::picSetWAV};
 const QStringList kStereoMono{QStringLiteral("Stereo"), QStringLiteral("Mono")};
 
 QStringList levels(std::initializer_list<const char*> texts) {
@@ -66,7 +66,8 @@ QualityOptions::QualityOptions(RecorderContext& context, OptionsControls& contro
 }
 
 void QualityOptions::connectFormatLists() {
-    const auto list = [this](OptionsControl name, int RecorderState::*setting, int (*valueAt)(int)) {
+    const auto list = [this](OptionsControl name, int RecorderState::*setting,
+                             int (*valueAt)(int)) {
         const OptionsControl control = name;
         m_controls.on(control, [this, control, setting, valueAt] {
             m_ctx.state.*setting = valueAt(m_controls.view().listIndex(control));
@@ -94,9 +95,8 @@ void QualityOptions::cmbUseVbrCbr_Click() {
     OptionsView& view = m_controls.view();
     const bool variable = view.listIndex(kVbrCbr) == 1;
     m_ctx.state.MP3useVbr = variable;
-    view.setText(OptionsControl::Label22, variable
-                                                ? QStringLiteral("Variable Bitrate - Quality")
-                                                : QStringLiteral("Constant Bitrate - Quality"));
+    view.setText(OptionsControl::Label22, variable ? QStringLiteral("Variable Bitrate - Quality")
+                                                   : QStringLiteral("Constant Bitrate - Quality"));
     view.setVisible(kRate, !variable);
     view.setVisible(kVbrRate, variable);
     showEstimate();
@@ -107,8 +107,8 @@ void QualityOptions::load() {
     OptionsView& view = m_controls.view();
     // The stored format's option; anything but WAV and OGG records MP3.
     const OptionsControl format = s.RecMode == QLatin1String("WAV")   ? OptionsControl::optWAV
-                           : s.RecMode == QLatin1String("OGG") ? OptionsControl::optOGG
-                                                               : OptionsControl::optMP3;
+                                  : s.RecMode == QLatin1String("OGG") ? OptionsControl::optOGG
+                                                                      : OptionsControl::optMP3;
     m_controls.setOption(format, true);
     // The lists take what the settings hold: read before the first selection stores back.
     const bool useVbr = s.MP3useVbr;

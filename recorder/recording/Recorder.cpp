@@ -1,10 +1,10 @@
 #include "Recorder.h"
 
 #include "RecordFormat.h"
-#include "text/FileNames.h"
 #include "engine/AudioEngine.h"
 #include "ports/MainView.h"
 #include "ports/OptionsView.h"
+#include "text/FileNames.h"
 
 #include "RecordFiles.h"
 
@@ -202,9 +202,10 @@ bool Recorder::startCapture() {
     const EngineError error = record.LastError();
     file.Close();
     m_ctx.platform.disk.removeFile(s.RecordPath);
-    m_ctx.platform.messages.show(
-        QStringLiteral("Start device error"),
-        QStringLiteral("Recording error number: ") + QString::number(errorNumber(error)), MessageIcon::None);
+    m_ctx.platform.messages.show(QStringLiteral("Start device error"),
+                                 QStringLiteral("Recording error number: ") +
+                                     QString::number(errorNumber(error)),
+                                 MessageIcon::None);
     return false;
 }
 

@@ -18,8 +18,12 @@ namespace {
 
 // What the set action locks and the cancel action frees again.
 constexpr ScheduleControl kScheduleOptions[] = {
-    ScheduleControl::fraOnceDaily, ScheduleControl::lblOptRecOnce, ScheduleControl::lblOptRecDaily, ScheduleControl::lblOptRecWeekly, ScheduleControl::dtpDate, ScheduleControl::cmbWeekday,
-    ScheduleControl::cmbStartAmPm, ScheduleControl::cmbStartHr,    ScheduleControl::cmbStartMin,    ScheduleControl::cmbHrs,          ScheduleControl::cmbMin};
+    ScheduleControl::fraOnceDaily,   ScheduleControl::lblOptRecOnce,
+    ScheduleControl::lblOptRecDaily, ScheduleControl::lblOptRecWeekly,
+    ScheduleControl::dtpDate,        ScheduleControl::cmbWeekday,
+    ScheduleControl::cmbStartAmPm,   ScheduleControl::cmbStartHr,
+    ScheduleControl::cmbStartMin,    ScheduleControl::cmbHrs,
+    ScheduleControl::cmbMin};
 
 } // namespace
 
@@ -72,7 +76,9 @@ void Schedule::Load() {
     RecorderState& s = m_ctx.state;
     // A settings file may mark more than one repetition; the status line reads them in this
     // order, so the frame does too.
-    const ScheduleControl option = s.RecOnce ? ScheduleControl::optRecOnce : s.RecDaily ? ScheduleControl::optRecDaily : ScheduleControl::optRecWeekly;
+    const ScheduleControl option = s.RecOnce    ? ScheduleControl::optRecOnce
+                                   : s.RecDaily ? ScheduleControl::optRecDaily
+                                                : ScheduleControl::optRecWeekly;
     if (m_view)
         m_view->setChecked(option);
     if (s.RecOnce)

@@ -2,8 +2,8 @@
 
 #include "ports/MainView.h"
 #include "recording/Recorder.h"
-#include "state/SettingsStore.h"
 #include "schedule/ScheduleText.h"
+#include "state/SettingsStore.h"
 #include "text/TextForms.h"
 
 #include <QStringList>
@@ -141,9 +141,9 @@ void Shell::LoadFace() {
     view.moveToTwips(s.SaveTop, s.SaveLeft);
 
     showStatusLabels();
-    view.setText(MainControl::lblMainSchedStatus,
-                 s.AutoRecScheduled ? scheduleStatusText(s)
-                                    : QStringLiteral("Auto - not scheduled"));
+    view.setText(MainControl::lblMainSchedStatus, s.AutoRecScheduled
+                                                      ? scheduleStatusText(s)
+                                                      : QStringLiteral("Auto - not scheduled"));
 
     s.ShownHours = s.ShownMinutes = s.ShownSeconds = 0;
     view.setText(MainControl::lblElapsedTime, hoursMinutesSeconds(0, 0, 0));

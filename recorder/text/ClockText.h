@@ -7,10 +7,10 @@ namespace sonvale {
 
 // The time of day cut into the 12-hour parts in which schedules keep their start time.
 struct ClockReading {
-    QString text;      // "2:44:13 PM"
-    QString amPm;      // "PM"
-    int colonPos = 0;  // 1-based position of the first colon
-    QString hour;      // "2", "12"
+    QString text;     // "2:44:13 PM"
+    QString amPm;     // "PM"
+    int colonPos = 0; // 1-based position of the first colon
+    QString hour;     // "2", "12"
     int minute = 0;
 };
 

@@ -6,9 +6,8 @@
 
 namespace sonvale {
 
-// The child control of that name and kind. Controls are addressed by name across the
-// program, so a name that is not there is a wiring fault: it stops the program with the name
-// in every build type instead of handing out a null pointer.
+// The child control of that name and kind. A name that is not there is a wiring fault: it
+// stops the program with the name in every build type instead of handing out a null pointer.
 template <typename Control> Control* requireChild(const QObject* parent, const QString& name) {
     auto* control = parent->findChild<Control*>(name);
     if (!control)

@@ -28,7 +28,8 @@ template <typename Control> Control* placed(Control* control, const char* name, 
 template <typename Control, typename Signal>
 void OptionsBuilder::reportUserChange(Control* control, const char* name, Signal signal) {
     // A name the options logic does not know would report changes nobody hears.
-    const std::optional<OptionsControl> id = controlNamed<OptionsControl>(QString::fromLatin1(name));
+    const std::optional<OptionsControl> id =
+        controlNamed<OptionsControl>(QString::fromLatin1(name));
     if (!id)
         qFatal("The options dialog's control \"%s\" is unknown to the options logic", name);
     m_reporting.push_back(*id);

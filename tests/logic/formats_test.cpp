@@ -3,9 +3,9 @@
 // settings file may hold.
 
 #include "TestHarness.h"
-#include "text/FormatText.h"
 #include "recording/RecordFormat.h"
 #include "state/SettingsStore.h"
+#include "text/FormatText.h"
 
 #include <gtest/gtest.h>
 

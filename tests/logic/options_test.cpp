@@ -1,8 +1,8 @@
 // The options dialog's logic on a dialog of plain values: no widgets.
 
 #include "OptionsRig.h"
-#include "text/FormatText.h"
 #include "options/QualityTables.h"
+#include "text/FormatText.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -3,8 +3,8 @@
 #include "MusepackHeader.h"
 #include "engine/AudioEngine.h"
 
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 extern "C" {
@@ -149,14 +149,14 @@ bool AudioReader::openStream(const QString& path, EngineError& error) {
         const char* name;
         EngineError error;
         bool (AudioReader::*step)(const QFileInfo&);
-    } steps[] = {{"reading the file", EngineError::kCannotOpen, &AudioReader::checkReadable},
-                 {"finding anything in it", EngineError::kNotAudio, &AudioReader::checkNotEmpty},
-                 {"opening the container", EngineError::kCannotOpen, &AudioReader::openContainer},
-                 {"finding the sound", EngineError::kNotAudio, &AudioReader::chooseAudioStream},
-                 {"opening the decoder", EngineError::kNotAudio, &AudioReader::startDecoding},
-                 {"measuring the length", EngineError::kNotAudio, &AudioReader::measureLength},
-                 {"decoding the first sound", EngineError::kNotAudio,
-                  &AudioReader::decodeFirstFrame}};
+    } steps[] = {
+        {"reading the file", EngineError::kCannotOpen, &AudioReader::checkReadable},
+        {"finding anything in it", EngineError::kNotAudio, &AudioReader::checkNotEmpty},
+        {"opening the container", EngineError::kCannotOpen, &AudioReader::openContainer},
+        {"finding the sound", EngineError::kNotAudio, &AudioReader::chooseAudioStream},
+        {"opening the decoder", EngineError::kNotAudio, &AudioReader::startDecoding},
+        {"measuring the length", EngineError::kNotAudio, &AudioReader::measureLength},
+        {"decoding the first sound", EngineError::kNotAudio, &AudioReader::decodeFirstFrame}};
     for (const auto& step : steps) {
         error = step.error;
         if (!(this->*step.step)(info)) {

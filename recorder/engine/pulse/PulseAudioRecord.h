@@ -108,8 +108,8 @@ private:
     std::shared_ptr<std::atomic<bool>> m_devicesNewsPending =
         std::make_shared<std::atomic<bool>>(false);
     EngineError m_lastError = EngineError::kNone;
-    std::int64_t m_popped = 0;    // UI side: frames taken from the ring since Start
-    std::int64_t m_countBase = 0; // UI side: where CurrentSamples counts from
+    std::int64_t m_popped = 0;     // UI side: frames taken from the ring since Start
+    std::int64_t m_countBase = 0;  // UI side: where CurrentSamples counts from
     capture::BlockCutter m_cutter; // UI side
     int m_ticksSinceCheck = 0;
     std::int64_t m_receivedAtCheck = 0;

@@ -178,7 +178,8 @@ void SimAudioRecord::emitBlocks(bool rest) {
         [this](std::int16_t* into, std::size_t room) {
             const std::size_t got = std::min(room, m_captured.size());
             std::copy_n(m_captured.begin(), got, into);
-            m_captured.erase(m_captured.begin(), m_captured.begin() + static_cast<std::ptrdiff_t>(got));
+            m_captured.erase(m_captured.begin(),
+                             m_captured.begin() + static_cast<std::ptrdiff_t>(got));
             return got;
         },
         rest, [this](int block) { emit EndArrayRecord(block); });
