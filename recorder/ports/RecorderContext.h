@@ -24,9 +24,6 @@ struct RecorderContext {
     EngineObjects engine;
     MainView* view = nullptr;
     OptionsView* options = nullptr;
-    // The main window's timers: the 200 ms length check and the schedule's start check.
-    std::unique_ptr<WindowTimer> tAutoRecENDchk;
-    std::unique_ptr<WindowTimer> tAutoRecSTARTchk;
 
     // A WAV recording moves on to its next file once the file holds this many bytes, far
     // enough below the 4 GB a WAV header can count for the check's interval at any rate.

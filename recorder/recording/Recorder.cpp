@@ -1,5 +1,6 @@
 #include "Recorder.h"
 
+#include "LengthCheck.h"
 #include "RecordFormat.h"
 #include "engine/AudioEngine.h"
 #include "ports/MainView.h"
@@ -21,6 +22,9 @@ const int kMp3Rates[] = {8000,  16000,  24000,  32000,  40000,  48000,  56000,  
                          96000, 112000, 128000, 160000, 192000, 224000, 256000, 320000};
 
 } // namespace
+
+Recorder::Recorder(RecorderContext& context)
+    : m_ctx(context), m_tAutoRecENDchk(context.platform.timers.create(LengthCheck::kIntervalMs)) {}
 
 const QString Recorder::kEndNotWritten = QStringLiteral(
     "The end of the recording could not be written to the disk: it may be full, or the folder "
@@ -129,7 +133,7 @@ void Recorder::RecordNOW() {
         RecordSTOP();
         return;
     }
-    m_ctx.tAutoRecENDchk->setEnabled(true);
+    m_tAutoRecENDchk->setEnabled(true);
 }
 
 void Recorder::createFile() {
@@ -281,7 +285,7 @@ bool Recorder::stopRecording() {
     // Everything captured up to the stop belongs to the file, the unfinished block too.
     if (s.IsRecording && !s.IsPaused && capturing())
         m_ctx.engine.record->DrainArray();
-    m_ctx.tAutoRecENDchk->setEnabled(false);
+    m_tAutoRecENDchk->setEnabled(false);
     s.IsRecording = false;
     s.IsPaused = false;
     showLamp(false);

@@ -21,7 +21,10 @@ public:
     // little more than this.
     static constexpr int kBlockMs = 50;
 
-    explicit Recorder(RecorderContext& context) : m_ctx(context) {}
+    explicit Recorder(RecorderContext& context);
+
+    // The length check's timer (tAutoRecENDchk): it runs while a recording does.
+    WindowTimer& lengthCheckTimer() { return *m_tAutoRecENDchk; }
 
     // The player a recording stops first.
     void usePlayback(PlaybackControl& playback) { m_playback = &playback; }
@@ -105,6 +108,7 @@ private:
 
     RecorderContext& m_ctx;
     PlaybackControl* m_playback = nullptr;
+    std::unique_ptr<WindowTimer> m_tAutoRecENDchk;
     std::function<void()> m_endedReaction;
     AudioFormat m_captureFormat;
     qint64 m_earlierFilesMs = 0;

@@ -2,6 +2,7 @@
 
 #include "ScheduleModel.h"
 #include "ScheduleText.h"
+#include "ScheduleTimers.h"
 #include "ports/MainView.h"
 #include "ports/ScheduleView.h"
 #include "text/TextForms.h"
@@ -27,7 +28,9 @@ constexpr ScheduleControl kScheduleOptions[] = {
 
 } // namespace
 
-Schedule::Schedule(RecorderContext& context) : m_ctx(context) {
+Schedule::Schedule(RecorderContext& context)
+    : m_ctx(context),
+      m_tAutoRecSTARTchk(context.platform.timers.create(ScheduleTimers::kIntervalMs)) {
     m_actions.on(ScheduleControl::optRecOnce, [this] { optRecOnce_Click(); });
     m_actions.on(ScheduleControl::optRecDaily, [this] { optRecDaily_Click(); });
     m_actions.on(ScheduleControl::optRecWeekly, [this] { optRecWeekly_Click(); });
@@ -209,7 +212,7 @@ void Schedule::cmdSetAutoRec_Click() {
     s.AutoRecScheduled = true;
     showArmed(true);
     ShowScheduleStatus();
-    m_ctx.tAutoRecSTARTchk->setEnabled(true);
+    m_tAutoRecSTARTchk->setEnabled(true);
 }
 
 void Schedule::cmdAutoRecCancel_Click() {

@@ -17,6 +17,8 @@ public:
     explicit Schedule(RecorderContext& context);
 
     void setView(ScheduleView* view) { m_view = view; }
+    // The start check's timer (tAutoRecSTARTchk): it listens while a schedule is armed.
+    WindowTimer& startCheckTimer() { return *m_tAutoRecSTARTchk; }
     // What each control of the frame does when the user acts on it.
     const ControlActions<ScheduleControl>& actions() const { return m_actions; }
 
@@ -60,6 +62,7 @@ private:
     RecorderContext& m_ctx;
     ScheduleView* m_view = nullptr;
     ControlActions<ScheduleControl> m_actions;
+    std::unique_ptr<WindowTimer> m_tAutoRecSTARTchk;
 };
 
 } // namespace sonvale

@@ -53,7 +53,7 @@ void ScheduleTimers::StartCheck() {
     m_clock = readClock(now.time());
     if (s.StartAmPm != m_clock.amPm || s.StartHr != m_clock.hour || s.StartMin != m_clock.minute)
         return;
-    m_ctx.tAutoRecSTARTchk->setEnabled(false);
+    m_schedule.startCheckTimer().setEnabled(false);
     m_firedIn = minuteOf(now);
     m_tFirstAutoMin->setEnabled(true);
     CheckScheduledStart();
@@ -75,18 +75,18 @@ void ScheduleTimers::FirstMinuteGuard() {
     const QDateTime now = m_ctx.platform.clock.now();
     m_clock = readClock(now.time());
     if (inFiredMinute(now)) {
-        m_ctx.tAutoRecSTARTchk->setEnabled(false);
+        m_schedule.startCheckTimer().setEnabled(false);
         return;
     }
     m_tFirstAutoMin->setEnabled(false);
     // The next day or week: a repeating schedule that is still set listens again.
     if (m_ctx.state.AutoRecScheduled && !m_ctx.state.RecOnce)
-        m_ctx.tAutoRecSTARTchk->setEnabled(true);
+        m_schedule.startCheckTimer().setEnabled(true);
 }
 
 void ScheduleTimers::recordingEnded() {
     if (inFiredMinute(m_ctx.platform.clock.now()))
-        m_ctx.tAutoRecSTARTchk->setEnabled(false);
+        m_schedule.startCheckTimer().setEnabled(false);
     if (m_scheduledOnce) {
         m_scheduledOnce = false;
         m_schedule.cmdAutoRecCancel_Click();
@@ -103,7 +103,7 @@ void ScheduleTimers::resumeAfterStart() {
         return;
     }
     m_schedule.ShowScheduleStatus();
-    m_ctx.tAutoRecSTARTchk->setEnabled(true);
+    m_schedule.startCheckTimer().setEnabled(true);
 }
 
 } // namespace sonvale

@@ -13,7 +13,7 @@ namespace sonvale {
 class Schedule;
 
 // The two one-second timers that turn an armed schedule into a recording: the start check
-// (the context's tAutoRecSTARTchk) and the first-minute guard tFirstAutoMin, which keeps the
+// (the schedule's tAutoRecSTARTchk) and the first-minute guard tFirstAutoMin, which keeps the
 // start check off for the rest of the minute it fired in. A daily or weekly schedule is armed
 // again once that minute has passed.
 class ScheduleTimers {

@@ -29,9 +29,7 @@ RecorderApp::RecorderApp(Platform platform, SettingsBackend& store, EngineFactor
       m_help(m_ctx, *m_window, [this]() -> QWidget& { return options(); }), m_schedule(m_ctx),
       m_scheduleTimers(m_ctx, m_recorder, m_schedule) {
     m_ctx.view = m_window.get();
-    m_ctx.tAutoRecENDchk = platform.timers.create(LengthCheck::kIntervalMs);
-    m_ctx.tAutoRecENDchk->onTimeout = [this] { m_lengthCheck.Timer(); };
-    m_ctx.tAutoRecSTARTchk = platform.timers.create(1000);
+    m_recorder.lengthCheckTimer().onTimeout = [this] { m_lengthCheck.Timer(); };
     m_recorder.usePlayback(m_player);
     m_shell.usePlayback(m_player);
     m_ctx.platform.sleep.aboutToSleep = [this] { m_recorder.SystemSleeping(); };
@@ -224,7 +222,7 @@ void RecorderApp::connectTray() {
 }
 
 void RecorderApp::connectSchedule() {
-    m_ctx.tAutoRecSTARTchk->onTimeout = [this] { m_scheduleTimers.StartCheck(); };
+    m_schedule.startCheckTimer().onTimeout = [this] { m_scheduleTimers.StartCheck(); };
 }
 
 FormRecordSettings& RecorderApp::options() {

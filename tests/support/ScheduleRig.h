@@ -40,7 +40,7 @@ struct ScheduleRig : Rig {
 
     Schedule& schedule() { return app->schedule(); }
     ManualTimer& startCheck() {
-        return static_cast<ManualTimer&>(*app->context().tAutoRecSTARTchk);
+        return static_cast<ManualTimer&>(app->schedule().startCheckTimer());
     }
     ManualTimer& guard() {
         return static_cast<ManualTimer&>(app->scheduleTimers().tFirstAutoMin());

@@ -182,7 +182,7 @@ struct Harness {
     }
     RecorderState& state() { return app->state(); }
     ManualTimer& lengthCheckTimer() {
-        return static_cast<ManualTimer&>(*app->context().tAutoRecENDchk);
+        return static_cast<ManualTimer&>(app->recorder().lengthCheckTimer());
     }
     FormMain& window() { return app->window(); }
     // The caption of a control: through the window's view for the controls the logic
