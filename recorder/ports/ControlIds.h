@@ -6,7 +6,6 @@
 // a window that lacks one stops at start-up with the name.
 
 #include <QString>
-#include <QStringView>
 #include <QtGlobal>
 
 #include <array>

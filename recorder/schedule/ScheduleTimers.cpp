@@ -2,6 +2,7 @@
 
 #include "Schedule.h"
 #include "ScheduleModel.h"
+#include "text/ClockText.h"
 #include "text/TextForms.h"
 
 namespace sonvale {
@@ -50,8 +51,8 @@ void ScheduleTimers::StartCheck() {
         if (s.StartWeekday != schedule::weekdayNumber(now.date()))
             return;
     }
-    m_clock = readClock(now.time());
-    if (s.StartAmPm != m_clock.amPm || s.StartHr != m_clock.hour || s.StartMin != m_clock.minute)
+    const ClockReading clock = readClock(now.time());
+    if (s.StartAmPm != clock.amPm || s.StartHr != clock.hour || s.StartMin != clock.minute)
         return;
     m_schedule.startCheckTimer().setEnabled(false);
     m_firedIn = minuteOf(now);
@@ -73,7 +74,6 @@ void ScheduleTimers::CheckScheduledStart() {
 
 void ScheduleTimers::FirstMinuteGuard() {
     const QDateTime now = m_ctx.platform.clock.now();
-    m_clock = readClock(now.time());
     if (inFiredMinute(now)) {
         m_schedule.startCheckTimer().setEnabled(false);
         return;

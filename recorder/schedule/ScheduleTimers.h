@@ -2,7 +2,6 @@
 
 #include "ports/RecorderContext.h"
 #include "ports/RecordingControl.h"
-#include "text/ClockText.h"
 
 #include <QDateTime>
 
@@ -24,8 +23,8 @@ public:
 
     // Each tick of tAutoRecSTARTchk.
     void StartCheck();
-    // Compares the clock read by the start check with the schedule's start time; in that
-    // minute it starts the scheduled recording, or says why it cannot.
+    // The start check found the schedule's minute: starts the scheduled recording, or says
+    // why it cannot.
     void CheckScheduledStart();
     // Each tick of tFirstAutoMin.
     void FirstMinuteGuard();
@@ -35,8 +34,6 @@ public:
     void resumeAfterStart();
 
     WindowTimer& tFirstAutoMin() { return *m_tFirstAutoMin; }
-    // The start check's latest reading of the clock.
-    const ClockReading& clock() const { return m_clock; }
     // The minute (date and time) the schedule last fired in; null before it ever fired.
     const QDateTime& firedIn() const { return m_firedIn; }
     // The recording running now was started by a once-only schedule.
@@ -54,7 +51,6 @@ private:
     RecordingControl& m_recording;
     Schedule& m_schedule;
     std::unique_ptr<WindowTimer> m_tFirstAutoMin;
-    ClockReading m_clock;
     QDateTime m_firedIn;
     bool m_scheduledOnce = false;
 };

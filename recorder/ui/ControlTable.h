@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Controls.h"
+#include "Guarded.h"
 #include "ports/ControlIds.h"
 
 #include <QAbstractButton>
@@ -67,6 +68,17 @@ public:
             return button->text();
         return {};
     }
+    // The user's act on the control (its `signal`) runs the control's action; a control
+    // that reports acts without an action is a wiring fault, found here with its name.
+    template <typename Control, typename Signal>
+    void reportAct(Id id, Signal signal, const ControlActions<Id>& actions,
+                   const QObject* receiver) const {
+        actions.requireActionFor(id);
+        QObject::connect(
+            as<Control>(id), signal, receiver,
+            guarded(ControlNames<Id>::kNames[indexOf(id)], [&actions, id] { actions.run(id); }));
+    }
+
     void setVisible(Id id, bool visible) const { widget(id)->setVisible(visible); }
     void setEnabled(Id id, bool enabled) const { widget(id)->setEnabled(enabled); }
 

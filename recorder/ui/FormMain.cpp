@@ -250,12 +250,8 @@ void FormMain::reportActs(const ControlActions<MainControl>& actions) {
     for (const MainControl id :
          {MainControl::cmdRecMan, MainControl::cmdStopMan, MainControl::cmdPause,
           MainControl::cmdPlay, MainControl::cmdPlayOpen, MainControl::cmdPreview,
-          MainControl::cmdOptions, MainControl::imgCloseX, MainControl::imgMin}) {
-        actions.requireActionFor(id);
-        connect(button(id), &QAbstractButton::clicked, this,
-                guarded(ControlNames<MainControl>::kNames[indexOf(id)],
-                        [&actions, id] { actions.run(id); }));
-    }
+          MainControl::cmdOptions, MainControl::imgCloseX, MainControl::imgMin})
+        m_controls.reportAct<QAbstractButton>(id, &QAbstractButton::clicked, actions, this);
 }
 
 void FormMain::setText(MainControl control, const QString& text) {

@@ -137,23 +137,17 @@ void ScheduleFrame::buildControls() {
 }
 
 void ScheduleFrame::reportActs(const ControlActions<ScheduleControl>& actions) {
-    const auto report = [this, &actions](ScheduleControl id, auto* control, auto signal) {
-        actions.requireActionFor(id);
-        connect(control, signal, this,
-                guarded(ControlNames<ScheduleControl>::kNames[indexOf(id)],
-                        [&actions, id] { actions.run(id); }));
-    };
     for (const ScheduleControl button :
          {ScheduleControl::optRecOnce, ScheduleControl::optRecDaily, ScheduleControl::optRecWeekly,
           ScheduleControl::cmdSetAutoRec, ScheduleControl::cmdAutoRecCancel})
-        report(button, m_controls.as<QAbstractButton>(button), &QAbstractButton::clicked);
+        m_controls.reportAct<QAbstractButton>(button, &QAbstractButton::clicked, actions, this);
     // A list acts on the user's choice only; the logic runs the action for choices it makes.
     for (const ScheduleControl list :
          {ScheduleControl::cmbWeekday, ScheduleControl::cmbStartHr, ScheduleControl::cmbStartMin,
           ScheduleControl::cmbStartAmPm, ScheduleControl::cmbHrs, ScheduleControl::cmbMin})
-        report(list, m_controls.as<QComboBox>(list), &QComboBox::activated);
-    report(ScheduleControl::dtpDate, m_controls.as<QDateEdit>(ScheduleControl::dtpDate),
-           &QDateEdit::dateChanged);
+        m_controls.reportAct<QComboBox>(list, &QComboBox::activated, actions, this);
+    m_controls.reportAct<QDateEdit>(ScheduleControl::dtpDate, &QDateEdit::dateChanged, actions,
+                                    this);
 }
 
 void ScheduleFrame::setText(ScheduleControl control, const QString& text) {
