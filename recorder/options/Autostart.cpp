@@ -52,25 +52,22 @@ QString Autostart::entryText() const {
         .arg(execQuoted(program));
 }
 
-bool Autostart::set(bool on) {
-    m_lastError.clear();
+Outcome Autostart::set(bool on) {
     const QString path = entryPath();
     if (!on) {
         if (QFile::exists(path) && !QFile::remove(path)) {
-            m_lastError = QStringLiteral("The entry %1 could not be removed.").arg(path);
-            return false;
+            return Outcome::failed(QStringLiteral("The entry %1 could not be removed.").arg(path));
         }
-        return true;
+        return Outcome::done();
     }
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(entryText().toUtf8()) < 0 ||
         !file.commit()) {
-        m_lastError =
-            QStringLiteral("The entry %1 could not be written: %2").arg(path, file.errorString());
-        return false;
+        return Outcome::failed(
+            QStringLiteral("The entry %1 could not be written: %2").arg(path, file.errorString()));
     }
-    return true;
+    return Outcome::done();
 }
 
 } // namespace sonvale

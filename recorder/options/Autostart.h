@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ports/Outcome.h"
+
 #include <QString>
 
 namespace sonvale {
@@ -14,9 +16,8 @@ public:
 
     QString entryPath() const;
     bool isOn() const;
-    // Writes or removes the entry; false, with lastError() saying why, when that failed.
-    bool set(bool on);
-    QString lastError() const { return m_lastError; }
+    // Writes or removes the entry; failed, saying why, when that could not be done.
+    Outcome set(bool on);
 
     // The entry's text; the program's path quoted as the Exec key requires.
     QString entryText() const;
@@ -24,7 +25,6 @@ public:
 
 private:
     QString m_program;
-    QString m_lastError;
 };
 
 } // namespace sonvale

@@ -39,11 +39,12 @@ void RecordSettings::connectWindowOptions() {
     });
     m_controls.on(OptionsControl::chkWinStartup, [this, ticked] {
         const bool wanted = ticked(OptionsControl::chkWinStartup);
-        if (!m_autostart.set(wanted))
-            m_controls.view().setChecked(OptionsControl::chkWinStartup, m_autostart.isOn());
-        if (!m_autostart.lastError().isEmpty())
-            m_ctx.platform.messages.show(QStringLiteral("Open Recorder at System Startup"),
-                                         m_autostart.lastError(), MessageIcon::Warning);
+        const Outcome set = m_autostart.set(wanted);
+        if (set.ok())
+            return;
+        m_controls.view().setChecked(OptionsControl::chkWinStartup, m_autostart.isOn());
+        m_ctx.platform.messages.show(QStringLiteral("Open Recorder at System Startup"), set.why(),
+                                     MessageIcon::Warning);
     });
 }
 

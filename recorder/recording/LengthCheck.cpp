@@ -46,7 +46,7 @@ bool LengthCheck::freeSpaceDue() {
 
 void LengthCheck::Timer() {
     RecorderState& s = m_ctx.state;
-    if (s.IsPaused || !m_recorder.outputStillThere())
+    if (s.IsPaused || !m_recorder.checkOutputStillThere().ok())
         return;
     // The elapsed time is the sound written, over every file of the recording: a window that
     // stalled for a while catches up at once instead of counting one second per check.
@@ -93,7 +93,7 @@ bool LengthCheck::wavNearSizeLimit() const {
 void LengthCheck::RecordSTOPautoSplit() {
     m_recorder.showLamp(false);
     // Capture runs on through the change of file, so the files join without a gap.
-    if (!m_recorder.closeFileForSplit())
+    if (!m_recorder.closeFileForSplit().ok())
         return;
     m_ctx.view->display().DrawArray({});
     RecordNOWautoSplit();
@@ -105,7 +105,7 @@ void LengthCheck::RecordNOWautoSplit() {
     m_recorder.prepareFileFormat();
     m_ctx.state.RecordedMB = 0;
     // A next file that cannot begin ends the recording instead of running on without one.
-    if (!m_recorder.continueInNextFile())
+    if (!m_recorder.continueInNextFile().ok())
         m_recorder.RecordSTOP();
 }
 

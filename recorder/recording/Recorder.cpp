@@ -129,7 +129,7 @@ void Recorder::RecordNOW() {
     // recording ends goes through stopRecording, which lets go.
     m_ctx.platform.sleep.hold();
     // A recording that could not begin goes back to idle rather than pretending to run.
-    if (!StartRecord()) {
+    if (!StartRecord().ok()) {
         RecordSTOP();
         return;
     }
@@ -152,15 +152,15 @@ void Recorder::createFile() {
     }
 }
 
-bool Recorder::reportCreateFailure() {
+Outcome Recorder::checkCreated() {
     AudioFile& file = *m_ctx.engine.file;
     if (!failed(file.LastError()))
-        return false;
+        return Outcome::done();
     m_ctx.platform.messages.show(QStringLiteral("File creation error"),
                                  QStringLiteral("Recording error number: ") +
                                      QString::number(errorNumber(file.LastError())),
                                  MessageIcon::None);
-    return true;
+    return Outcome::failed();
 }
 
 void Recorder::startFileCounters() {
@@ -178,17 +178,17 @@ void Recorder::openSizeProbe() {
         m_sizeProbe = std::move(probe);
 }
 
-bool Recorder::StartRecord() {
+Outcome Recorder::StartRecord() {
     AudioRecord& record = *m_ctx.engine.record;
     if (record.IsRunning())
         record.Stop();
     createFile();
-    if (reportCreateFailure())
-        return false;
+    if (Outcome created = checkCreated(); !created.ok())
+        return created;
     return startCapture();
 }
 
-bool Recorder::startCapture() {
+Outcome Recorder::startCapture() {
     RecorderState& s = m_ctx.state;
     AudioRecord& record = *m_ctx.engine.record;
     AudioFile& file = *m_ctx.engine.file;
@@ -199,7 +199,7 @@ bool Recorder::startCapture() {
     record.Start();
     if (!failed(record.LastError())) {
         openSizeProbe();
-        return true;
+        return Outcome::done();
     }
     // The number that explains the failure is the recorder's, not the file's. The file was
     // just made and holds no sound: it goes, so no empty recording is left behind.
@@ -210,7 +210,7 @@ bool Recorder::startCapture() {
                                  QStringLiteral("Recording error number: ") +
                                      QString::number(errorNumber(error)),
                                  MessageIcon::None);
-    return false;
+    return Outcome::failed();
 }
 
 void Recorder::EndArrayRecord(int /*nBlock*/) {
@@ -273,14 +273,14 @@ void Recorder::cmdPause_Click() {
 void Recorder::RecordSTOP() {
     const QString path = m_ctx.state.RecordPath;
     const bool wasRecording = m_ctx.state.IsRecording;
-    if (!stopRecording() && wasRecording)
+    if (!stopRecording().ok() && wasRecording)
         reportUnfinished(path, kEndNotWritten);
 }
 
-bool Recorder::stopRecording() {
+Outcome Recorder::stopRecording() {
     RecorderState& s = m_ctx.state;
     if (m_stopping)
-        return true;
+        return Outcome::done();
     m_stopping = true;
     // Everything captured up to the stop belongs to the file, the unfinished block too.
     if (s.IsRecording && !s.IsPaused && capturing())
@@ -306,7 +306,7 @@ bool Recorder::stopRecording() {
     m_stopping = false;
     if (m_endedReaction)
         m_endedReaction();
-    return finished;
+    return finished ? Outcome::done() : Outcome::failed();
 }
 
 } // namespace sonvale

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ports/Outcome.h"
 #include "ports/PlaybackControl.h"
 #include "ports/RecorderContext.h"
 #include "ports/RecordingControl.h"
@@ -40,8 +41,8 @@ public:
     void cmdStopMan_Click();
     void cmdPause_Click();
     void RecordNOW();
-    // Creates the file and starts the recorder; false (after its message) when either failed.
-    bool StartRecord();
+    // Creates the file and starts the recorder; failed (after its message) when either failed.
+    Outcome StartRecord();
     void RecordSTOP();
     void EndArrayRecord(int nBlock);
     // The engine ended capture by itself (device gone, server stopped).
@@ -50,13 +51,13 @@ public:
     void SystemSleeping();
 
     // A split: the sound captured so far goes into the current file, which is closed; capture
-    // runs on. False (after a message, the recording stopped) when the file could not be
+    // runs on. Failed (after a message, the recording stopped) when the file could not be
     // finished.
-    bool closeFileForSplit();
+    Outcome closeFileForSplit();
     // The next file of a split takes the sound from where the last one ended; capture is
-    // restarted only when the new file needs another sound format. False (after its
+    // restarted only when the new file needs another sound format. Failed (after its
     // message) when the file could not be made.
-    bool continueInNextFile();
+    Outcome continueInNextFile();
     // The bytes the file being written holds on the disk now; nullopt while none is open.
     std::optional<qint64> fileBytes() const {
         if (!m_sizeProbe || !m_sizeProbe->isOpen())
@@ -65,10 +66,10 @@ public:
     }
     // Milliseconds of sound in the files of this recording that are already closed.
     qint64 earlierFilesMs() const { return m_earlierFilesMs; }
-    // While recording: true when the file being written is still where it was made; when it
+    // While recording: done when the file being written is still where it was made; when it
     // was deleted, or its folder was, the recording is stopped and what it held is written
-    // again (into the recreated folder or the default one), with a message.
-    bool outputStillThere();
+    // again (into the recreated folder or the default one), with a message, and it failed.
+    Outcome checkOutputStillThere();
 
     bool FileExists(const QString& path) const;
     void MakeUniqueName();
@@ -86,14 +87,16 @@ private:
     // AudioFile.Create, exclusively: a name taken since it was checked moves on to the next
     // unused one instead of writing over another program's file.
     void createFile();
-    // Starts capture in the sound format of the file just made; false (after its message,
+    // Starts capture in the sound format of the file just made; failed (after its message,
     // the file removed) when the recorder could not start.
-    bool startCapture();
-    bool reportCreateFailure();
+    Outcome startCapture();
+    // Failed, after its message, when the file could not be made.
+    Outcome checkCreated();
     void startFileCounters();
     void openSizeProbe();
-    // RecordSTOP's steps; false when the file could not be written to its end.
-    bool stopRecording();
+    // RecordSTOP's steps; failed, with no message yet, when the file could not be written to
+    // its end.
+    Outcome stopRecording();
     void endWithMessage(const QString& reason);
     void reportUnfinished(const QString& path, const QString& reason);
     void stopWithMessage(const QString& text);

@@ -13,7 +13,8 @@ namespace sonvale {
 
 void Recorder::endWithMessage(const QString& reason) {
     const QString path = m_ctx.state.RecordPath;
-    stopRecording();
+    // Whether the end was written or not, the message below says what is kept.
+    (void)stopRecording();
     reportUnfinished(path, reason);
 }
 
@@ -38,15 +39,16 @@ bool Recorder::removeIfEmpty(const QString& path) {
     return m_ctx.platform.disk.removeFile(path);
 }
 
-bool Recorder::outputStillThere() {
+Outcome Recorder::checkOutputStillThere() {
     RecorderState& s = m_ctx.state;
     if (!s.IsRecording || FileExists(s.RecordPath))
-        return true;
+        return Outcome::done();
     // The file's content lives on while a handle holds it: keep the size probe's handle
     // open through the stop (which finishes the file), then write the content out again.
     const QString lostPath = s.RecordPath;
     std::unique_ptr<QFile> content = std::move(m_sizeProbe);
-    stopRecording();
+    // The file is gone either way; its content is written again below.
+    (void)stopRecording();
     const QString reason =
         QStringLiteral("The recording's file or its folder was removed while recording.");
     const QString kept = content ? rescueRecording(*content, lostPath) : QString();
@@ -62,7 +64,7 @@ bool Recorder::outputStillThere() {
                                        "in:\n") +
                         kept);
     }
-    return false;
+    return Outcome::failed();
 }
 
 QString Recorder::rescueRecording(QFile& content, const QString& lostPath) {

@@ -4,30 +4,30 @@
 
 namespace sonvale {
 
-bool Recorder::closeFileForSplit() {
+Outcome Recorder::closeFileForSplit() {
     RecorderState& s = m_ctx.state;
     AudioFile& file = *m_ctx.engine.file;
     if (capturing())
         m_ctx.engine.record->DrainArray();
     if (!s.IsRecording)
-        return false; // a drained block could not be written: the recording has ended
+        return Outcome::failed(); // a drained block could not be written: the recording has ended
     m_earlierFilesMs += file.Duration();
     file.Close();
     m_sizeProbe.reset();
     if (file.LastError() == EngineError::kWriteFailed) {
         endWithMessage(kEndNotWritten);
-        return false;
+        return Outcome::failed();
     }
-    return true;
+    return Outcome::done();
 }
 
-bool Recorder::continueInNextFile() {
+Outcome Recorder::continueInNextFile() {
     AudioFile& file = *m_ctx.engine.file;
     if (!capturing())
         return StartRecord();
     createFile();
-    if (reportCreateFailure())
-        return false;
+    if (Outcome created = checkCreated(); !created.ok())
+        return created;
     // Judged on the file just made: a closed file cannot tell which kind comes next.
     const bool sameSound =
         file.Format() == m_captureFormat.rate && file.SubFormat() == m_captureFormat.channels;
@@ -38,7 +38,7 @@ bool Recorder::continueInNextFile() {
     m_ctx.engine.record->RestartCount();
     startFileCounters();
     openSizeProbe();
-    return true;
+    return Outcome::done();
 }
 
 } // namespace sonvale

@@ -408,7 +408,8 @@ TEST(Autostart, TickingWritesAValidEntryAndClearingRemovesIt) {
     Autostart entry(program);
     EXPECT_EQ(entry.entryPath(), config.filePath("autostart/sonvale.desktop"));
     EXPECT_FALSE(entry.isOn());
-    ASSERT_TRUE(entry.set(true)) << qPrintable(entry.lastError());
+    const Outcome on = entry.set(true);
+    ASSERT_TRUE(on.ok()) << qPrintable(on.why());
     EXPECT_TRUE(entry.isOn());
 
     QProcess validate;
@@ -424,7 +425,25 @@ TEST(Autostart, TickingWritesAValidEntryAndClearingRemovesIt) {
     EXPECT_FALSE(entry.isOn());
     r.userTicks("chkWinStartup", true);
     EXPECT_TRUE(entry.isOn());
-    EXPECT_TRUE(entry.set(false));
+    EXPECT_TRUE(entry.set(false).ok());
     EXPECT_FALSE(QFileInfo::exists(entry.entryPath()));
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(Autostart, AnEntryThatCannotBeWrittenIsToldAndTheBoxShowsTheTruth) {
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    QFile blocker(config.filePath("autostart")); // a file where the folder must go
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    OptionsRig r;
+    r.load();
+    r.userTicks("chkWinStartup", true);
+    EXPECT_FALSE(r.control("chkWinStartup").checked);
+    ASSERT_EQ(r.messages.shown.size(), 1u);
+    EXPECT_EQ(r.messages.shown[0].title, "Open Recorder at System Startup");
+    EXPECT_TRUE(r.messages.shown[0].text.contains("could not be written"))
+        << qPrintable(r.messages.shown[0].text);
     qunsetenv("XDG_CONFIG_HOME");
 }
