@@ -5,7 +5,9 @@
 // LAME, FFmpeg) and the simulated sound card used by the logic tests implement the same
 // classes, so nothing above this layer can tell them apart.
 //
-// Every call and every signal happens on the UI thread.
+// Every call and every signal happens on the UI thread. Captured sound alone takes another
+// way: the engine writes it into the recording's file on a thread of its own, so a busy
+// window never holds a recording back; the UI thread only says where the cuts lie.
 
 #include <QObject>
 #include <QString>
@@ -112,6 +114,8 @@ constexpr int errorNumber(EngineError error) {
     return static_cast<int>(error);
 }
 
+class AudioFile;
+
 class AudioRecord : public QObject {
     Q_OBJECT
 public:
@@ -145,20 +149,30 @@ public:
     virtual EngineError LastError() const = 0;
     // Frames captured since Start (or RestartCount); 64 bits, so no recording outlasts it.
     virtual qint64 CurrentSamples() = 0;
-    virtual SampleBlock GetArray() = 0;
     virtual DisplayData GetDisplayArray(int points) = 0;
 
-    // Raises EndArrayRecord, before returning, for every sample captured up to this call,
-    // including what the sound server still holds; the last block may be short. Stop, pause
-    // and a change of file cut the sound here, so nothing before the cut is lost.
-    virtual void DrainArray() = 0;
+    // Where captured sound goes, in blocks of SetBlockSize: into `file` (written on the
+    // engine's own thread; the caller leaves the file alone until the next cut but for
+    // Duration and LastError), or nowhere (nullptr). Before it returns, every sample
+    // captured up to this call, with what the sound server still holds, has gone where sound
+    // went until now, the last block short; so Stop, pause and a change of file cut the
+    // sound here and nothing before the cut is lost. Called before Start, it chooses where
+    // that capture goes; Stop sends sound nowhere again. kWriteFailed when the file refused
+    // the sound of the cut.
+    virtual EngineError CutTo(AudioFile* file) = 0;
+    // Cuts as CutTo, but what is captured from here on waits in memory (seconds of it) for
+    // the next CutTo: the files of a split join without a gap while one is closed and the
+    // next one made.
+    virtual EngineError CutAndHold() = 0;
     // Capture goes on, but CurrentSamples counts from 0 again, as after a new Start: the
     // next file of a split continues the sound without a gap.
     virtual void RestartCount() = 0;
 
 signals:
     void Timer(qint64 currentSamples, int levelLeft, int levelRight);
-    void EndArrayRecord(int nBlock);
+    // The file refused captured sound (a full disk, its folder gone): nothing more goes into
+    // it. Raised for what the engine wrote on its own, not for the sound of a cut.
+    void WriteFailed();
     // Capture ended on its own (server gone, source removed); LastError tells why.
     void CaptureFailed(sonvale::EngineError error);
     // A recording device or an output came or went (a USB microphone plugged in, say): the
@@ -218,6 +232,12 @@ public:
 private:
     FileFormat m_fileFormat;
 };
+
+// What a cut into a file tells the recorder. (The feed itself knows nothing of the engine's
+// error numbers.)
+template <typename FeedResult> constexpr EngineError feedResult(FeedResult result) {
+    return result == FeedResult::kRefused ? EngineError::kWriteFailed : EngineError::kNone;
+}
 
 // The four engine objects the main window owns for the whole run.
 struct EngineObjects {

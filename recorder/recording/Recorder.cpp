@@ -29,6 +29,8 @@ Recorder::Recorder(RecorderContext& context)
 const QString Recorder::kEndNotWritten = QStringLiteral(
     "The end of the recording could not be written to the disk: it may be full, or the folder "
     "was removed.");
+const QString Recorder::kWriteRefused = QStringLiteral(
+    "The recording could not be written to the disk: it may be full, or the folder was removed.");
 
 void Recorder::showLamp(bool on) {
     m_ctx.view->setVisible(MainControl::asbRedOn, on);
@@ -196,6 +198,7 @@ Outcome Recorder::startCapture() {
     m_captureFormat.accept(file.Format(), file.SubFormat());
     record.SetBlockSize(record.TimeToSamples(kBlockMs));
     startFileCounters();
+    cutTo(&file);
     record.Start();
     if (!failed(record.LastError())) {
         openSizeProbe();
@@ -213,19 +216,18 @@ Outcome Recorder::startCapture() {
     return Outcome::failed();
 }
 
-void Recorder::EndArrayRecord(int /*nBlock*/) {
-    const SampleBlock block = m_ctx.engine.record->GetArray();
-    if (!m_ctx.state.IsRecording || m_ctx.state.IsPaused || m_writeFailed)
-        return;
-    AudioFile& file = *m_ctx.engine.file;
-    file.WriteArray(block);
-    if (file.LastError() != EngineError::kWriteFailed)
+void Recorder::cutTo(AudioFile* next) {
+    if (failed(m_ctx.engine.record->CutTo(next)))
+        m_writeFailed = true;
+}
+
+void Recorder::WriteFailed() {
+    if (!m_ctx.state.IsRecording)
         return;
     m_writeFailed = true;
     // While stopping, the stop itself reports it; otherwise the recording ends here.
     if (!m_stopping)
-        endWithMessage(QStringLiteral("The recording could not be written to the disk: it may "
-                                      "be full, or the folder was removed."));
+        endWithMessage(kWriteRefused);
 }
 
 void Recorder::CaptureFailed(EngineError /*error*/) {
@@ -265,8 +267,13 @@ void Recorder::cmdPause_Click() {
         return;
     // The cut lies where the button was pressed: what was captured before pausing goes into
     // the file, what was captured during the pause is dropped before capture counts again.
-    if (capturing())
-        m_ctx.engine.record->DrainArray();
+    if (capturing()) {
+        cutTo(s.IsPaused ? m_ctx.engine.file.get() : nullptr);
+        if (m_writeFailed) {
+            endWithMessage(kWriteRefused);
+            return;
+        }
+    }
     s.IsPaused = !s.IsPaused;
 }
 
@@ -283,8 +290,8 @@ Outcome Recorder::stopRecording() {
         return Outcome::done();
     m_stopping = true;
     // Everything captured up to the stop belongs to the file, the unfinished block too.
-    if (s.IsRecording && !s.IsPaused && capturing())
-        m_ctx.engine.record->DrainArray();
+    if (capturing())
+        cutTo(nullptr);
     m_tAutoRecENDchk->setEnabled(false);
     s.IsRecording = false;
     s.IsPaused = false;

@@ -44,7 +44,8 @@ public:
     // Creates the file and starts the recorder; failed (after its message) when either failed.
     Outcome StartRecord();
     void RecordSTOP();
-    void EndArrayRecord(int nBlock);
+    // The engine could not write captured sound into the file.
+    void WriteFailed();
     // The engine ended capture by itself (device gone, server stopped).
     void CaptureFailed(EngineError error);
     // The computer is about to sleep: a running recording is finished and ends with a message.
@@ -82,14 +83,18 @@ public:
 
 private:
     static const QString kEndNotWritten;
+    static const QString kWriteRefused;
 
     void showRecordName();
     // AudioFile.Create, exclusively: a name taken since it was checked moves on to the next
     // unused one instead of writing over another program's file.
     void createFile();
-    // Starts capture in the sound format of the file just made; failed (after its message,
-    // the file removed) when the recorder could not start.
+    // Starts capture, into the file just made and in its sound format; failed (after its
+    // message, the file removed) when the recorder could not start.
     Outcome startCapture();
+    // Cuts the sound here: what came before goes into the file, what follows into `next`.
+    // A refused write is kept for the stop to report.
+    void cutTo(AudioFile* next);
     // Failed, after its message, when the file could not be made.
     Outcome checkCreated();
     void startFileCounters();

@@ -7,10 +7,13 @@ namespace sonvale {
 Outcome Recorder::closeFileForSplit() {
     RecorderState& s = m_ctx.state;
     AudioFile& file = *m_ctx.engine.file;
-    if (capturing())
-        m_ctx.engine.record->DrainArray();
     if (!s.IsRecording)
-        return Outcome::failed(); // a drained block could not be written: the recording has ended
+        return Outcome::failed();
+    // What follows the cut waits for the next file.
+    if (capturing() && failed(m_ctx.engine.record->CutAndHold())) {
+        endWithMessage(kWriteRefused);
+        return Outcome::failed();
+    }
     m_earlierFilesMs += file.Duration();
     file.Close();
     m_sizeProbe.reset();
@@ -37,6 +40,7 @@ Outcome Recorder::continueInNextFile() {
     }
     m_ctx.engine.record->RestartCount();
     startFileCounters();
+    cutTo(&file);
     openSizeProbe();
     return Outcome::done();
 }

@@ -178,9 +178,8 @@ void RecorderApp::connectEngine() {
                      guarded("AudioRecord Timer", [this](qint64 samples, int left, int right) {
                          m_monitor.Timer(samples, left, right);
                      }));
-    QObject::connect(
-        record, &AudioRecord::EndArrayRecord, record,
-        guarded("EndArrayRecord", [this](int block) { m_recorder.EndArrayRecord(block); }));
+    QObject::connect(record, &AudioRecord::WriteFailed, record,
+                     guarded("WriteFailed", [this] { m_recorder.WriteFailed(); }));
     QObject::connect(
         record, &AudioRecord::CaptureFailed, record,
         guarded("CaptureFailed", [this](EngineError error) { m_recorder.CaptureFailed(error); }));

@@ -42,19 +42,15 @@ Recording recordBlocks(PulseAudioRecord& record, CodecAudioFile& file, const QSt
     result.channels = file.SubFormat();
     record.SetFormat(file.Format(), file.SubFormat());
     record.SetBlockSize(record.TimeToSamples(1000));
-    QObject::connect(&record, &AudioRecord::EndArrayRecord, &record, [&](int) {
-        if (result.blocks < blocks) {
-            file.WriteArray(record.GetArray());
-            ++result.blocks;
-        }
-    });
+    EXPECT_EQ(record.CutTo(&file), EngineError::kNone);
     record.Start();
     EXPECT_FALSE(failed(record.LastError()));
     if (whileRunning)
         whileRunning();
-    EXPECT_TRUE(runUntil([&] { return result.blocks >= blocks; }));
+    // The engine writes on its own; a Stop without a cut leaves the unfinished block out.
+    EXPECT_TRUE(runUntil([&] { return file.Duration() >= blocks * 1000; }));
     record.Stop();
-    QObject::disconnect(&record, &AudioRecord::EndArrayRecord, nullptr, nullptr);
+    result.blocks = static_cast<int>(file.Duration() / 1000);
     file.Close();
     return result;
 }
@@ -105,7 +101,8 @@ TEST(PulseEngine, RecordsTheSineSourceToAnMp3) {
     int rate = 0, channels = 0;
     const SampleBlock decoded = decodeAll(made.path, &rate, &channels);
     EXPECT_EQ(rate, made.rate);
-    EXPECT_EQ(static_cast<int>(decoded.size()), 2 * made.rate * made.channels);
+    EXPECT_GE(made.blocks, 2);
+    EXPECT_EQ(static_cast<int>(decoded.size()), made.blocks * made.rate * made.channels);
     EXPECT_NEAR(test::dominantFrequency(decoded, rate, channels), 440.0, 5.0);
 }
 
@@ -133,7 +130,8 @@ TEST(PulseEngine, WhatYouHearRecordsWhatThePlayerPlays) {
     player.Stop();
     int rate = 0, channels = 0;
     const SampleBlock decoded = decodeAll(made.path, &rate, &channels);
-    EXPECT_EQ(static_cast<int>(decoded.size()), 3 * made.rate * made.channels);
+    EXPECT_GE(made.blocks, 3);
+    EXPECT_EQ(static_cast<int>(decoded.size()), made.blocks * made.rate * made.channels);
     // The middle second is all tone, at the pitch the server carried (a player starved on a
     // busy machine leaves its gaps in both).
     const SampleBlock middle(decoded.begin() + rate * channels,
@@ -192,30 +190,24 @@ TEST(PulseEngine, LosingTheServerEndsCaptureAndKeepsTheFile) {
     file.Create(path, FileKind::kMp3);
     record.SetFormat(file.Format(), file.SubFormat());
     record.SetBlockSize(record.TimeToSamples(1000));
-    int blocks = 0;
     EngineError failure = EngineError::kNone;
-    std::size_t written = 0;
-    QObject::connect(&record, &AudioRecord::EndArrayRecord, &record, [&](int) {
-        const SampleBlock block = record.GetArray();
-        file.WriteArray(block);
-        written += block.size();
-        ++blocks;
-    });
     QObject::connect(&record, &AudioRecord::CaptureFailed, &record,
                      [&](EngineError error) { failure = error; });
+    ASSERT_EQ(record.CutTo(&file), EngineError::kNone);
     record.Start();
     ASSERT_FALSE(failed(record.LastError()));
-    ASSERT_TRUE(runUntil([&] { return blocks >= 1; }));
+    ASSERT_TRUE(runUntil([&] { return file.Duration() >= 1000; }));
     QProcess::execute("sh", {script, "stop", runtime.path()});
     EXPECT_TRUE(runUntil([&] { return failed(failure); }));
     EXPECT_TRUE(failed(failure));
     EXPECT_TRUE(failed(record.LastError()));
+    const auto captured = static_cast<std::size_t>(record.CurrentSamples() * file.SubFormat());
     file.Close();
     EXPECT_FALSE(failed(file.LastError()));
     // Every sample that arrived before the server went, the unfinished block too.
     const SampleBlock decoded = decodeAll(path);
-    EXPECT_EQ(decoded.size(), written);
-    EXPECT_GE(written, static_cast<std::size_t>(file.Format()) * 2);
+    EXPECT_EQ(decoded.size(), captured);
+    EXPECT_GE(captured, static_cast<std::size_t>(file.Format()) * 2);
 
     // No server at all: no devices, and capture cannot start.
     PulseAudioRecord orphan;

@@ -7,10 +7,10 @@
 
 namespace sonvale::capture {
 
-// Cuts captured sound into the recorder's blocks on the user-interface thread, the same for
-// the real and the simulated card. The handler of a block may stop or restart capture, or
-// drain from inside itself: the cut stops at once with nothing stale handed out, and a
-// nested delivery does nothing.
+// Cuts captured sound into the recorder's blocks, the same for the real and the simulated
+// card; one thread at a time. The handler of a block may end or begin capture, or deliver
+// from inside itself: the cut stops at once with nothing stale handed out, and a nested
+// delivery does nothing.
 class BlockCutter {
 public:
     using Samples = std::vector<std::int16_t>;

@@ -28,19 +28,26 @@ Mp3Writer::Settings CodecAudioFile::writerSettings() const {
 
 std::unique_ptr<FileWriter> CodecAudioFile::createWriter(const QString& path, FileKind kind) {
     const FileFormat& format = fileFormat();
+    EngineError error = EngineError::kNone;
+    std::unique_ptr<FileWriter> writer;
     switch (kind) {
     case FileKind::kWav:
-        return WavWriter::create(path, {format.rate, format.channels, format.bits}, m_lastError);
+        writer = WavWriter::create(path, {format.rate, format.channels, format.bits}, error);
+        break;
     case FileKind::kOgg:
-        return VorbisWriter::create(path, {format.channels, format.vorbisLevel}, m_lastError);
+        writer = VorbisWriter::create(path, {format.channels, format.vorbisLevel}, error);
+        break;
     case FileKind::kMp3:
+        writer = Mp3Writer::create(path, writerSettings(), error);
         break;
     }
-    return Mp3Writer::create(path, writerSettings(), m_lastError);
+    m_lastError = error;
+    return writer;
 }
 
 void CodecAudioFile::Create(const QString& path, FileKind kind) {
     Close();
+    m_durationMs = 0;
     m_writer = createWriter(path, kind);
 }
 
@@ -51,17 +58,18 @@ void CodecAudioFile::WriteArray(const SampleBlock& block) {
     }
     if (!m_writer->write(block.data(), block.size()))
         m_lastError = EngineError::kWriteFailed;
+    m_durationMs = m_writer->framesWritten() * 1000 / m_writer->rate();
 }
 
 qint64 CodecAudioFile::Duration() {
-    if (!m_writer)
-        return 0;
-    return m_writer->framesWritten() * 1000 / m_writer->rate();
+    return m_durationMs.load();
 }
 
 void CodecAudioFile::Open(const QString& path, int /*kind*/, int /*mode*/) {
     Close();
-    m_reader = ReaderLoader::instance().open(path, m_lastError);
+    EngineError error = EngineError::kNone;
+    m_reader = ReaderLoader::instance().open(path, error);
+    m_lastError = error;
 }
 
 int CodecAudioFile::SampleCount() {
@@ -108,6 +116,7 @@ void CodecAudioFile::Close() {
         m_lastError = m_writer->finish() ? EngineError::kNone : EngineError::kWriteFailed;
         m_writer.reset();
     }
+    m_durationMs = 0;
     m_reader.reset();
 }
 

@@ -5,10 +5,13 @@
 #include "Mp3Writer.h"
 #include "engine/AudioEngine.h"
 
+#include <atomic>
+
 namespace sonvale {
 
 // AudioFile on LAME (writing MP3), libsndfile (writing WAV and Ogg Vorbis) and the reader
-// module (FFmpeg, reading every type the player offers).
+// module (FFmpeg, reading every type the player offers). While a recording runs, the capture's
+// thread writes and the UI thread reads Duration and LastError.
 class CodecAudioFile final : public AudioFile {
     Q_OBJECT
 public:
@@ -25,7 +28,7 @@ public:
     int Seek(int position, int mode) override;
     int Format() override;
     int SubFormat() override;
-    EngineError LastError() const override { return m_lastError; }
+    EngineError LastError() const override { return m_lastError.load(); }
     void Close() override;
 
 private:
@@ -35,7 +38,8 @@ private:
     Mp3LameEncoder* m_encoder = nullptr;
     std::unique_ptr<FileWriter> m_writer;
     std::unique_ptr<FileReader> m_reader;
-    EngineError m_lastError = EngineError::kNone;
+    std::atomic<EngineError> m_lastError{EngineError::kNone};
+    std::atomic<qint64> m_durationMs{0};
 };
 
 } // namespace sonvale

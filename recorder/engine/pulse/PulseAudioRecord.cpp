@@ -6,10 +6,10 @@ namespace sonvale::pulse {
 
 namespace {
 
-// Room for the user-interface thread to fall this far behind before sound is dropped.
+// Room for the feed (and a split's files) to fall this far behind before sound is dropped.
 constexpr int kRingSeconds = 10;
-// The UI side takes the ring in bites of two periods; a late tick loops for the rest.
-constexpr int kDrainPeriods = 2;
+// The feed takes the ring in bites of two fragments; a late wake-up loops for the rest.
+constexpr int kBiteFragments = 2;
 constexpr std::size_t kRecentFrames = 4096;
 // While sound flows the server is plainly there; its connection (a lock on its thread) is
 // asked at least this often, and at every tick that brought nothing.
@@ -25,6 +25,7 @@ PulseAudioRecord::PulseAudioRecord(QObject* parent) : AudioRecord(parent) {
 
 PulseAudioRecord::~PulseAudioRecord() {
     closeStream();
+    stopFeedThread();
 }
 
 bool PulseAudioRecord::ensureConnection() {
@@ -141,11 +142,14 @@ void PulseAudioRecord::Start() {
     m_drainTarget.store(-1);
     m_dropped.store(0);
     m_streamFailed.store(false);
-    m_popped = 0;
     m_countBase = 0;
-    m_cutter.begin(m_blockFrames, m_format.channels,
-                   m_format.samplesFor(kDrainPeriods * kTimerPeriodMs));
-    m_recent.assign(kRecentFrames * m_format.channels, 0);
+    m_feed.begin(m_blockFrames, m_format.channels,
+                 m_format.samplesFor(kBiteFragments * capture::kFragmentMs));
+    {
+        const std::lock_guard lock(m_recentMutex);
+        m_recent.assign(kRecentFrames * m_format.channels, 0);
+    }
+    ++m_run;
     m_ticksSinceCheck = 0;
     m_receivedAtCheck = 0;
 
@@ -175,19 +179,60 @@ void PulseAudioRecord::Start() {
         m_lastError = EngineError::kDeviceFailed;
         return;
     }
+    m_feedThread =
+        std::jthread([this, run = m_run](std::stop_token stop) { runFeed(std::move(stop), run); });
     m_timer.start();
 }
 
 void PulseAudioRecord::closeStream() {
     m_timer.stop();
-    m_cutter.end();
+    // The server's thread calls into this object no more once the stream is gone; then the
+    // feed's thread can end.
     m_stream.reset();
+    stopFeedThread();
+    m_feed.end();
+}
+
+void PulseAudioRecord::stopFeedThread() {
+    if (!m_feedThread.joinable())
+        return;
+    m_feedThread.request_stop();
+    m_feedWake.fetch_add(1);
+    m_feedWake.notify_all();
+    m_feedThread.join();
+}
+
+void PulseAudioRecord::runFeed(std::stop_token stop, std::uint64_t run) {
+    for (std::uint32_t seen = m_feedWake.load();; seen = m_feedWake.load()) {
+        // Pumped before waiting: what came before this thread began, or during a pump.
+        const auto result = m_feed.pump(
+            [this](std::int16_t* into, std::size_t room) { return takeFromRing(into, room); },
+            false);
+        if (result == capture::FileFeed::Result::kRefused) {
+            // Told on the UI thread, and only while this run lasts; Qt drops the call should
+            // this object be gone by then.
+            QMetaObject::invokeMethod(
+                this,
+                [this, run] {
+                    if (run == m_run && m_stream)
+                        emit WriteFailed();
+                },
+                Qt::QueuedConnection);
+        }
+        if (stop.stop_requested())
+            return;
+        m_feedWake.wait(seen);
+        if (stop.stop_requested())
+            return;
+    }
 }
 
 void PulseAudioRecord::Stop() {
     closeStream();
+    m_feed.sendNowhere();
     // Nothing of a finished recording stays in memory: the next Start sizes afresh.
     m_ring.release();
+    const std::lock_guard lock(m_recentMutex);
     std::vector<std::int16_t>().swap(m_recent);
 }
 
@@ -200,14 +245,21 @@ void PulseAudioRecord::RestartCount() {
     // holds, and all that follows, belongs to the next one.
     m_countBase = m_delivered.load() -
                   static_cast<std::int64_t>(m_ring.available()) / std::max(m_format.channels, 1);
-    m_cutter.restartCount();
 }
 
-void PulseAudioRecord::DrainArray() {
-    if (!m_stream || m_cutter.delivering())
-        return;
-    waitForServerBuffer();
-    deliverBlocks(true);
+EngineError PulseAudioRecord::CutTo(AudioFile* file) {
+    if (m_stream)
+        waitForServerBuffer();
+    return feedResult(m_feed.cutTo(
+        capture::writingInto(file, EngineError::kWriteFailed),
+        [this](std::int16_t* into, std::size_t room) { return takeFromRing(into, room); }));
+}
+
+EngineError PulseAudioRecord::CutAndHold() {
+    if (m_stream)
+        waitForServerBuffer();
+    return feedResult(m_feed.cutAndHold(
+        [this](std::int16_t* into, std::size_t room) { return takeFromRing(into, room); }));
 }
 
 void PulseAudioRecord::waitForServerBuffer() {
@@ -258,6 +310,8 @@ void PulseAudioRecord::onRead(pa_stream* stream, std::size_t, void* self) {
         }
         pa_stream_drop(stream);
     }
+    record->m_feedWake.fetch_add(1, std::memory_order_release);
+    record->m_feedWake.notify_one();
     const std::int64_t target = record->m_drainTarget.load(std::memory_order_relaxed);
     if (target >= 0 && record->m_received.load(std::memory_order_relaxed) >= target)
         record->m_connection->signal();
@@ -272,8 +326,10 @@ void PulseAudioRecord::onState(pa_stream* stream, void* self) {
 }
 
 void PulseAudioRecord::fail(EngineError error) {
-    // What arrived before the end still belongs to the recording.
-    deliverBlocks(true);
+    // What arrived before the end still belongs to the recording; should the file refuse it,
+    // the end of capture says enough.
+    (void)m_feed.cutTo(
+        nullptr, [this](std::int16_t* into, std::size_t room) { return takeFromRing(into, room); });
     closeStream();
     m_lastError = error;
     emit CaptureFailed(error);
@@ -281,6 +337,7 @@ void PulseAudioRecord::fail(EngineError error) {
 
 void PulseAudioRecord::keepRecent(const std::int16_t* samples, std::size_t got) {
     // The newest samples, for the display.
+    const std::lock_guard lock(m_recentMutex);
     if (got >= m_recent.size()) {
         std::copy(samples + (got - m_recent.size()), samples + got, m_recent.begin());
     } else if (got > 0) {
@@ -290,28 +347,20 @@ void PulseAudioRecord::keepRecent(const std::int16_t* samples, std::size_t got) 
     }
 }
 
-void PulseAudioRecord::deliverBlocks(bool rest) {
-    if (!m_stream)
-        return;
-    const auto channels = static_cast<std::size_t>(m_format.channels);
-    m_cutter.deliver(
-        [this, channels](std::int16_t* into, std::size_t room) {
-            const std::size_t got = m_ring.pop(into, room);
-            m_popped += static_cast<std::int64_t>(got / channels);
-            keepRecent(into, got);
-            return got;
-        },
-        rest, [this](int block) { emit EndArrayRecord(block); });
+std::size_t PulseAudioRecord::takeFromRing(std::int16_t* into, std::size_t room) {
+    const std::size_t got = m_ring.pop(into, room);
+    keepRecent(into, got);
+    return got;
 }
 
 void PulseAudioRecord::tick() {
-    const std::uint64_t generation = m_cutter.generation();
-    deliverBlocks(false);
-    if (!m_stream || m_cutter.generation() != generation)
+    if (!m_stream)
         return;
+    const std::uint64_t run = m_run;
     const bool failed = m_streamFailed.load() || !serverAnswers();
     emit Timer(CurrentSamples(), m_gate.takeLevel(0), m_gate.takeLevel(1));
-    if (failed && m_stream.get() && m_cutter.generation() == generation)
+    // The handler of Timer may have stopped or restarted capture.
+    if (failed && m_stream && m_run == run)
         fail(EngineError::kServerGone);
 }
 
@@ -328,6 +377,7 @@ bool PulseAudioRecord::serverAnswers() {
 
 DisplayData PulseAudioRecord::GetDisplayArray(int points) {
     DisplayData data(static_cast<std::size_t>(std::max(points, 0)), 0);
+    const std::lock_guard lock(m_recentMutex);
     const std::size_t channels = static_cast<std::size_t>(m_format.channels);
     const std::size_t frames = m_recent.size() / std::max<std::size_t>(channels, 1);
     // The newest stretch of sound, one point per frame, as far as it reaches.

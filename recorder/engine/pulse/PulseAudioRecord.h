@@ -8,17 +8,22 @@
 #include "engine/capture/CaptureGate.h"
 #include "engine/capture/CapturePacing.h"
 #include "engine/capture/DeviceChoice.h"
+#include "engine/capture/FileFeed.h"
 #include "engine/capture/SampleRing.h"
 
 #include <QTimer>
 
 #include <atomic>
+#include <mutex>
+#include <thread>
 
 namespace sonvale::pulse {
 
 // Capture from the sound server. The server's thread runs the capture callback, which moves
-// samples through the gate into a lock-free ring; a UI-thread timer takes them from there,
-// cuts them into blocks and raises the events, so every event arrives on the UI thread.
+// samples through the gate into a lock-free ring and wakes the feed's thread; that thread
+// cuts them into blocks and writes them into the recording's file. The window's thread is
+// not on that path: a UI-thread timer only reads the levels and asks after the server, and
+// every event arrives on the UI thread.
 class PulseAudioRecord final : public AudioRecord {
     Q_OBJECT
 public:
@@ -51,9 +56,9 @@ public:
     bool IsRunning() const override { return static_cast<bool>(m_stream); }
     EngineError LastError() const override { return m_lastError; }
     qint64 CurrentSamples() override;
-    SampleBlock GetArray() override { return m_cutter.lastBlock(); }
     DisplayData GetDisplayArray(int points) override;
-    void DrainArray() override;
+    EngineError CutTo(AudioFile* file) override;
+    EngineError CutAndHold() override;
     void RestartCount() override;
 
     // The device map of the latest listing (for tests and diagnostics).
@@ -78,9 +83,11 @@ private:
     void tick();
     // Whether the server is still there, asking its connection only now and then.
     bool serverAnswers();
-    // Cuts what the ring holds into blocks and raises EndArrayRecord for each; with `rest`
-    // the samples short of a whole block go out too.
-    void deliverBlocks(bool rest);
+    // The feed's thread: writes what the ring holds each time the capture callback wakes it.
+    void runFeed(std::stop_token stop, std::uint64_t run);
+    void stopFeedThread();
+    // Copies what the ring holds, for the feed (which holds its lock).
+    std::size_t takeFromRing(std::int16_t* into, std::size_t room);
     void keepRecent(const std::int16_t* samples, std::size_t count);
     // Waits (briefly) until the server has handed over what it captured before this call.
     void waitForServerBuffer();
@@ -108,14 +115,20 @@ private:
     std::shared_ptr<std::atomic<bool>> m_devicesNewsPending =
         std::make_shared<std::atomic<bool>>(false);
     EngineError m_lastError = EngineError::kNone;
-    std::int64_t m_popped = 0;     // UI side: frames taken from the ring since Start
-    std::int64_t m_countBase = 0;  // UI side: where CurrentSamples counts from
-    capture::BlockCutter m_cutter; // UI side
+    std::int64_t m_countBase = 0; // UI side: where CurrentSamples counts from
     int m_ticksSinceCheck = 0;
     std::int64_t m_receivedAtCheck = 0;
 
+    capture::FileFeed m_feed;
+    // Counts the capture callback's wake-ups of the feed's thread.
+    std::atomic<std::uint32_t> m_feedWake{0};
+    // Each Start is a new run: news of a failed write from an earlier one is old.
+    std::uint64_t m_run = 0;
+    std::jthread m_feedThread;
+
     QTimer m_timer;
-    std::vector<std::int16_t> m_recent; // UI side: the newest samples, for the display
+    std::mutex m_recentMutex;
+    std::vector<std::int16_t> m_recent; // the newest samples, for the display
 };
 
 } // namespace sonvale::pulse

@@ -120,27 +120,28 @@ void SimAudioRecord::Start() {
     m_captureRemainder = 0;
     m_gate.prepare(m_format.rate, m_format.channels, capture::CaptureGate::kPrerollMs);
     m_captured.clear();
-    m_cutter.begin(m_blockSize, m_format.channels, m_format.samplesFor(2 * timerPeriodMs));
+    m_newest.clear();
+    m_feed.begin(m_blockSize, m_format.channels, m_format.samplesFor(2 * timerPeriodMs));
 }
 
 void SimAudioRecord::Stop() {
     m_running = false;
     m_captured.clear();
-    m_cutter.end();
+    m_feed.end();
+    m_feed.sendNowhere();
 }
 
 void SimAudioRecord::failCapture(EngineError error) {
-    emitBlocks(true); // what arrived before the end still belongs to the recording
+    // What arrived before the end still belongs to the recording.
+    (void)CutTo(nullptr);
+    m_feed.end();
     m_running = false;
     m_lastError = error;
     emit CaptureFailed(error);
 }
 
 DisplayData SimAudioRecord::GetDisplayArray(int points) {
-    const SampleBlock& newest = !m_captured.empty()           ? m_captured
-                                : !m_cutter.pending().empty() ? m_cutter.pending()
-                                                              : m_cutter.lastBlock();
-    return displayFrom(newest, m_format.channels, points);
+    return displayFrom(m_captured.empty() ? m_newest : m_captured, m_format.channels, points);
 }
 
 void SimAudioRecord::capture(int ms) {
@@ -166,32 +167,38 @@ void SimAudioRecord::capture(int ms) {
 }
 
 void SimAudioRecord::tick() {
-    emitBlocks(false);
-    if (m_running)
+    const int startCount = m_startCount;
+    const auto written = m_feed.pump(
+        [this](std::int16_t* into, std::size_t room) { return takeCaptured(into, room); }, false);
+    // As the real card's feed thread tells it: after the writing, not from inside it.
+    if (written == capture::FileFeed::Result::kRefused)
+        emit WriteFailed();
+    if (m_running && m_startCount == startCount)
         emit Timer(m_currentSamples, m_gate.takeLevel(0), m_gate.takeLevel(1));
 }
 
-void SimAudioRecord::emitBlocks(bool rest) {
-    if (!m_running)
-        return;
-    m_cutter.deliver(
-        [this](std::int16_t* into, std::size_t room) {
-            const std::size_t got = std::min(room, m_captured.size());
-            std::copy_n(m_captured.begin(), got, into);
-            m_captured.erase(m_captured.begin(),
-                             m_captured.begin() + static_cast<std::ptrdiff_t>(got));
-            return got;
-        },
-        rest, [this](int block) { emit EndArrayRecord(block); });
+std::size_t SimAudioRecord::takeCaptured(std::int16_t* into, std::size_t room) {
+    const std::size_t got = std::min(room, m_captured.size());
+    std::copy_n(m_captured.begin(), got, into);
+    if (got > 0)
+        m_newest.assign(m_captured.begin(), m_captured.begin() + static_cast<std::ptrdiff_t>(got));
+    m_captured.erase(m_captured.begin(), m_captured.begin() + static_cast<std::ptrdiff_t>(got));
+    return got;
 }
 
-void SimAudioRecord::DrainArray() {
-    emitBlocks(true);
+EngineError SimAudioRecord::CutTo(AudioFile* file) {
+    return feedResult(m_feed.cutTo(
+        capture::writingInto(file, EngineError::kWriteFailed),
+        [this](std::int16_t* into, std::size_t room) { return takeCaptured(into, room); }));
+}
+
+EngineError SimAudioRecord::CutAndHold() {
+    return feedResult(m_feed.cutAndHold(
+        [this](std::int16_t* into, std::size_t room) { return takeCaptured(into, room); }));
 }
 
 void SimAudioRecord::RestartCount() {
     m_currentSamples = 0;
-    m_cutter.restartCount();
 }
 
 void SimAudioRecord::advance(int ms) {

@@ -8,6 +8,7 @@
 #include "engine/capture/CaptureGate.h"
 #include "engine/capture/CapturePacing.h"
 #include "engine/capture/DeviceChoice.h"
+#include "engine/capture/FileFeed.h"
 
 #include <QFile>
 
@@ -42,7 +43,8 @@ public:
 
     // The input, as level-meter values 0..91 per channel.
     void setInputLevel(int left, int right);
-    // Moves the sound card's clock forward, raising Timer and EndArrayRecord on the way.
+    // Moves the sound card's clock forward, writing captured sound and raising Timer on the
+    // way.
     void advance(int ms);
     // Capture ends on its own, as when the device is unplugged.
     void failCapture(EngineError error);
@@ -84,13 +86,13 @@ public:
     bool IsRunning() const override { return m_running; }
     EngineError LastError() const override { return m_lastError; }
     qint64 CurrentSamples() override { return m_currentSamples; }
-    SampleBlock GetArray() override { return m_cutter.lastBlock(); }
     DisplayData GetDisplayArray(int points) override;
-    void DrainArray() override;
+    EngineError CutTo(AudioFile* file) override;
+    EngineError CutAndHold() override;
     void RestartCount() override;
 
 private:
-    void emitBlocks(bool rest);
+    std::size_t takeCaptured(std::int16_t* into, std::size_t room);
     void capture(int ms);
     void tick();
 
@@ -117,8 +119,9 @@ private:
     int m_clockRemainderMs = 0;
     int m_captureRemainder = 0; // thousandths of a frame not yet captured
     SampleBlock m_captured;     // past the gate, not yet cut into blocks
-    // The real card's cutter: blocks, and what a handler that stops or restarts capture sees.
-    capture::BlockCutter m_cutter;
+    SampleBlock m_newest;       // the latest stretch cut from it, for the display
+    // The real card's feed: blocks, cuts, and where the sound goes.
+    capture::FileFeed m_feed;
 };
 
 // Files are real files on disk holding the raw interleaved samples, so tests can look at
