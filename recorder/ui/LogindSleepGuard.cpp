@@ -3,6 +3,7 @@
 #include "Guarded.h"
 
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusUnixFileDescriptor>
 
 #include <unistd.h>
@@ -18,8 +19,8 @@ const QString kPath = QStringLiteral("/org/freedesktop/login1");
 const QString kManager = QStringLiteral("org.freedesktop.login1.Manager");
 const QString kWho = QStringLiteral("sonvale");
 const QString kWhy = QStringLiteral("Recording sound");
-// A logind that does not answer must not hold up the start of a recording for long.
-constexpr int kCallTimeoutMs = 2000;
+// A logind that has not answered by then is taken as not there.
+constexpr int kCallTimeoutMs = 25000;
 
 } // namespace
 
@@ -54,42 +55,60 @@ QDBusConnection& LogindSleepGuard::bus() {
     return *m_bus;
 }
 
-OwnedFd LogindSleepGuard::inhibit(const QString& what, const QString& mode) {
-    QString failure;
-    if (!bus().isConnected()) {
-        failure = QStringLiteral("no system bus");
-    } else {
-        QDBusMessage call =
-            QDBusMessage::createMethodCall(kService, kPath, kManager, QStringLiteral("Inhibit"));
-        call << what << kWho << kWhy << mode;
-        const QDBusMessage reply = bus().call(call, QDBus::Block, kCallTimeoutMs);
-        // The answer comes from outside: only a single, valid descriptor is a lock.
-        if (reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1 &&
-            reply.arguments()[0].canConvert<QDBusUnixFileDescriptor>()) {
-            QDBusUnixFileDescriptor answer =
-                qvariant_cast<QDBusUnixFileDescriptor>(reply.arguments()[0]);
-            if (answer.isValid())
-                return OwnedFd(answer.takeFileDescriptor());
-        }
-        failure = reply.type() == QDBusMessage::ErrorMessage ? reply.errorMessage()
-                                                             : QStringLiteral("no lock returned");
-    }
+void LogindSleepGuard::warnOnce(const QString& failure) {
     if (!std::exchange(m_warned, true)) {
         qWarning("Recording without keeping the computer awake: logind's inhibitor is not "
                  "available (%s)",
                  qPrintable(failure));
     }
+}
+
+OwnedFd LogindSleepGuard::lockFrom(const QDBusMessage& reply) {
+    // The answer comes from outside: only a single, valid descriptor is a lock.
+    if (reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1 &&
+        reply.arguments()[0].canConvert<QDBusUnixFileDescriptor>()) {
+        QDBusUnixFileDescriptor answer =
+            qvariant_cast<QDBusUnixFileDescriptor>(reply.arguments()[0]);
+        if (answer.isValid())
+            return OwnedFd(answer.takeFileDescriptor());
+    }
+    warnOnce(reply.type() == QDBusMessage::ErrorMessage ? reply.errorMessage()
+                                                        : QStringLiteral("no lock returned"));
     return {};
 }
 
+void LogindSleepGuard::inhibit(const QString& what, const QString& mode,
+                               OwnedFd LogindSleepGuard::*slot) {
+    if (!bus().isConnected()) {
+        warnOnce(QStringLiteral("no system bus"));
+        return;
+    }
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, kPath, kManager, QStringLiteral("Inhibit"));
+    call << what << kWho << kWhy << mode;
+    auto* watcher = new QDBusPendingCallWatcher(bus().asyncCall(call, kCallTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            guarded("logind Inhibit answer", [this, watcher, slot, hold = m_hold] {
+                watcher->deleteLater();
+                OwnedFd lock = lockFrom(watcher->reply());
+                // Released (or held anew) since it was asked for: the lock closes here.
+                if (hold == m_hold && m_holding)
+                    this->*slot = std::move(lock);
+            }));
+}
+
 void LogindSleepGuard::hold() {
-    if (!m_block.valid())
-        m_block = inhibit(QStringLiteral("sleep:idle"), QStringLiteral("block"));
-    if (!m_delay.valid())
-        m_delay = inhibit(QStringLiteral("sleep"), QStringLiteral("delay"));
+    if (m_holding)
+        return;
+    m_holding = true;
+    ++m_hold;
+    inhibit(QStringLiteral("sleep:idle"), QStringLiteral("block"), &LogindSleepGuard::m_block);
+    inhibit(QStringLiteral("sleep"), QStringLiteral("delay"), &LogindSleepGuard::m_delay);
 }
 
 void LogindSleepGuard::release() {
+    m_holding = false;
+    ++m_hold;
     m_block.reset();
     m_delay.reset();
 }

@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QObject>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -31,7 +32,8 @@ private:
 
 // logind's inhibitor locks: a "block" lock on idle and sleep, and a "delay" lock on sleep
 // that gives the recording time to be finished when the computer goes to sleep. logind keeps
-// a lock while its file descriptor is open.
+// a lock while its file descriptor is open. They are asked for without waiting: a logind
+// slow to answer never holds up the window or the start of a recording.
 class LogindSleepGuard final : public QObject, public SleepGuard {
     Q_OBJECT
 public:
@@ -42,13 +44,18 @@ public:
 
     void hold() override;
     void release() override;
+    // Both locks are held (logind has answered the latest hold).
+    bool locked() const { return m_block.valid() && m_delay.valid(); }
 
 private slots:
     void onPrepareForSleep(bool starting);
 
 private:
-    // The lock's descriptor; an invalid one when logind is not there or refused.
-    OwnedFd inhibit(const QString& what, const QString& mode);
+    // Asks logind for a lock; its answer is kept in `slot` if it comes while this hold lasts.
+    void inhibit(const QString& what, const QString& mode, OwnedFd LogindSleepGuard::*slot);
+    // The lock's descriptor in logind's answer; an invalid one when it refused or is not there.
+    OwnedFd lockFrom(const QDBusMessage& reply);
+    void warnOnce(const QString& failure);
     // The bus, opened and watched for the coming sleep on first use.
     QDBusConnection& bus();
 
@@ -56,6 +63,9 @@ private:
     std::optional<QDBusConnection> m_bus;
     OwnedFd m_block;
     OwnedFd m_delay;
+    // Counts the holds: an answer to an earlier one is let go at once.
+    std::uint64_t m_hold = 0;
+    bool m_holding = false;
     bool m_warned = false;
 };
 

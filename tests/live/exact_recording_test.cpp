@@ -6,6 +6,7 @@
 #include "LiveRecorder.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 
@@ -90,15 +91,20 @@ TEST(ExactRecordingLive, StopKeepsEverySampleUpToTheStop) {
     expectWithin(placed.tail, stopped, slack(rate), "the last sample");
 }
 
-TEST(ExactRecordingLive, AWindowThreadThatFellBehindLosesNothingAtStop) {
+TEST(ExactRecordingLive, AWindowThreadThatIsBusyHoldsNothingBackAndLosesNothingAtStop) {
     LiveRig rig;
     rig.play({"40", "whitenoise", "vol", "0.4"});
     ReferenceCapture reference(32000);
     const Moment started = reference.around([&] { rig.app->recorder().cmdRecMan_Click(); });
     rig.wait(2000);
-    // The window's thread busy for a second and a half (a slow paint, a swapped-out page):
-    // the capture thread goes on filling its ring, and Stop must take all of it.
-    QThread::msleep(1500);
+    // The window's thread busy for three seconds (a slow paint, a swapped-out page, a hung
+    // service it called): the file goes on growing all the while, and Stop takes the rest.
+    const QString path = rig.path(rig.files()[0]);
+    const qint64 before = QFileInfo(path).size();
+    QThread::msleep(3000);
+    const qint64 during = QFileInfo(path).size() - before;
+    // 32 kb/s: three seconds make 12 kB; a file that waited for the window would not grow.
+    EXPECT_GT(during, 8000) << "the file grew by " << during << " bytes while the window slept";
     const Moment stopped = reference.around([&] { rig.app->recorder().cmdStopMan_Click(); });
 
     int rate = 0;

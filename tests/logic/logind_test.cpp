@@ -64,6 +64,7 @@ TEST(LogindGuard, TakesBothLocksAndClosesThemToLetGo) {
 
     guard->hold();
     guard->hold(); // already held: no second pair of locks
+    EXPECT_TRUE(runUntil([&] { return guard->locked(); }));
     EXPECT_EQ(fake.calls(), Calls({kBlock, kDelay}));
     EXPECT_FALSE(fake.released(0));
     EXPECT_FALSE(fake.released(1));
@@ -72,6 +73,7 @@ TEST(LogindGuard, TakesBothLocksAndClosesThemToLetGo) {
     EXPECT_TRUE(runUntil([&] { return fake.released(0) && fake.released(1); }));
 
     guard->hold(); // the next recording takes them anew; the program's end lets them go
+    EXPECT_TRUE(runUntil([&] { return guard->locked(); }));
     EXPECT_EQ(fake.calls(), Calls({kBlock, kDelay, kBlock, kDelay}));
     EXPECT_EQ(opened, 1);
     EXPECT_FALSE(fake.released(2));
@@ -108,12 +110,54 @@ TEST(LogindGuard, WithoutALockTheRecordingGoesOnWithOneLineOnTheTerminal) {
             r.run(1000);
             r.stop();
         }
+        // The answers come when they come; one line says it, however many there were.
+        EXPECT_TRUE(runUntil([&] { return !terminal.lines().filter("awake").isEmpty(); }));
         EXPECT_EQ(terminal.lines().filter(QStringLiteral("awake")).size(), 1)
             << qPrintable(terminal.lines().join('\n'));
         EXPECT_TRUE(r.messages.shown.empty());
         EXPECT_EQ(r.files(), QStringList({"FreeTirel-1.mp3", "FreeTirel.mp3"}));
         QDBusConnection::disconnectFromBus(QStringLiteral("nowhere"));
     }
+}
+
+TEST(LogindGuard, ALogindSlowToAnswerHoldsUpNothingAndItsLateLocksAreKeptOrLetGo) {
+    PrivateBus bus;
+    ASSERT_TRUE(bus.running());
+    LogindOnBus logind(bus);
+    logind.fake().answer = test::FakeLogind::Answer::Later;
+    LogindSleepGuard guard([&] { return bus.connect(QStringLiteral("recorder")); });
+    test::Rig r;
+    r.sleep = &guard;
+    r.memoryStore.values = {{"AddDT", "False"}};
+    r.start();
+    r.sim.record->rampInput = true;
+
+    // Record returns, and the recording runs, while logind has not answered: a call that
+    // waited for it would still be waiting, since logind answers only when told below.
+    r.record();
+    ASSERT_TRUE(r.state().IsRecording);
+    EXPECT_FALSE(guard.locked());
+    r.run(1000);
+    EXPECT_TRUE(runUntil([&] { return logind.fake().calls().size() == 2; }));
+    logind.fake().answerWaiting();
+    EXPECT_TRUE(runUntil([&] { return guard.locked(); }));
+    r.run(1050);
+    r.stop();
+    EXPECT_TRUE(runUntil([&] { return logind.fake().released(0) && logind.fake().released(1); }));
+    const auto frames = r.framesOf(QStringLiteral("FreeTirel.mp3"));
+    ASSERT_EQ(frames.size(), static_cast<std::size_t>(r.sim.file->rate * 2050 / 1000));
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        ASSERT_EQ(frames[i], static_cast<std::int16_t>(i % sim::SimAudioRecord::kRampPeriod));
+
+    // Answers that come after the recording ended are let go at once.
+    r.record();
+    r.run(500);
+    r.stop();
+    EXPECT_TRUE(runUntil([&] { return logind.fake().calls().size() == 4; }));
+    logind.fake().answerWaiting();
+    EXPECT_TRUE(runUntil([&] { return logind.fake().released(2) && logind.fake().released(3); }));
+    EXPECT_FALSE(guard.locked());
+    EXPECT_TRUE(r.messages.shown.empty());
 }
 
 TEST(LogindGuard, PrepareForSleepLeavesAFinishedRecordingAndLetsTheSleepGoOn) {
@@ -128,6 +172,7 @@ TEST(LogindGuard, PrepareForSleepLeavesAFinishedRecordingAndLetsTheSleepGoOn) {
     r.sim.record->rampInput = true;
     r.record();
     r.run(2050);
+    ASSERT_TRUE(runUntil([&] { return guard.locked(); }));
     ASSERT_EQ(logind.fake().calls(), Calls({kBlock, kDelay}));
 
     {
@@ -191,6 +236,7 @@ TEST(LogindGuard, TheMachinesLogindListsTheLockOnlyWhileHeld) {
     };
     LogindSleepGuard guard;
     guard.hold();
+    ASSERT_TRUE(runUntil([&] { return guard.locked(); }));
     EXPECT_EQ(ours(), QStringList({"sleep/sonvale/Recording sound/delay",
                                    "sleep:idle/sonvale/Recording sound/block"}));
     guard.release();

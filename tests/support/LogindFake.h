@@ -74,7 +74,8 @@ class FakeLogind : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
 public:
-    enum class Answer { Lock, Refuse, NotALock };
+    // Later: the calls wait for answerWaiting(), as from a logind that is slow or hung.
+    enum class Answer { Lock, Refuse, NotALock, Later };
 
     // What the calls get; set before any call arrives.
     Answer answer = Answer::Lock;
@@ -87,6 +88,12 @@ public:
     bool released(std::size_t call) const {
         QMutexLocker lock(&m_mutex);
         return call < m_readEnds.size() && hungUp(m_readEnds[call]);
+    }
+    // Answers the calls that wait with a lock each.
+    void answerWaiting() {
+        QMutexLocker lock(&m_mutex);
+        for (const QDBusMessage& call : std::exchange(m_waiting, {}))
+            m_connection->send(call.createReply(QVariant::fromValue(newLock())));
     }
     ~FakeLogind() override {
         for (int fd : m_readEnds)
@@ -108,6 +115,18 @@ public slots:
             connection().send(message().createReply(QStringLiteral("no lock for you")));
             return {};
         }
+        if (answer == Answer::Later) {
+            setDelayedReply(true);
+            m_connection.emplace(connection());
+            m_waiting.push_back(message());
+            return {};
+        }
+        return newLock();
+    }
+
+private:
+    // A pipe's writing end as the lock; its reading end tells when the lock is let go.
+    QDBusUnixFileDescriptor newLock() {
         int ends[2];
         if (::pipe2(ends, O_CLOEXEC) != 0)
             return {};
@@ -117,8 +136,9 @@ public slots:
         return given;
     }
 
-private:
     mutable QMutex m_mutex;
+    std::optional<QDBusConnection> m_connection;
+    std::vector<QDBusMessage> m_waiting;
     std::vector<InhibitCall> m_calls;
     std::vector<int> m_readEnds;
 };
