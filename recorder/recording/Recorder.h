@@ -20,7 +20,7 @@ class Recorder final : public RecordingControl {
 public:
     // Captured sound reaches the file in blocks this long, so a crash or a power cut loses
     // little more than this.
-    static constexpr int kBlockMs = 50;
+    static constexpr int kBlockMs = 10;
 
     explicit Recorder(RecorderContext& context);
 

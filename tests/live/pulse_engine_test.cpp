@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace sonvale;
 using test::decodeAll;
 using test::indexOfInput;
@@ -104,6 +106,71 @@ TEST(PulseEngine, RecordsTheSineSourceToAnMp3) {
     EXPECT_GE(made.blocks, 2);
     EXPECT_EQ(static_cast<int>(decoded.size()), made.blocks * made.rate * made.channels);
     EXPECT_NEAR(test::dominantFrequency(decoded, rate, channels), 440.0, 5.0);
+}
+
+// The cuts of a split come from the window's thread while the engine's own thread writes:
+// a sine played into the speakers, recorded across two files, joins into one unbroken sine,
+// every sample in its place (a sample lost or doubled anywhere breaks the sine's recurrence).
+TEST(PulseEngine, CutsWhileCaptureRunsJoinTheFilesWithoutASampleLostOrDoubled) {
+    QTemporaryDir dir;
+    test::LivePlayer player; // with room enough that a busy machine never starves it
+    // A pitch whose cycles fit no whole number of blocks: a lost stretch of whole blocks
+    // leaves the sine's phase broken.
+    constexpr double kPitch = 437.3;
+    ASSERT_TRUE(player.play({"20", "sine", QString::number(kPitch), "vol", "0.5"}, 1000));
+    PulseAudioRecord record;
+    selectInput(record, QStringLiteral("What you hear: Speakers"));
+    record.SetSourceVolume(65535);
+    CodecAudioFile file;
+    file.SetFileFormat({32000, 2, 16, 6});
+    const QString first = dir.filePath("first.wav");
+    const QString second = dir.filePath("second.wav");
+    file.Create(first, FileKind::kWav);
+    ASSERT_EQ(file.LastError(), EngineError::kNone);
+    record.SetFormat(file.Format(), file.SubFormat());
+    record.SetBlockSize(record.TimeToSamples(10));
+    ASSERT_EQ(record.CutTo(&file), EngineError::kNone);
+    record.Start();
+    ASSERT_FALSE(failed(record.LastError()));
+    ASSERT_TRUE(runUntil([&] { return file.Duration() >= 1000; }));
+
+    ASSERT_EQ(record.CutAndHold(), EngineError::kNone);
+    file.Close();
+    // A third of a second waits while no file is open.
+    const qint64 heldFrom = record.CurrentSamples();
+    ASSERT_TRUE(runUntil([&] { return record.CurrentSamples() >= heldFrom + 32000 / 3; }));
+    file.Create(second, FileKind::kWav);
+    ASSERT_EQ(record.CutTo(&file), EngineError::kNone);
+    ASSERT_TRUE(runUntil([&] { return file.Duration() >= 1000; }));
+    ASSERT_EQ(record.CutTo(nullptr), EngineError::kNone);
+    record.Stop();
+    file.Close();
+    EXPECT_EQ(record.droppedSamples(), 0u);
+
+    SampleBlock joined = decodeAll(first);
+    const SampleBlock after = decodeAll(second);
+    ASSERT_GT(after.size(), 32000u * 2);
+    joined.insert(joined.end(), after.begin(), after.end());
+    // x[n] = 2 cos(w) x[n-1] - x[n-2] holds for a sine; past the stream's first tenth of a
+    // second, what is left over is rounding only.
+    const double twoCos = 2.0 * std::cos(2.0 * M_PI * kPitch / 32000.0);
+    const std::size_t frames = joined.size() / 2;
+    int loudest = 0;
+    double worst = 0;
+    std::size_t worstAt = 0;
+    for (std::size_t n = 3200; n < frames; ++n) {
+        const double x = joined[2 * n];
+        loudest = std::max(loudest, std::abs(static_cast<int>(joined[2 * n])));
+        const double rest = std::abs(x - twoCos * joined[2 * (n - 1)] + joined[2 * (n - 2)]);
+        if (rest > worst) {
+            worst = rest;
+            worstAt = n;
+        }
+    }
+    ASSERT_GT(loudest, 3000);
+    EXPECT_LT(worst, 0.02 * loudest)
+        << "the sine breaks at frame " << worstAt << " of " << frames
+        << ", the second file beginning at " << frames - after.size() / 2;
 }
 
 TEST(PulseEngine, WhatYouHearRecordsWhatThePlayerPlays) {

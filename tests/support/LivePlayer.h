@@ -17,14 +17,16 @@ struct LivePlayer {
     ~LivePlayer() { stop(); }
     // Plays sox's synth arguments as 44.1 kHz stereo, then gives the output time to settle: a
     // monitor sends nothing new clients can use for a moment after a player starts. False
-    // when the sound could not be made or played.
-    bool play(const QStringList& synth) {
+    // when the sound could not be made or played. Players of the desktop ask for 20 ms; a
+    // test that must not hear the player starved on a busy machine asks for more.
+    bool play(const QStringList& synth, int latencyMs = 20) {
         const QString wav = dir.filePath(QStringLiteral("played.wav"));
         if (QProcess::execute(
                 "sox",
                 QStringList{"-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth"} + synth) != 0)
             return false;
-        process.start("paplay", {"--latency-msec=20", "-d", "speakers", wav});
+        process.start("paplay",
+                      {QStringLiteral("--latency-msec=%1").arg(latencyMs), "-d", "speakers", wav});
         if (!process.waitForStarted())
             return false;
         waitMs(2000);
