@@ -38,8 +38,8 @@ TEST(Recording, ARecordingRunsFromRecordToStop) {
     EXPECT_EQ(r.sim.encoder->bitrateKbps(), 80);
     EXPECT_EQ(r.sim.encoder->channels(), 2);
     EXPECT_EQ(r.sim.file->encoder(), r.sim.encoder);
-    // A twentieth of a second at a time reaches the file, so a crash loses little.
-    EXPECT_EQ(r.sim.record->blockSize(), 2205);
+    // A hundredth of a second at a time reaches the file, so a crash loses little.
+    EXPECT_EQ(r.sim.record->blockSize(), 441);
 
     r.run(3000);
     EXPECT_EQ(r.text("lblElapsedTime"), QStringLiteral("0:00:03"));
