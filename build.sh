@@ -28,18 +28,33 @@ install_missing() {
     fi
   done
   [ ${#missing[@]} -eq 0 ] && return 0
-  echo "Installing: ${missing[*]}"
+  echo "Installing ${#missing[@]} packages the build needs (a few minutes on a fresh machine):"
+  echo "  ${missing[*]}"
   local sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  echo "Reading the package lists..."
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # One line that follows apt as it fetches and sets up each package (rewritten in place on a
+  # terminal); apt's failure still ends the script.
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends \
+    "${missing[@]}" | { grep --line-buffered -E '^(Get|Unpacking|Setting up)' || true; } |
+    awk '{ printf "\r\033[K%s", substr($0, 1, 100); fflush() } END { print "" }'
 }
 
+# configure_and_build DIR [CMAKE_OPTIONS...] [-- TARGETS...]: the targets alone when given.
 configure_and_build() {
   local dir=$1
   shift
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$dir" --parallel "$(nproc)"
+  local options=() targets=()
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do
+    options+=("$1")
+    shift
+  done
+  [ $# -gt 0 ] && shift && targets=("$@")
+  echo "Configuring $dir..."
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
+  # Ninja shows its progress ([done/all] and the step) as it goes.
+  cmake --build "$dir" --parallel "$(nproc)" ${targets[@]:+--target "${targets[@]}"}
 }
 
 # The suite again under AddressSanitizer + UndefinedBehaviorSanitizer (all but the tests named
@@ -57,7 +72,7 @@ configure_and_build() {
 asan_skip='^(ExactRecordingLive\.TheFilesOfASplitJoinWithoutAGap|EndingTheProgram\.KillNine.*|PulseEngine\.PlayerAsksForBlocksResetsAndEndsAfterTheLastIsHeard|install_prefix|debian_package)$'
 tsan_tests='^SampleRingThreads\.|^PulseEngine\.(Lists|RecordVolume|RecordsThe|CutsWhile|WhatYouHear|SoundActivation|PlayerAsks)|^pulse_server_'
 sanitizer_tests() {
-  local flags=(-G Ninja -DCMAKE_BUILD_TYPE=None "-DCMAKE_CXX_FLAGS=-O1 -g1")
+  local flags=(-G Ninja -DCMAKE_BUILD_TYPE=None "-DCMAKE_CXX_FLAGS=-O1 -g1" -DSONVALE_TESTS=ON)
   cmake -S . -B build-asan "${flags[@]}" -DSONVALE_SANITIZE=address >/dev/null
   cmake --build build-asan --parallel "$(nproc)"
   (cd build-asan &&
@@ -75,18 +90,19 @@ sanitizer_tests() {
 case "${1:-}" in
   run)
     install_missing
-    configure_and_build build
+    # The program and the module it loads to read files; no tests, no benches.
+    configure_and_build build -DSONVALE_TESTS=OFF -- sonvale sonvale_reader_module
     exec ./build/recorder/sonvale
     ;;
   korvet)
     install_missing
-    configure_and_build build
+    configure_and_build build -DSONVALE_TESTS=OFF -- Korvet
     exec ./build/posreset/Korvet
     ;;
   test)
     install_missing
     rm -rf build-test build-asan build-tsan
-    configure_and_build build-test -DSONVALE_WERROR=ON
+    configure_and_build build-test -DSONVALE_WERROR=ON -DSONVALE_TESTS=ON
     # Tests on the sound server take turns (they hold its lock) and mostly wait on real time;
     # the others run beside them.
     (cd build-test && ctest --output-on-failure --timeout 600 -j "$(nproc)")
@@ -94,7 +110,7 @@ case "${1:-}" in
     ;;
   deb)
     install_missing
-    configure_and_build build
+    configure_and_build build -DSONVALE_TESTS=OFF
     (cd build && cpack -G DEB)
     ls build/sonvale_*.deb
     ;;

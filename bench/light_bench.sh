@@ -7,21 +7,27 @@
 #      (default 7) starts each.
 #   2. CPU while recording DURATION seconds (default 30) of a tone from "What you hear:
 #      Speakers" on a private sound server, each with the server's own CPU and the context
-#      switches: the recorder; `parec | lame` on the same monitor at the same format and
-#      encoder quality (32 kHz stereo, 80 kbps CBR, LAME -q 2, as the recorder encodes) with
-#      the server's usual latency; and the same pipe taking fragments as short as the
-#      recorder's, which the level meter and the sound display need ten times a second.
-#      ROUNDS (default 3) rounds of the three, medians compared. Also the recorder's resident
-#      memory idle and while recording (least and most of samples taken every 5 s).
+#      switches: the recorder; `parec --latency-msec=100 | lame` on the same monitor at the
+#      same format and encoder quality (32 kHz stereo, 80 kbps CBR, LAME -q 2, as the
+#      recorder encodes), fragments as short as the recorder's, which the level meter and the
+#      sound display need ten times a second; and, for comparison, the same pipe at the
+#      server's usual latency (fragments of about two seconds). ROUNDS (default 3) rounds of
+#      the three, medians compared. Also the recorder's resident memory idle and while
+#      recording (least and most of samples taken every 5 s).
+#   3. The same while the output is idle (nothing plays): the recorder against the pipe.
+#   4. What `kill -9` during an MP3 recording loses, measured against a second capture of
+#      the same output, from the system test that does it three times (when the build
+#      directory holds the tests).
 #
-#   bench/light_bench.sh [build-dir]               (default: build)
+#   bench/light_bench.sh [build-dir]               (default: build-test, as ./build.sh test makes it)
 #   DURATION=600 ROUNDS=1 bench/light_bench.sh     a ten-minute recording
 #
 # Needs Xvfb, xev, xdotool, pulseaudio, parec, lame and sox. Prints the figures and the ratios.
+# The figures in the README come from this script.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$root/build}" && pwd)
+build=$(cd "${1:-$root/build-test}" && pwd)
 record_seconds=${DURATION:-30}
 runs=${RUNS:-7}
 rounds=${ROUNDS:-3}
@@ -101,7 +107,8 @@ startup_seconds() { # program home [argument]
 # as low-latency desktop players do).
 sox -n -r 44100 -c 2 -b 16 "$work/tone.wav" synth $(((record_seconds + 10) * 3 * rounds + 120)) sine 1000 vol 0.5
 paplay ${PLAYER_LATENCY_MS:+--latency-msec=$PLAYER_LATENCY_MS} --device=speakers "$work/tone.wav" &
-pids+=($!)
+player=$!
+pids+=($player)
 sleep 1
 
 echo "== Start-up to the mapped window, median of $runs"
@@ -217,8 +224,16 @@ record_with_pipe() { # [latency-ms]
 echo "== Recording ${record_seconds} s of a 1 kHz tone (32 kHz stereo, 80 kbps), $rounds rounds"
 for ((round = 1; round <= rounds; round++)); do
   record_with_sonvale >>"$work/sonvale.cpu"
-  record_with_pipe >>"$work/pipe.cpu"
   record_with_pipe "$fragment_ms" >>"$work/paced.cpu"
+  record_with_pipe >>"$work/pipe.cpu"
+done
+echo "== Recording ${record_seconds} s of an idle output, $rounds rounds"
+kill "$player" 2>/dev/null || true
+wait "$player" 2>/dev/null || true
+sleep 1
+for ((round = 1; round <= rounds; round++)); do
+  record_with_sonvale >>"$work/sonvale-idle.cpu"
+  record_with_pipe "$fragment_ms" >>"$work/paced-idle.cpu"
 done
 summary() { # label file
   local client server sw
@@ -230,13 +245,31 @@ summary() { # label file
     "RSS $(awk '{ print $4 }' "$2" | sort -g | head -n1)..$(awk '{ print $5 }' "$2" | sort -g | tail -n1) MB"
 }
 together() { awk '{ print $1 + $2 }' "$1" | median; }
-summary "sonvale:                 " "$work/sonvale.cpu"
-summary "parec | lame:            " "$work/pipe.cpu"
-summary "parec | lame, ${fragment_ms} ms:    " "$work/paced.cpu"
+echo "== A tone"
+summary "sonvale:                      " "$work/sonvale.cpu"
+summary "parec ${fragment_ms} ms | lame:         " "$work/paced.cpu"
+summary "parec | lame, usual latency:  " "$work/pipe.cpu"
+echo "== An idle output"
+summary "sonvale:                      " "$work/sonvale-idle.cpu"
+summary "parec ${fragment_ms} ms | lame:         " "$work/paced-idle.cpu"
 echo "sonvale idle RSS $(median <"$work/idle.rss") MB"
 
+echo "== kill -9 during an MP3 recording"
+killed=""
+if [ -x "$build/tests/program_test" ]; then
+  killed=$(cd "$build" && ctest -R 'EndingTheProgram\.KillNine' -V 2>&1 |
+    sed -n 's/.*\(the file\|the WAV\) ends \(-\?[0-9.]*\) s before the kill.*/\1 \2/p')
+  echo "$killed" | sed 's/^/lost: /'
+else
+  echo "skipped: $build holds no tests (build with ./build.sh test)"
+fi
+
 echo "== Ratios"
-echo "recorder+server against parec|lame+server:            $(calc "$(together "$work/sonvale.cpu") / $(together "$work/pipe.cpu")" 2)x (target <= 1.2)"
-echo "  the same, parec taking ${fragment_ms} ms fragments as the recorder: $(calc "$(together "$work/sonvale.cpu") / $(together "$work/paced.cpu")" 2)x"
-echo "start-up against a bare Qt window:                    $(calc "$sonvale_start / $bare_start" 2)x (target <= 1.3)"
-echo "  against the bare window with a line of text:        $(calc "$sonvale_start / $text_start" 2)x"
+echo "recorder+server against parec ${fragment_ms} ms|lame+server, a tone:   $(calc "$(together "$work/sonvale.cpu") / $(together "$work/paced.cpu")" 2)x (target <= 1.2)"
+echo "  the same, an idle output:                          $(calc "$(together "$work/sonvale-idle.cpu") / $(together "$work/paced-idle.cpu")" 2)x (target <= 1.2)"
+echo "  a tone, against the pipe at the usual latency:     $(calc "$(together "$work/sonvale.cpu") / $(together "$work/pipe.cpu")" 2)x"
+echo "start-up against a bare Qt window:                   $(calc "$sonvale_start / $bare_start" 2)x (target <= 1.3)"
+echo "  against the bare window with a line of text:       $(calc "$sonvale_start / $text_start" 2)x"
+if [ -n "$killed" ]; then
+  echo "kill -9, MP3: $(echo "$killed" | awk '$2 == "file" { print $3 }' | sort -g | tail -n1) s lost at most (target <= 0.1)"
+fi

@@ -228,7 +228,7 @@ TEST(EndingTheProgram, SignalsAndALostDisplayFinishTheRecordingAndSaveTheSetting
     }
 }
 
-TEST(EndingTheProgram, KillNineLosesAtMostAQuarterSecondOfWhatWasHeard) {
+TEST(EndingTheProgram, KillNineLosesAtMostATenthOfASecondOfWhatWasHeard) {
     for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE(run);
         ProcessRig rig;
@@ -250,7 +250,9 @@ TEST(EndingTheProgram, KillNineLosesAtMostAQuarterSecondOfWhatWasHeard) {
         ASSERT_GT(frames, 5 * rate);
         const double lost = secondsLostBeforeKill(file, rate, reference, killed);
         EXPECT_GE(lost, -test::kTimingSlackSeconds);
-        EXPECT_LE(lost, 0.3);
+        // Most of it is the encoder's look-ahead (about 60 to 100 ms at 32 kHz), which no
+        // MP3 stream can carry until the sound after it has come.
+        EXPECT_LE(lost, 0.1 + test::kTimingSlackSeconds);
         std::fprintf(stderr, "run %d: the file ends %.3f s before the kill\n", run, lost);
     }
 }
@@ -289,7 +291,7 @@ TEST(EndingTheProgram, KillNineLeavesAWavThatOpensWithWhatWasHeardUntilTheKill) 
     EXPECT_EQ(QFileInfo(path).size(), 44 + frames * 4); // the header counts every byte
     const double lost = secondsLostBeforeKill(file, rate, reference, killed);
     EXPECT_GE(lost, -test::kTimingSlackSeconds);
-    EXPECT_LE(lost, 0.3);
+    EXPECT_LE(lost, 0.1 + test::kTimingSlackSeconds);
     std::fprintf(stderr, "the WAV ends %.3f s before the kill\n", lost);
 }
 

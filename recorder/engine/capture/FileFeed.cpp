@@ -19,11 +19,11 @@ void FileFeed::sendNowhere() {
     m_held = false;
 }
 
-FileFeed::Result FileFeed::pumpLocked(const Take& take, bool rest) {
+FileFeed::Result FileFeed::pumpLocked(bool rest) {
     if (m_held)
         return Result::kWritten;
     Result result = Result::kWritten;
-    m_cutter.deliver(take, rest, [this, &result](int) {
+    m_cutter.deliver(m_take, rest, [this, &result](int) {
         if (!m_write || m_write(m_cutter.lastBlock()))
             return;
         // The file keeps what came before; nothing after a hole may follow it in.
@@ -33,22 +33,22 @@ FileFeed::Result FileFeed::pumpLocked(const Take& take, bool rest) {
     return result;
 }
 
-FileFeed::Result FileFeed::pump(const Take& take, bool rest) {
+FileFeed::Result FileFeed::pump(bool rest) {
     const std::lock_guard lock(m_mutex);
-    return pumpLocked(take, rest);
+    return pumpLocked(rest);
 }
 
-FileFeed::Result FileFeed::cutTo(Write write, const Take& take) {
+FileFeed::Result FileFeed::cutTo(Write write) {
     const std::lock_guard lock(m_mutex);
-    const Result result = pumpLocked(take, true);
+    const Result result = pumpLocked(true);
     m_write = std::move(write);
     m_held = false;
     return result;
 }
 
-FileFeed::Result FileFeed::cutAndHold(const Take& take) {
+FileFeed::Result FileFeed::cutAndHold() {
     const std::lock_guard lock(m_mutex);
-    const Result result = pumpLocked(take, true);
+    const Result result = pumpLocked(true);
     m_held = true;
     return result;
 }

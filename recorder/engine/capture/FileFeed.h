@@ -17,7 +17,10 @@ public:
     using Take = BlockCutter::Take;
     // Writes one block into the file; false when the file refused it.
     using Write = std::function<bool(const BlockCutter::Samples& block)>;
-    enum class [[nodiscard]] Result{kWritten, kRefused};
+    enum class Result { kWritten, kRefused };
+
+    // `take` hands over what was captured, in order; it runs under the feed's lock.
+    explicit FileFeed(Take take) : m_take(std::move(take)) {}
 
     // A new capture: blocks of `blockFrames` frames, taken in bites of `biteFrames`. The
     // target stays what the last cut chose.
@@ -28,20 +31,21 @@ public:
     // Sound goes nowhere, with no cut: what is held is forgotten.
     void sendNowhere();
 
-    // Moves what `take` gives into the target in whole blocks; with `rest` the samples short
+    // Moves what was captured into the target in whole blocks; with `rest` the samples short
     // of a block go too. Nothing moves while held. kRefused when the file refused a block in
     // this call: from then on sound goes nowhere.
-    Result pump(const Take& take, bool rest);
-    // Everything `take` still gives goes where sound went until now (unless it was held: then
-    // it belongs to what follows); from here on sound goes through `write`, or nowhere (an
-    // empty one).
-    Result cutTo(Write write, const Take& take);
+    [[nodiscard]] Result pump(bool rest);
+    // Everything captured until now goes where sound went until now (unless it was held:
+    // then it belongs to what follows); from here on sound goes through `write`, or nowhere
+    // (an empty one).
+    [[nodiscard]] Result cutTo(Write write);
     // As cutTo, but what follows waits until the next cutTo.
-    Result cutAndHold(const Take& take);
+    [[nodiscard]] Result cutAndHold();
 
 private:
-    Result pumpLocked(const Take& take, bool rest);
+    Result pumpLocked(bool rest);
 
+    const Take m_take;
     std::mutex m_mutex;
     BlockCutter m_cutter;
     Write m_write;

@@ -205,9 +205,7 @@ void PulseAudioRecord::stopFeedThread() {
 void PulseAudioRecord::runFeed(std::stop_token stop, std::uint64_t run) {
     for (std::uint32_t seen = m_feedWake.load();; seen = m_feedWake.load()) {
         // Pumped before waiting: what came before this thread began, or during a pump.
-        const auto result = m_feed.pump(
-            [this](std::int16_t* into, std::size_t room) { return takeFromRing(into, room); },
-            false);
+        const auto result = m_feed.pump(false);
         if (result == capture::FileFeed::Result::kRefused) {
             // Told on the UI thread, and only while this run lasts; Qt drops the call should
             // this object be gone by then.
@@ -250,16 +248,13 @@ void PulseAudioRecord::RestartCount() {
 EngineError PulseAudioRecord::CutTo(AudioFile* file) {
     if (m_stream)
         waitForServerBuffer();
-    return feedResult(m_feed.cutTo(
-        capture::writingInto(file, EngineError::kWriteFailed),
-        [this](std::int16_t* into, std::size_t room) { return takeFromRing(into, room); }));
+    return feedResult(m_feed.cutTo(capture::writingInto(file, EngineError::kWriteFailed)));
 }
 
 EngineError PulseAudioRecord::CutAndHold() {
     if (m_stream)
         waitForServerBuffer();
-    return feedResult(m_feed.cutAndHold(
-        [this](std::int16_t* into, std::size_t room) { return takeFromRing(into, room); }));
+    return feedResult(m_feed.cutAndHold());
 }
 
 void PulseAudioRecord::waitForServerBuffer() {
@@ -328,8 +323,7 @@ void PulseAudioRecord::onState(pa_stream* stream, void* self) {
 void PulseAudioRecord::fail(EngineError error) {
     // What arrived before the end still belongs to the recording; should the file refuse it,
     // the end of capture says enough.
-    (void)m_feed.cutTo(
-        nullptr, [this](std::int16_t* into, std::size_t room) { return takeFromRing(into, room); });
+    (void)m_feed.cutTo(nullptr);
     closeStream();
     m_lastError = error;
     emit CaptureFailed(error);

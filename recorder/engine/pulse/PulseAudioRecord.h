@@ -119,7 +119,8 @@ private:
     int m_ticksSinceCheck = 0;
     std::int64_t m_receivedAtCheck = 0;
 
-    capture::FileFeed m_feed;
+    capture::FileFeed m_feed{
+        [this](std::int16_t* into, std::size_t room) { return takeFromRing(into, room); }};
     // Counts the capture callback's wake-ups of the feed's thread.
     std::atomic<std::uint32_t> m_feedWake{0};
     // Each Start is a new run: news of a failed write from an earlier one is old.

@@ -168,8 +168,7 @@ void SimAudioRecord::capture(int ms) {
 
 void SimAudioRecord::tick() {
     const int startCount = m_startCount;
-    const auto written = m_feed.pump(
-        [this](std::int16_t* into, std::size_t room) { return takeCaptured(into, room); }, false);
+    const auto written = m_feed.pump(false);
     // As the real card's feed thread tells it: after the writing, not from inside it.
     if (written == capture::FileFeed::Result::kRefused)
         emit WriteFailed();
@@ -187,14 +186,11 @@ std::size_t SimAudioRecord::takeCaptured(std::int16_t* into, std::size_t room) {
 }
 
 EngineError SimAudioRecord::CutTo(AudioFile* file) {
-    return feedResult(m_feed.cutTo(
-        capture::writingInto(file, EngineError::kWriteFailed),
-        [this](std::int16_t* into, std::size_t room) { return takeCaptured(into, room); }));
+    return feedResult(m_feed.cutTo(capture::writingInto(file, EngineError::kWriteFailed)));
 }
 
 EngineError SimAudioRecord::CutAndHold() {
-    return feedResult(m_feed.cutAndHold(
-        [this](std::int16_t* into, std::size_t room) { return takeCaptured(into, room); }));
+    return feedResult(m_feed.cutAndHold());
 }
 
 void SimAudioRecord::RestartCount() {

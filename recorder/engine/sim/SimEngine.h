@@ -121,7 +121,8 @@ private:
     SampleBlock m_captured;     // past the gate, not yet cut into blocks
     SampleBlock m_newest;       // the latest stretch cut from it, for the display
     // The real card's feed: blocks, cuts, and where the sound goes.
-    capture::FileFeed m_feed;
+    capture::FileFeed m_feed{
+        [this](std::int16_t* into, std::size_t room) { return takeCaptured(into, room); }};
 };
 
 // Files are real files on disk holding the raw interleaved samples, so tests can look at
