@@ -43,6 +43,30 @@ private:
     QtMessageHandler m_previous = nullptr;
 };
 
+// A recording on the simulated card, its sleep guard talking to a stand-in logind on a
+// private bus; the input is the card's ramp, so every frame can be checked.
+struct GuardedRecording {
+    PrivateBus bus;
+    LogindOnBus logind{bus};
+    LogindSleepGuard guard{[this] { return bus.connect(QStringLiteral("recorder")); }};
+    test::Rig r;
+
+    explicit GuardedRecording(test::FakeLogind::Answer answer = test::FakeLogind::Answer::Lock) {
+        logind.fake().answer = answer;
+        r.sleep = &guard;
+        r.memoryStore.values = {{"AddDT", "False"}};
+        r.start();
+        r.sim.record->rampInput = true;
+    }
+    // The recording's file holds every frame of `ms` of the ramp, in order.
+    void expectEveryFrame(int ms) {
+        const auto frames = r.framesOf(QStringLiteral("FreeTirel.mp3"));
+        ASSERT_EQ(frames.size(), static_cast<std::size_t>(r.sim.file->rate * ms / 1000));
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            ASSERT_EQ(frames[i], static_cast<std::int16_t>(i % sim::SimAudioRecord::kRampPeriod));
+    }
+};
+
 } // namespace
 
 std::ostream& operator<<(std::ostream& out, const InhibitCall& c) {
@@ -121,16 +145,9 @@ TEST(LogindGuard, WithoutALockTheRecordingGoesOnWithOneLineOnTheTerminal) {
 }
 
 TEST(LogindGuard, ALogindSlowToAnswerHoldsUpNothingAndItsLateLocksAreKeptOrLetGo) {
-    PrivateBus bus;
-    ASSERT_TRUE(bus.running());
-    LogindOnBus logind(bus);
-    logind.fake().answer = test::FakeLogind::Answer::Later;
-    LogindSleepGuard guard([&] { return bus.connect(QStringLiteral("recorder")); });
-    test::Rig r;
-    r.sleep = &guard;
-    r.memoryStore.values = {{"AddDT", "False"}};
-    r.start();
-    r.sim.record->rampInput = true;
+    GuardedRecording g(test::FakeLogind::Answer::Later);
+    ASSERT_TRUE(g.bus.running());
+    auto& [bus, logind, guard, r] = g;
 
     // Record returns, and the recording runs, while logind has not answered: a call that
     // waited for it would still be waiting, since logind answers only when told below.
@@ -144,10 +161,7 @@ TEST(LogindGuard, ALogindSlowToAnswerHoldsUpNothingAndItsLateLocksAreKeptOrLetGo
     r.run(1050);
     r.stop();
     EXPECT_TRUE(runUntil([&] { return logind.fake().released(0) && logind.fake().released(1); }));
-    const auto frames = r.framesOf(QStringLiteral("FreeTirel.mp3"));
-    ASSERT_EQ(frames.size(), static_cast<std::size_t>(r.sim.file->rate * 2050 / 1000));
-    for (std::size_t i = 0; i < frames.size(); ++i)
-        ASSERT_EQ(frames[i], static_cast<std::int16_t>(i % sim::SimAudioRecord::kRampPeriod));
+    g.expectEveryFrame(2050);
 
     // Answers that come after the recording ended are let go at once.
     r.record();
@@ -161,15 +175,9 @@ TEST(LogindGuard, ALogindSlowToAnswerHoldsUpNothingAndItsLateLocksAreKeptOrLetGo
 }
 
 TEST(LogindGuard, PrepareForSleepLeavesAFinishedRecordingAndLetsTheSleepGoOn) {
-    PrivateBus bus;
-    ASSERT_TRUE(bus.running());
-    LogindOnBus logind(bus);
-    LogindSleepGuard guard([&] { return bus.connect(QStringLiteral("recorder")); });
-    test::Rig r;
-    r.sleep = &guard;
-    r.memoryStore.values = {{"AddDT", "False"}};
-    r.start();
-    r.sim.record->rampInput = true;
+    GuardedRecording g;
+    ASSERT_TRUE(g.bus.running());
+    auto& [bus, logind, guard, r] = g;
     r.record();
     r.run(2050);
     ASSERT_TRUE(runUntil([&] { return guard.locked(); }));
@@ -196,10 +204,7 @@ TEST(LogindGuard, PrepareForSleepLeavesAFinishedRecordingAndLetsTheSleepGoOn) {
     logind.prepareForSleep(true);
     EXPECT_TRUE(runUntil([&] { return !r.state().IsRecording; }));
     EXPECT_FALSE(r.sim.file->isOpen());
-    const auto frames = r.framesOf(QStringLiteral("FreeTirel.mp3"));
-    ASSERT_EQ(frames.size(), static_cast<std::size_t>(r.sim.file->rate * 2050 / 1000));
-    for (std::size_t i = 0; i < frames.size(); ++i)
-        ASSERT_EQ(frames[i], static_cast<std::int16_t>(i % sim::SimAudioRecord::kRampPeriod));
+    g.expectEveryFrame(2050);
     ASSERT_EQ(r.messages.shown.size(), 1u);
     EXPECT_EQ(r.messages.shown[0].title, QStringLiteral("Recording stopped"));
     EXPECT_TRUE(runUntil([&] { return logind.fake().released(0) && logind.fake().released(1); }));
