@@ -6,6 +6,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <sys/prctl.h>
+
+#include <csignal>
+
 namespace sonvale::test {
 
 // A sound made by sox played into the private server's speakers by paplay (its own process,
@@ -25,6 +29,9 @@ struct LivePlayer {
                 "sox",
                 QStringList{"-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth"} + synth) != 0)
             return false;
+        // A test process that dies (a sanitizer's halt, a crash) takes its player with it,
+        // instead of leaving it playing into the tests that follow.
+        process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         process.start("paplay",
                       {QStringLiteral("--latency-msec=%1").arg(latencyMs), "-d", "speakers", wav});
         if (!process.waitForStarted())
