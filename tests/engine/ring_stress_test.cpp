@@ -100,8 +100,8 @@ TEST(FeedThreads, CutsWhileAnotherThreadPumpsLoseAndDoubleNothing) {
             EXPECT_EQ(feed.pump(false), FileFeed::Result::kWritten);
     });
 
-    // Splits, as many as the capture lasts for.
-    while (!captured.load()) {
+    // Splits: fifty at least, and more for as long as the capture lasts.
+    for (int splits = 0; splits < 50 || !captured.load(); ++splits) {
         ASSERT_EQ(feed.cutAndHold(), FileFeed::Result::kWritten);
         closed = true;
         files.emplace_back(); // the next file, made while the sound waits
@@ -114,7 +114,7 @@ TEST(FeedThreads, CutsWhileAnotherThreadPumpsLoseAndDoubleNothing) {
     ASSERT_EQ(feed.cutTo(nullptr), FileFeed::Result::kWritten); // the stop takes the rest
 
     EXPECT_EQ(writtenWhileClosed.load(), 0);
-    EXPECT_GT(files.size(), 2u);
+    EXPECT_GT(files.size(), 50u);
     std::int64_t expected = 0;
     std::int64_t wrong = 0;
     for (const auto& file : files) {
