@@ -23,8 +23,8 @@ FileFeed::Result FileFeed::pumpLocked(bool rest) {
     if (m_held)
         return Result::kWritten;
     Result result = Result::kWritten;
-    m_cutter.deliver(m_take, rest, [this, &result](int) {
-        if (!m_write || m_write(m_cutter.lastBlock()))
+    m_cutter.deliver(m_take, rest, [this, &result](const BlockCutter::Samples& block) {
+        if (!m_write || m_write(block))
             return;
         // The file keeps what came before; nothing after a hole may follow it in.
         m_write = nullptr;
