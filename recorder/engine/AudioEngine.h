@@ -150,6 +150,10 @@ public:
     // Frames captured since Start (or RestartCount); 64 bits, so no recording outlasts it.
     virtual qint64 CurrentSamples() = 0;
     virtual DisplayData GetDisplayArray(int points) = 0;
+    // How often Timer comes while capture runs, in milliseconds; never more often than
+    // capture moves sound (0 asks for that pace). Slower while nobody watches the level and
+    // the display, so the window's thread sleeps; capture and writing keep their own pace.
+    virtual void SetTimerPeriod(int ms) = 0;
 
     // Where captured sound goes, in blocks of SetBlockSize: into `file` (written on the
     // engine's own thread; the caller leaves the file alone until the next cut but for

@@ -12,6 +12,8 @@ public:
     virtual ~WindowTimer() = default;
     virtual void setEnabled(bool enabled) = 0;
     virtual bool isEnabled() const = 0;
+    // A new interval takes effect from now.
+    virtual void setInterval(int intervalMs) = 0;
     std::function<void()> onTimeout;
 };
 

@@ -5,6 +5,7 @@
 #include "ports/MainView.h"
 #include "text/TextForms.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sonvale {
@@ -61,6 +62,66 @@ void LengthCheck::Timer() {
     }
     if ((s.LimitLenSize == 1 && splitLimitReached()) || wavNearSizeLimit())
         RecordSTOPautoSplit();
+    choosePace();
+}
+
+void LengthCheck::setWatched(bool watched) {
+    m_watched = watched;
+    choosePace();
+}
+
+void LengthCheck::choosePace() {
+    // Two slow checks' worth of warning: the limit is then met at the usual pace.
+    const bool slow = !m_watched && m_ctx.state.IsRecording && m_ctx.engine.file &&
+                      msUntilNextLimit() > 2 * kUnwatchedIntervalMs;
+    m_recorder.lengthCheckTimer().setInterval(slow ? kUnwatchedIntervalMs : kIntervalMs);
+}
+
+qint64 LengthCheck::msUntilNextLimit() const {
+    const RecorderState& s = m_ctx.state;
+    const qint64 fileMs = m_ctx.engine.file->Duration();
+    qint64 due =
+        static_cast<qint64>(s.LengthLimitSec) * 1000 - m_recorder.earlierFilesMs() - fileMs;
+    const auto untilFileMs = [&](qint64 seconds) { due = std::min(due, seconds * 1000 - fileMs); };
+    // Sizes are reached at the pace the file has grown so far.
+    const auto bytes = m_recorder.fileBytes();
+    const auto untilBytes = [&](qint64 limit) {
+        if (!bytes || *bytes <= 0 || fileMs <= 0) {
+            due = 0;
+            return;
+        }
+        due = std::min(due, (limit - *bytes) * fileMs / *bytes);
+    };
+    constexpr qint64 kMB = 1024 * 1024;
+    if (s.LimitLenSize == 1) {
+        switch (s.OptLimitIndex) {
+        case 0:
+            untilFileMs(4440);
+            break;
+        case 1:
+            untilFileMs(4800);
+            break;
+        case 2:
+            untilBytes(650 * kMB);
+            break;
+        case 3:
+            untilBytes(700 * kMB);
+            break;
+        case 4:
+            if (s.CustMin >= 1)
+                untilFileMs(static_cast<qint64>(s.CustMin) * 60);
+            break;
+        case 5:
+            if (s.CustMB >= 1)
+                untilBytes(static_cast<qint64>(s.CustMB) * kMB);
+            break;
+        default:
+            break;
+        }
+    }
+    if (fileKindFor(s.RecMode) == FileKind::kWav)
+        untilBytes(m_ctx.wavSplitBytes);
+    return due;
 }
 
 bool LengthCheck::splitLimitReached() const {

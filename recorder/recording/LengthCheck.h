@@ -7,10 +7,12 @@ namespace sonvale {
 class Recorder;
 
 // The 200 ms check of a running recording: elapsed time, megabytes recorded and free, the
-// length limit, and splitting into the next file by length or size.
+// length limit, and splitting into the next file by length or size. While nobody watches
+// the window it checks once a second, and at its usual pace again once a limit is near.
 class LengthCheck {
 public:
     static constexpr int kIntervalMs = 200;
+    static constexpr int kUnwatchedIntervalMs = 1000;
     // Free space is asked once a second, and whenever the file reaches its next megabyte.
     static constexpr int kChecksPerFreeSpaceQuery = 1000 / kIntervalMs;
 
@@ -18,6 +20,8 @@ public:
         : m_ctx(context), m_recorder(recorder) {}
 
     void Timer();
+    // Whether anybody sees the window's figures.
+    void setWatched(bool watched);
     void RecordSTOPautoSplit();
     void RecordNOWautoSplit();
 
@@ -32,11 +36,15 @@ private:
     void showElapsed(int totalSeconds);
 
     bool freeSpaceDue();
+    // Milliseconds of sound until the next limit or split, as far as it can be told.
+    qint64 msUntilNextLimit() const;
+    void choosePace();
 
     RecorderContext& m_ctx;
     Recorder& m_recorder;
     int m_checksSinceQuery = 0;
     qint64 m_wholeMBAtQuery = -1;
+    bool m_watched = true;
 };
 
 } // namespace sonvale

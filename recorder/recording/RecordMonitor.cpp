@@ -13,8 +13,24 @@ int RecordMonitor::meanLevel(int left, int right) {
     return static_cast<int>(std::nearbyint((left + right) / 2.0));
 }
 
+void RecordMonitor::setWatched(bool watched) {
+    m_watched = watched;
+    choosePace();
+}
+
+void RecordMonitor::choosePace() {
+    if (!m_ctx.engine.record)
+        return;
+    const RecorderState& s = m_ctx.state;
+    const bool countsTicks =
+        (s.UseSoundActiv == 1 && s.CrNewFile) || (!s.PreviewLvl && !s.LevelSetDone);
+    // 0: as often as capture runs.
+    m_ctx.engine.record->SetTimerPeriod(m_watched || countsTicks ? 0 : kUnwatchedTimerMs);
+}
+
 void RecordMonitor::Timer(qint64 currentSamples, int levelLeft, int levelRight) {
     RecorderState& s = m_ctx.state;
+    choosePace();
     AudioRecord& record = *m_ctx.engine.record;
     AudioDisplay2& display = m_ctx.view->display();
     const DisplayData points = record.GetDisplayArray(display.PointCount());

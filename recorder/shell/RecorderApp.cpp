@@ -30,6 +30,11 @@ RecorderApp::RecorderApp(Platform platform, SettingsBackend& store, EngineFactor
       m_scheduleTimers(m_ctx, m_recorder, m_schedule) {
     m_ctx.view = m_window.get();
     m_recorder.lengthCheckTimer().onTimeout = [this] { m_lengthCheck.Timer(); };
+    m_watched.changed = [this](bool seen) {
+        m_monitor.setWatched(seen);
+        m_lengthCheck.setWatched(seen);
+    };
+    m_watched.watch(*m_window);
     m_recorder.usePlayback(m_player);
     m_shell.usePlayback(m_player);
     m_ctx.platform.sleep.aboutToSleep = [this] { m_recorder.SystemSleeping(); };
@@ -231,6 +236,7 @@ FormRecordSettings& RecorderApp::options() {
     // live to the end; it stays hidden (no flash on the screen) until Options shows it.
     m_options = std::make_unique<FormRecordSettings>(m_settings);
     m_ctx.options = m_options.get();
+    m_watched.watch(*m_options);
     if (auto* frame = m_options->findChild<QGroupBox*>(QStringLiteral("fraAutoRec"))) {
         auto* view = new ScheduleFrame(*frame); // owned by the frame
         view->reportActs(m_schedule.actions());

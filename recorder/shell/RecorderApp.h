@@ -13,6 +13,7 @@
 #include "schedule/ScheduleTimers.h"
 #include "ui/FormMain.h"
 #include "ui/FormRecordSettings.h"
+#include "ui/WatchedWindows.h"
 
 #include <functional>
 #include <memory>
@@ -79,6 +80,8 @@ private:
     Shell m_shell;
     std::unique_ptr<FormMain> m_window;
     std::unique_ptr<FormRecordSettings> m_options;
+    // The windows whose figures the ticks of a recording refresh.
+    WatchedWindows m_watched;
     Player m_player;
     HelpScreens m_help;
     std::unique_ptr<TrayIcon> m_trayIcon;

@@ -14,6 +14,10 @@ void AudioDisplayWidget::SetPointCount(int points) {
 }
 
 void AudioDisplayWidget::DrawArray(const DisplayData& data) {
+    // A silent input sends the same flat line ten times a second: painting it again would
+    // cost the window and the display server for nothing.
+    if (data == m_data)
+        return;
     m_data = data;
     // Nobody sees a hidden or minimised window; it shows the newest sound when it comes back.
     if (isVisible() && !(window()->windowState() & Qt::WindowMinimized))

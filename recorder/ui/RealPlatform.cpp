@@ -123,6 +123,10 @@ public:
             m_timer.stop();
     }
     bool isEnabled() const override { return m_timer.isActive(); }
+    void setInterval(int intervalMs) override {
+        if (m_timer.interval() != intervalMs)
+            m_timer.setInterval(intervalMs);
+    }
 
 private:
     QTimer m_timer;

@@ -409,6 +409,70 @@ TEST(Monitor, TheMeterAndTheDisplayFollowTheSoundAtLeastTenTimesASecond) {
     r.stop();
 }
 
+TEST(Monitor, NobodyWatchingWakesTheWindowOnceASecondAndTheLimitsStillComeOnTime) {
+    struct Case {
+        const char* label;
+        bool soundActivation;
+        bool splitAtSilence;
+        int ticksInThreeSecondsHidden;
+    };
+    const Case cases[] = {
+        {"display and meter only: once a second", false, true, 3},
+        {"a silence split counts ticks: ten a second", true, true, 30},
+        {"sound activation that only drops the silence: once a second", true, false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Rig r;
+        r.memoryStore.values = {{"UseSoundActiv", c.soundActivation ? "1" : "0"}};
+        r.start();
+        r.state().CrNewFile = c.splitAtSilence; // the options' choice of this session
+        int ticks = 0;
+        QObject::connect(r.sim.record, &AudioRecord::Timer, [&ticks] { ++ticks; });
+        r.sim.record->setInputLevel(60, 60);
+        r.record();
+        r.run(1000);
+        r.window().hide();
+        r.run(1000); // the first slow tick comes a second after the last quick one
+        ticks = 0;
+        r.run(3000);
+        EXPECT_EQ(ticks, c.ticksInThreeSecondsHidden);
+        r.window().show();
+        r.run(1000);
+        ticks = 0;
+        r.run(1000);
+        EXPECT_EQ(ticks, 10);
+        EXPECT_EQ(r.lengthCheckTimer().intervalMs, LengthCheck::kIntervalMs);
+        r.stop();
+    }
+    {
+        SCOPED_TRACE("a minimised window rests the checks until a length limit is near");
+        Rig r;
+        r.memoryStore.values = {
+            {"mUnlimited", "False"}, {"mSpecify", "True"}, {"mRecordSec", "10"}};
+        r.start();
+        r.record();
+        r.window().setWindowState(Qt::WindowMinimized);
+        r.run(3000);
+        EXPECT_EQ(r.lengthCheckTimer().intervalMs, LengthCheck::kUnwatchedIntervalMs);
+        std::vector<int> intervals;
+        while (r.state().IsRecording && r.elapsedMs < 20000) {
+            r.run(50);
+            intervals.push_back(r.lengthCheckTimer().intervalMs);
+        }
+        EXPECT_EQ(intervals.back(), LengthCheck::kIntervalMs);
+        // The same stop as a watched window's: at the first quick check past the limit.
+        Rig watched;
+        watched.memoryStore.values = r.memoryStore.values;
+        watched.start();
+        watched.record();
+        while (watched.state().IsRecording && watched.elapsedMs < 20000)
+            watched.run(50);
+        EXPECT_EQ(r.elapsedMs, watched.elapsedMs);
+        EXPECT_EQ(r.sizeOf(r.files()[0]), watched.sizeOf(watched.files()[0]));
+    }
+}
+
 TEST(Monitor, PreviewStartsTheRecorderOnceAndNotDuringPlayback) {
     Rig r;
     r.start();

@@ -18,21 +18,25 @@ namespace sonvale::test {
 // A recorder on the simulated card whose clock, sound card and timers all move together.
 struct Rig : Harness {
     int elapsedMs = 0;
+    int sinceLengthCheckMs = 0;
 
     QString out() const { return folder.path() + QStringLiteral("/My Recordings/"); }
 
     // Moves time forward in steps of up to 50 ms; the sound card's Timer comes once its
-    // period is full, the length check every 200 ms.
+    // period is full, the length check each time its interval (200 ms, or what the check
+    // chose) has passed.
     void run(int ms) {
         for (int t = 0; t < ms;) {
             const int step = std::min(50, ms - t);
             clock.current = clock.current.addMSecs(step);
             sim.record->advance(step);
             t += step;
-            const int before = elapsedMs;
             elapsedMs += step;
-            if (elapsedMs / 200 > before / 200)
+            sinceLengthCheckMs += step;
+            if (sinceLengthCheckMs >= lengthCheckTimer().intervalMs) {
+                sinceLengthCheckMs -= lengthCheckTimer().intervalMs;
                 lengthCheckTimer().fire();
+            }
         }
     }
     // Time passes for the sound card while the window is too busy to run its checks.

@@ -110,6 +110,7 @@ struct ManualTimer final : WindowTimer {
     bool enabled = false;
     void setEnabled(bool on) override { enabled = on; }
     bool isEnabled() const override { return enabled; }
+    void setInterval(int ms) override { intervalMs = ms; }
     // Fires once if enabled, as the window timer would after its interval.
     void fire() {
         if (enabled && onTimeout)

@@ -11,9 +11,9 @@ constexpr int kRingSeconds = 10;
 // The feed takes the ring in bites of two fragments; a late wake-up loops for the rest.
 constexpr int kBiteFragments = 2;
 constexpr std::size_t kRecentFrames = 4096;
-// While sound flows the server is plainly there; its connection (a lock on its thread) is
-// asked at least this often, and at every tick that brought nothing.
-constexpr int kTicksPerLivenessCheck = 10;
+// While sound flows the server is plainly there; its connection is asked at least this
+// often, and at every tick that brought nothing.
+constexpr int kMsPerLivenessCheck = 1000;
 
 } // namespace
 
@@ -25,7 +25,6 @@ PulseAudioRecord::PulseAudioRecord(QObject* parent) : AudioRecord(parent) {
 
 PulseAudioRecord::~PulseAudioRecord() {
     closeStream();
-    stopFeedThread();
 }
 
 bool PulseAudioRecord::ensureConnection() {
@@ -150,7 +149,7 @@ void PulseAudioRecord::Start() {
         m_recent.assign(kRecentFrames * m_format.channels, 0);
     }
     ++m_run;
-    m_ticksSinceCheck = 0;
+    m_msSinceCheck = 0;
     m_receivedAtCheck = 0;
 
     pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(m_format.rate),
@@ -179,50 +178,28 @@ void PulseAudioRecord::Start() {
         m_lastError = EngineError::kDeviceFailed;
         return;
     }
-    m_feedThread =
-        std::jthread([this, run = m_run](std::stop_token stop) { runFeed(std::move(stop), run); });
     m_timer.start();
 }
 
 void PulseAudioRecord::closeStream() {
     m_timer.stop();
-    // The server's thread calls into this object no more once the stream is gone; then the
-    // feed's thread can end.
+    // The server's thread calls into this object no more once the stream is gone.
     m_stream.reset();
-    stopFeedThread();
     m_feed.end();
 }
 
-void PulseAudioRecord::stopFeedThread() {
-    if (!m_feedThread.joinable())
+void PulseAudioRecord::pumpFeed() {
+    if (m_feed.pump(false) != capture::FileFeed::Result::kRefused)
         return;
-    m_feedThread.request_stop();
-    m_feedWake.fetch_add(1);
-    m_feedWake.notify_all();
-    m_feedThread.join();
-}
-
-void PulseAudioRecord::runFeed(std::stop_token stop, std::uint64_t run) {
-    for (std::uint32_t seen = m_feedWake.load();; seen = m_feedWake.load()) {
-        // Pumped before waiting: what came before this thread began, or during a pump.
-        const auto result = m_feed.pump(false);
-        if (result == capture::FileFeed::Result::kRefused) {
-            // Told on the UI thread, and only while this run lasts; Qt drops the call should
-            // this object be gone by then.
-            QMetaObject::invokeMethod(
-                this,
-                [this, run] {
-                    if (run == m_run && m_stream)
-                        emit WriteFailed();
-                },
-                Qt::QueuedConnection);
-        }
-        if (stop.stop_requested())
-            return;
-        m_feedWake.wait(seen);
-        if (stop.stop_requested())
-            return;
-    }
+    // Told on the UI thread, and only while this run lasts; Qt drops the call should this
+    // object be gone by then.
+    QMetaObject::invokeMethod(
+        this,
+        [this, run = m_run.load()] {
+            if (run == m_run.load() && m_stream)
+                emit WriteFailed();
+        },
+        Qt::QueuedConnection);
 }
 
 void PulseAudioRecord::Stop() {
@@ -305,8 +282,10 @@ void PulseAudioRecord::onRead(pa_stream* stream, std::size_t, void* self) {
         }
         pa_stream_drop(stream);
     }
-    record->m_feedWake.fetch_add(1, std::memory_order_release);
-    record->m_feedWake.notify_one();
+    // The encoder and the disk on this thread rather than one of their own: one wake-up a
+    // fragment instead of two. The window's thread never waits on this loop while sound flows
+    // (its liveness check reads a flag), so a slow disk holds up only the server's answers.
+    record->pumpFeed();
     const std::int64_t target = record->m_drainTarget.load(std::memory_order_relaxed);
     if (target >= 0 && record->m_received.load(std::memory_order_relaxed) >= target)
         record->m_connection->signal();
@@ -360,13 +339,20 @@ void PulseAudioRecord::tick() {
 
 bool PulseAudioRecord::serverAnswers() {
     const std::int64_t received = m_received.load(std::memory_order_relaxed);
-    if (received != m_receivedAtCheck && ++m_ticksSinceCheck < kTicksPerLivenessCheck) {
+    m_msSinceCheck += m_timer.interval();
+    if (received != m_receivedAtCheck && m_msSinceCheck < kMsPerLivenessCheck) {
         m_receivedAtCheck = received;
         return true;
     }
     m_receivedAtCheck = received;
-    m_ticksSinceCheck = 0;
+    m_msSinceCheck = 0;
     return m_connection->alive();
+}
+
+void PulseAudioRecord::SetTimerPeriod(int ms) {
+    const int period = std::max(ms, kTimerPeriodMs);
+    if (m_timer.interval() != period)
+        m_timer.setInterval(period);
 }
 
 DisplayData PulseAudioRecord::GetDisplayArray(int points) {

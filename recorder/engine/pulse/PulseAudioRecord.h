@@ -15,15 +15,15 @@
 
 #include <atomic>
 #include <mutex>
-#include <thread>
 
 namespace sonvale::pulse {
 
 // Capture from the sound server. The server's thread runs the capture callback, which moves
-// samples through the gate into a lock-free ring and wakes the feed's thread; that thread
-// cuts them into blocks and writes them into the recording's file. The window's thread is
-// not on that path: a UI-thread timer only reads the levels and asks after the server, and
-// every event arrives on the UI thread.
+// samples through the gate into the ring and from there, cut into blocks, into the
+// recording's file: one wake-up of one thread per fragment the server hands over. The
+// window's thread is not on that path: a UI-thread timer only reads the levels and asks
+// after the server, and every event arrives on the UI thread. The ring holds what comes
+// while a split's next file is made.
 class PulseAudioRecord final : public AudioRecord {
     Q_OBJECT
 public:
@@ -57,6 +57,7 @@ public:
     EngineError LastError() const override { return m_lastError; }
     qint64 CurrentSamples() override;
     DisplayData GetDisplayArray(int points) override;
+    void SetTimerPeriod(int ms) override;
     EngineError CutTo(AudioFile* file) override;
     EngineError CutAndHold() override;
     void RestartCount() override;
@@ -83,9 +84,8 @@ private:
     void tick();
     // Whether the server is still there, asking its connection only now and then.
     bool serverAnswers();
-    // The feed's thread: writes what the ring holds each time the capture callback wakes it.
-    void runFeed(std::stop_token stop, std::uint64_t run);
-    void stopFeedThread();
+    // On the server's thread: writes what the ring holds; a refused write is told to the UI.
+    void pumpFeed();
     // Copies what the ring holds, for the feed (which holds its lock).
     std::size_t takeFromRing(std::int16_t* into, std::size_t room);
     void keepRecent(const std::int16_t* samples, std::size_t count);
@@ -116,16 +116,13 @@ private:
         std::make_shared<std::atomic<bool>>(false);
     EngineError m_lastError = EngineError::kNone;
     std::int64_t m_countBase = 0; // UI side: where CurrentSamples counts from
-    int m_ticksSinceCheck = 0;
+    int m_msSinceCheck = 0;
     std::int64_t m_receivedAtCheck = 0;
 
     capture::FileFeed m_feed{
         [this](std::int16_t* into, std::size_t room) { return takeFromRing(into, room); }};
-    // Counts the capture callback's wake-ups of the feed's thread.
-    std::atomic<std::uint32_t> m_feedWake{0};
     // Each Start is a new run: news of a failed write from an earlier one is old.
-    std::uint64_t m_run = 0;
-    std::jthread m_feedThread;
+    std::atomic<std::uint64_t> m_run{0};
 
     QTimer m_timer;
     std::mutex m_recentMutex;

@@ -153,8 +153,10 @@ PulseConnection::~PulseConnection() {
         pa_threaded_mainloop_free(m_loop);
 }
 
-void PulseConnection::onContextState(pa_context*, void* self) {
-    static_cast<PulseConnection*>(self)->signal();
+void PulseConnection::onContextState(pa_context* context, void* self) {
+    auto* connection = static_cast<PulseConnection*>(self);
+    connection->m_ready.store(pa_context_get_state(context) == PA_CONTEXT_READY);
+    connection->signal();
 }
 
 void PulseConnection::onServerEvent(pa_context*, pa_subscription_event_type_t type, std::uint32_t,
@@ -181,11 +183,6 @@ bool PulseConnection::watchDevices(std::function<void()> changed) {
     const auto mask = static_cast<pa_subscription_mask_t>(
         PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER);
     return finish(pa_context_subscribe(m_context, mask, onSuccess, &request)) && request.ok;
-}
-
-bool PulseConnection::alive() {
-    Lock lock(*this);
-    return !m_timedOut && pa_context_get_state(m_context) == PA_CONTEXT_READY;
 }
 
 bool PulseConnection::finish(pa_operation* operation) {

@@ -4,6 +4,7 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -57,11 +58,12 @@ public:
         std::unique_ptr<Deadline> m_deadline; // only the outermost chain has one
     };
 
-    // Ready, and never yet left without an answer.
-    bool alive();
+    // Ready, and never yet left without an answer. Takes no lock: the window's thread asks
+    // while the loop's thread may be busy writing a recording.
+    bool alive() const { return !m_timedOut.load() && m_ready.load(); }
     // A wait for the server ran out of time: this connection is given up, every later wait
     // on it fails at once.
-    bool timedOut() const { return m_timedOut; }
+    bool timedOut() const { return m_timedOut.load(); }
     pa_usec_t answerTimeout() const { return m_answerTimeout; }
     pa_context* context() { return m_context; }
     pa_threaded_mainloop* loop() { return m_loop; }
@@ -103,7 +105,8 @@ private:
     pa_usec_t m_answerTimeout = kAnswerTimeout;
     Deadline* m_chainDeadline = nullptr;
     std::function<void()> m_devicesChanged; // called on the loop's thread
-    bool m_timedOut = false;
+    std::atomic<bool> m_timedOut{false};
+    std::atomic<bool> m_ready{false}; // the context's state, as the loop last saw it
 };
 
 // Keeps an object's connection to the server. Once the server has left a wait unanswered,

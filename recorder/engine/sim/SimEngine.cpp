@@ -116,6 +116,7 @@ void SimAudioRecord::Start() {
         return;
     m_running = true;
     m_currentSamples = 0;
+    m_msSinceTimer = 0;
     m_framesCaptured = 0;
     m_captureRemainder = 0;
     m_gate.prepare(m_format.rate, m_format.channels, capture::CaptureGate::kPrerollMs);
@@ -172,8 +173,13 @@ void SimAudioRecord::tick() {
     // As the real card's feed thread tells it: after the writing, not from inside it.
     if (written == capture::FileFeed::Result::kRefused)
         emit WriteFailed();
-    if (m_running && m_startCount == startCount)
-        emit Timer(m_currentSamples, m_gate.takeLevel(0), m_gate.takeLevel(1));
+    if (!m_running || m_startCount != startCount)
+        return;
+    m_msSinceTimer += timerPeriodMs;
+    if (m_msSinceTimer < m_requestedTimerMs)
+        return;
+    m_msSinceTimer = 0;
+    emit Timer(m_currentSamples, m_gate.takeLevel(0), m_gate.takeLevel(1));
 }
 
 std::size_t SimAudioRecord::takeCaptured(std::int16_t* into, std::size_t room) {

@@ -87,6 +87,9 @@ public:
     EngineError LastError() const override { return m_lastError; }
     qint64 CurrentSamples() override { return m_currentSamples; }
     DisplayData GetDisplayArray(int points) override;
+    // Timer comes once every so many periods of the clock; the feed writes every period.
+    void SetTimerPeriod(int ms) override { m_requestedTimerMs = ms; }
+    int timerPeriodAsked() const { return m_requestedTimerMs; }
     EngineError CutTo(AudioFile* file) override;
     EngineError CutAndHold() override;
     void RestartCount() override;
@@ -117,6 +120,8 @@ private:
     capture::CaptureGate m_gate;
     SampleBlock m_chunk;
     int m_clockRemainderMs = 0;
+    int m_requestedTimerMs = capture::kTimerPeriodMs;
+    int m_msSinceTimer = 0;
     int m_captureRemainder = 0; // thousandths of a frame not yet captured
     SampleBlock m_captured;     // past the gate, not yet cut into blocks
     SampleBlock m_newest;       // the latest stretch cut from it, for the display
