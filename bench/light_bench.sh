@@ -65,9 +65,12 @@ mkdir -p "$work/pulse"
 export PULSE_SERVER="unix:$work/pulse/pulse/native"
 server=$(cat "$work/pulse/pulse/pid")
 
-ticks=$(getconf CLK_TCK)
 # CPU seconds (user + system, all threads) of a process so far.
-cpu() { awk -v t="$ticks" '{ print ($14 + $15) / t }' "/proc/$1/stat"; }
+# CPU seconds of a process's threads so far, to the nanosecond (/proc/PID/stat counts in
+# ticks of 10 ms, which at a few tenths of a percent over half a minute is a tenth of the
+# figure). Threads live through a measured stretch: the recorder's, the server's and the
+# pipe's are made at their start.
+cpu() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { printf "%.6f\n", n / 1e9 }'; }
 switches() {
   cat /proc/"$1"/task/*/status 2>/dev/null |
     awk '/ctxt_switches/ { n += $2 } END { print n + 0 }'
@@ -154,8 +157,9 @@ measure() { # pid...
     "$(calc "$sw / $span" 0) $low $high"
 }
 
-# The recorder started afresh, recording from "What you hear" (its Record button).
-record_with_sonvale() {
+# The recorder started afresh, recording from "What you hear" (its Record button); with
+# "hidden", its minimise button then puts it in the tray (a tint2 panel, started for that).
+record_with_sonvale() { # [hidden]
   local recorder window
   HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" "$sonvale" >/dev/null 2>&1 &
   recorder=$!
@@ -172,6 +176,19 @@ record_with_sonvale() {
   if [ "$(ls "$work/home/My Recordings/" 2>/dev/null | wc -l)" -le "$files_before" ]; then
     echo "the recorder did not start recording" >&2
     exit 1
+  fi
+  if [ "${1:-}" = hidden ]; then
+    xdotool mousemove --window "$window" 222 11 click 1
+    for ((i = 0; i < 50; i++)); do
+      xdotool search --all --onlyvisible --pid "$recorder" --name '^FREE Tirel Recorder$' >/dev/null || break
+      sleep 0.1
+    done
+    # (--all: the tray icon's window is the recorder's too)
+    if xdotool search --all --onlyvisible --pid "$recorder" --name '^FREE Tirel Recorder$' >/dev/null; then
+      echo "the recorder's window did not go to the tray" >&2
+      exit 1
+    fi
+    sleep 1
   fi
   measure "$recorder"
   kill -TERM "$recorder"
@@ -235,6 +252,31 @@ for ((round = 1; round <= rounds; round++)); do
   record_with_sonvale >>"$work/sonvale-idle.cpu"
   record_with_pipe "$fragment_ms" >>"$work/paced-idle.cpu"
 done
+
+# The same two with the window in the tray, where nothing is drawn. A panel needs a window
+# manager's desktops; there is none to say there is one.
+echo "== The window in the tray: a tone, then an idle output, $rounds rounds each"
+xprop -root -f _NET_NUMBER_OF_DESKTOPS 32c -set _NET_NUMBER_OF_DESKTOPS 1
+xprop -root -f _NET_CURRENT_DESKTOP 32c -set _NET_CURRENT_DESKTOP 0
+printf 'panel_items = S\npanel_size = 100%% 30\npanel_position = bottom center horizontal\nsystray_icon_size = 24\n' >"$work/tint2rc"
+tint2 -c "$work/tint2rc" >/dev/null 2>&1 &
+pids+=($!)
+until xdotool search --name '^tint2$' >/dev/null 2>&1; do sleep 0.2; done
+settings="$work/home/.config/sonvale/sonvale.ini"
+sed -i '/^MinToSysTray=/d; s/^\[Settings\]$/[Settings]\nMinToSysTray=True/' "$settings"
+paplay ${PLAYER_LATENCY_MS:+--latency-msec=$PLAYER_LATENCY_MS} --device=speakers "$work/tone.wav" &
+player=$!
+pids+=($player)
+sleep 1
+for ((round = 1; round <= rounds; round++)); do
+  record_with_sonvale hidden >>"$work/sonvale-hidden.cpu"
+done
+kill "$player" 2>/dev/null || true
+wait "$player" 2>/dev/null || true
+sleep 1
+for ((round = 1; round <= rounds; round++)); do
+  record_with_sonvale hidden >>"$work/sonvale-hidden-idle.cpu"
+done
 summary() { # label file
   local client server sw
   client=$(awk '{ print $1 }' "$2" | median)
@@ -252,6 +294,9 @@ summary "parec | lame, usual latency:  " "$work/pipe.cpu"
 echo "== An idle output"
 summary "sonvale:                      " "$work/sonvale-idle.cpu"
 summary "parec ${fragment_ms} ms | lame:         " "$work/paced-idle.cpu"
+echo "== The window in the tray"
+summary "sonvale, a tone:              " "$work/sonvale-hidden.cpu"
+summary "sonvale, an idle output:      " "$work/sonvale-hidden-idle.cpu"
 echo "sonvale idle RSS $(median <"$work/idle.rss") MB"
 
 echo "== kill -9 during an MP3 recording"
@@ -268,6 +313,9 @@ echo "== Ratios"
 echo "recorder+server against parec ${fragment_ms} ms|lame+server, a tone:   $(calc "$(together "$work/sonvale.cpu") / $(together "$work/paced.cpu")" 2)x (target <= 1.2)"
 echo "  the same, an idle output:                          $(calc "$(together "$work/sonvale-idle.cpu") / $(together "$work/paced-idle.cpu")" 2)x (target <= 1.2)"
 echo "  a tone, against the pipe at the usual latency:     $(calc "$(together "$work/sonvale.cpu") / $(together "$work/pipe.cpu")" 2)x"
+echo "  in the tray, a tone:                               $(calc "$(together "$work/sonvale-hidden.cpu") / $(together "$work/paced.cpu")" 2)x"
+echo "  in the tray, an idle output:                       $(calc "$(together "$work/sonvale-hidden-idle.cpu") / $(together "$work/paced-idle.cpu")" 2)x"
+echo "context switches per second in the tray, a tone:     $(awk '{ print $3 }' "$work/sonvale-hidden.cpu" | median) (the recorder's fragments: $((1000 / fragment_ms)) a second)"
 echo "start-up against a bare Qt window:                   $(calc "$sonvale_start / $bare_start" 2)x (target <= 1.3)"
 echo "  against the bare window with a line of text:       $(calc "$sonvale_start / $text_start" 2)x"
 if [ -n "$killed" ]; then
