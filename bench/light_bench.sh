@@ -21,6 +21,7 @@
 #
 #   bench/light_bench.sh [build-dir]               (default: build-test, as ./build.sh test makes it)
 #   DURATION=600 ROUNDS=1 bench/light_bench.sh     a ten-minute recording
+#   ONLY=startup RUNS=15 bench/light_bench.sh       the start-up alone
 #
 # Needs Xvfb, xev, xdotool, pulseaudio, parec, lame and sox. Prints the figures and the ratios.
 # The figures in the README come from this script.
@@ -130,6 +131,7 @@ echo "  with a line   ${text_start} s"
 echo "sonvale         ${sonvale_start} s"
 echo "ratio           $(calc "$sonvale_start / $bare_start" 2)x (target <= 1.3)," \
   "$(calc "$sonvale_start / $text_start" 2)x against the window with a line of text"
+[ "${ONLY:-}" = startup ] && exit 0
 
 # One measured stretch of record_seconds: CPU of the given processes and of the server, their
 # context switches, and the first process's resident memory (least and most of samples taken

@@ -42,14 +42,6 @@ SystemTrayIcon::SystemTrayIcon() {
                     mnuExit_Click();
             }));
 
-    m_icon.setIcon(svgart::programIcon());
-    m_icon.setContextMenu(&m_menu);
-    connect(&m_icon, &QSystemTrayIcon::activated, this,
-            guarded("TrayIcon MouseMove", [this](QSystemTrayIcon::ActivationReason reason) {
-                if (mouse)
-                    mouse(decoded(reason));
-            }));
-
     m_hostCheck.setInterval(kHostCheckMs);
     connect(&m_hostCheck, &QTimer::timeout, this, guarded("Tray host check", [this] {
         if (hostAvailable())
@@ -62,7 +54,22 @@ SystemTrayIcon::SystemTrayIcon() {
 
 SystemTrayIcon::~SystemTrayIcon() {
     m_hostCheck.stop();
-    m_icon.hide();
+    if (m_icon)
+        m_icon->hide();
+}
+
+QSystemTrayIcon& SystemTrayIcon::icon() {
+    if (m_icon)
+        return *m_icon;
+    m_icon = std::make_unique<QSystemTrayIcon>();
+    m_icon->setIcon(svgart::programIcon());
+    m_icon->setContextMenu(&m_menu);
+    connect(m_icon.get(), &QSystemTrayIcon::activated, this,
+            guarded("TrayIcon MouseMove", [this](QSystemTrayIcon::ActivationReason reason) {
+                if (mouse)
+                    mouse(decoded(reason));
+            }));
+    return *m_icon;
 }
 
 bool SystemTrayIcon::hostAvailable() const {
@@ -70,14 +77,15 @@ bool SystemTrayIcon::hostAvailable() const {
 }
 
 void SystemTrayIcon::add(const QString& tip) {
-    m_icon.setToolTip(tip);
-    m_icon.show();
+    icon().setToolTip(tip);
+    icon().show();
     m_hostCheck.start();
 }
 
 void SystemTrayIcon::remove() {
     m_hostCheck.stop();
-    m_icon.hide();
+    if (m_icon)
+        m_icon->hide();
 }
 
 void SystemTrayIcon::setControlCaption(const QString& caption) {

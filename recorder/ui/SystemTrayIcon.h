@@ -7,6 +7,8 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <memory>
+
 class QAction;
 class QWidget;
 
@@ -27,13 +29,15 @@ public:
     void remove() override;
     void setControlCaption(const QString& caption) override;
 
-    QSystemTrayIcon& icon() { return m_icon; }
+    // Made on first use: making it asks the session bus for a StatusNotifier host and draws
+    // the icon, which a start-up that never goes to the tray need not wait for.
+    QSystemTrayIcon& icon();
     QMenu& menu() { return m_menu; }
 
 private:
     QMenu m_menu;
     QAction* m_control = nullptr;
-    QSystemTrayIcon m_icon;
+    std::unique_ptr<QSystemTrayIcon> m_icon;
     QTimer m_hostCheck;
 };
 

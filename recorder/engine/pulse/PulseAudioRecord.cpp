@@ -27,13 +27,33 @@ PulseAudioRecord::~PulseAudioRecord() {
     closeStream();
 }
 
-bool PulseAudioRecord::ensureConnection() {
-    if (m_connection && m_connection->alive())
+bool PulseAudioRecord::ensureControl() {
+    if (m_control && m_control->alive())
         return true;
-    closeStream();
-    if (!m_keeper.ensure(m_connection))
+    if (!noteFrozenServer() || !m_keeper.ensure(m_control))
         return false;
     watchDevices();
+    return true;
+}
+
+bool PulseAudioRecord::ensureCapture() {
+    if (m_capture && m_capture->alive())
+        return true;
+    return noteFrozenServer() && m_keeper.ensure(m_capture);
+}
+
+bool PulseAudioRecord::noteFrozenServer() {
+    // A server that left either connection without an answer gets its quiet spell before
+    // either asks again: one deadline for a frozen server, not one per connection.
+    if (m_capture && m_capture->timedOut()) {
+        closeStream(); // the stream lives on that connection
+        (void)m_keeper.ensure(m_capture);
+        return false;
+    }
+    if (m_control && m_control->timedOut()) {
+        (void)m_keeper.ensure(m_control);
+        return false;
+    }
     return true;
 }
 
@@ -41,7 +61,7 @@ void PulseAudioRecord::watchDevices() {
     // The server's thread only queues the news; the connection (and with it that thread) ends
     // before this object does, and a queued call to an object gone is dropped by Qt.
     auto pending = m_devicesNewsPending;
-    m_connection->watchDevices([this, pending] {
+    m_control->watchDevices([this, pending] {
         if (pending->exchange(true))
             return;
         QMetaObject::invokeMethod(
@@ -57,8 +77,8 @@ void PulseAudioRecord::watchDevices() {
 int PulseAudioRecord::DeviceCount() {
     // Every listing asks the server afresh, so devices plugged in since show up.
     m_devices.clear();
-    if (ensureConnection()) {
-        if (const auto snapshot = m_connection->snapshot())
+    if (ensureControl()) {
+        if (const auto snapshot = m_control->snapshot())
             m_devices = buildDeviceMap(*snapshot);
     }
     return m_choice.count();
@@ -96,15 +116,15 @@ void PulseAudioRecord::SetSourceSelected(bool selected) {
     if (!selected || !input)
         return;
     m_recorded = *input;
-    if (input->kind == InputEntry::Kind::Port && m_connection)
-        m_connection->setSourcePort(input->source, input->port);
+    if (input->kind == InputEntry::Kind::Port && m_control)
+        m_control->setSourcePort(input->source, input->port);
 }
 
 int PulseAudioRecord::SourceVolume() {
     const InputEntry* input = m_choice.input();
-    if (!input || !m_connection)
+    if (!input || !m_control)
         return 0;
-    const auto volume = m_connection->sourceVolume(input->source);
+    const auto volume = m_control->sourceVolume(input->source);
     if (!volume)
         return 0;
     const double scaled = static_cast<double>(*volume) * 65535.0 / PA_VOLUME_NORM;
@@ -113,22 +133,22 @@ int PulseAudioRecord::SourceVolume() {
 
 void PulseAudioRecord::SetSourceVolume(int volume) {
     const InputEntry* input = m_choice.input();
-    if (!input || !m_connection)
+    if (!input || !m_control)
         return;
     // Reading and setting share one deadline. Our scale is coarser than the server's: a
     // volume that already reads as this value is left exactly as it is.
-    const PulseConnection::Chain chain(*m_connection);
+    const PulseConnection::Chain chain(*m_control);
     if (SourceVolume() == std::clamp(volume, 0, 65535))
         return;
     const double scaled =
         std::clamp(volume, 0, 65535) * static_cast<double>(PA_VOLUME_NORM) / 65535.0;
-    m_connection->setSourceVolume(input->source, static_cast<pa_volume_t>(std::lround(scaled)));
+    m_control->setSourceVolume(input->source, static_cast<pa_volume_t>(std::lround(scaled)));
 }
 
 void PulseAudioRecord::Start() {
     closeStream();
     m_lastError = EngineError::kNone;
-    if (!ensureConnection()) {
+    if (!ensureCapture()) {
         m_lastError = EngineError::kNoDevice;
         return;
     }
@@ -155,8 +175,8 @@ void PulseAudioRecord::Start() {
     pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(m_format.rate),
                                 static_cast<std::uint8_t>(m_format.channels)};
     const std::string device = m_recorded ? m_recorded->source : std::string();
-    PulseConnection::Lock lock(*m_connection);
-    if (!m_stream.create(*m_connection, "Recording", sampleFormat)) {
+    PulseConnection::Lock lock(*m_capture);
+    if (!m_stream.create(*m_capture, "Recording", sampleFormat)) {
         m_lastError = EngineError::kDeviceFailed;
         return;
     }
@@ -172,7 +192,7 @@ void PulseAudioRecord::Start() {
         static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
     if (pa_stream_connect_record(m_stream.get(), device.empty() ? nullptr : device.c_str(),
                                  &attributes, flags) < 0 ||
-        !m_connection->waitUntilReady(m_stream.get())) {
+        !m_capture->waitUntilReady(m_stream.get())) {
         // Nothing of a failed start stays behind: no stream, no callback into this object.
         m_stream.reset();
         m_lastError = EngineError::kDeviceFailed;
@@ -236,11 +256,11 @@ EngineError PulseAudioRecord::CutAndHold() {
 
 void PulseAudioRecord::waitForServerBuffer() {
     constexpr pa_usec_t kLongestWait = 500 * PA_USEC_PER_MSEC;
-    PulseConnection::Lock lock(*m_connection);
-    if (!m_connection->finish(pa_stream_update_timing_info(
+    PulseConnection::Lock lock(*m_capture);
+    if (!m_capture->finish(pa_stream_update_timing_info(
             m_stream.get(),
             [](pa_stream*, int, void* self) { static_cast<PulseConnection*>(self)->signal(); },
-            m_connection.get())))
+            m_capture.get())))
         return;
     pa_usec_t latency = 0;
     int negative = 0;
@@ -251,8 +271,8 @@ void PulseAudioRecord::waitForServerBuffer() {
                                                   PA_USEC_PER_SEC);
     const std::int64_t target = m_received.load() + frames;
     m_drainTarget.store(target);
-    m_connection->waitUntil([&] { return m_received.load() >= target || m_streamFailed.load(); },
-                            latency + 100 * PA_USEC_PER_MSEC);
+    m_capture->waitUntil([&] { return m_received.load() >= target || m_streamFailed.load(); },
+                         latency + 100 * PA_USEC_PER_MSEC);
     m_drainTarget.store(-1);
 }
 
@@ -288,7 +308,7 @@ void PulseAudioRecord::onRead(pa_stream* stream, std::size_t, void* self) {
     record->pumpFeed();
     const std::int64_t target = record->m_drainTarget.load(std::memory_order_relaxed);
     if (target >= 0 && record->m_received.load(std::memory_order_relaxed) >= target)
-        record->m_connection->signal();
+        record->m_capture->signal();
 }
 
 void PulseAudioRecord::onState(pa_stream* stream, void* self) {
@@ -296,7 +316,7 @@ void PulseAudioRecord::onState(pa_stream* stream, void* self) {
     const pa_stream_state_t state = pa_stream_get_state(stream);
     if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)
         record->m_streamFailed.store(true);
-    record->m_connection->signal();
+    record->m_capture->signal();
 }
 
 void PulseAudioRecord::fail(EngineError error) {
@@ -346,7 +366,7 @@ bool PulseAudioRecord::serverAnswers() {
     }
     m_receivedAtCheck = received;
     m_msSinceCheck = 0;
-    return m_connection->alive();
+    return m_capture->alive();
 }
 
 void PulseAudioRecord::SetTimerPeriod(int ms) {

@@ -77,7 +77,10 @@ private:
     static void onRead(pa_stream* stream, std::size_t bytes, void* self);
     static void onState(pa_stream* stream, void* self);
 
-    bool ensureConnection();
+    bool ensureControl();
+    bool ensureCapture();
+    // False when a connection was left unanswered: that one is given up.
+    bool noteFrozenServer();
     // Has the server report sources and outputs coming and going, as DevicesChanged.
     void watchDevices();
     void deliver(const std::int16_t* samples, std::size_t count);
@@ -95,7 +98,11 @@ private:
     void fail(EngineError error);
 
     ConnectionKeeper m_keeper;
-    std::unique_ptr<PulseConnection> m_connection;
+    // Two connections: lists, volumes and device news on one, the recording's stream on the
+    // other, whose thread also encodes and writes. The window's thread then never waits on a
+    // thread that is writing to the disk, but at the cuts, which wait for the file anyway.
+    std::unique_ptr<PulseConnection> m_control;
+    std::unique_ptr<PulseConnection> m_capture;
     std::vector<DeviceEntry> m_devices;
     capture::DeviceChoice<DeviceEntry, &DeviceEntry::inputs> m_choice{m_devices};
     std::optional<InputEntry> m_recorded;
