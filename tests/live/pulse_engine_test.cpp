@@ -16,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 
 using namespace sonvale;
 using test::decodeAll;
@@ -57,6 +60,54 @@ Recording recordBlocks(PulseAudioRecord& record, CodecAudioFile& file, const QSt
     return result;
 }
 
+// A file on a disk that stops taking writes (a stalled network share, a dying USB stick):
+// the first write hangs until the test lets it go (or, should the test never get there, a
+// while later, so a failing run ends).
+class HangingDiskFile final : public AudioFile {
+public:
+    bool waitUntilHanging() {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_hanging; });
+    }
+    bool hanging() {
+        const std::lock_guard lock(m_mutex);
+        return m_hanging;
+    }
+    void letGo() {
+        const std::lock_guard lock(m_mutex);
+        m_letGo = true;
+        m_changed.notify_all();
+    }
+
+    void WriteArray(const SampleBlock&) override {
+        std::unique_lock lock(m_mutex);
+        if (m_letGo)
+            return;
+        m_hanging = true;
+        m_changed.notify_all();
+        m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_letGo; });
+        m_letGo = true; // for good: a failing run must not hang at every block
+        m_hanging = false;
+    }
+    void SetEncoder(Mp3LameEncoder*) override {}
+    void Create(const QString&, FileKind) override {}
+    qint64 Duration() override { return 0; }
+    void Open(const QString&, int, int) override {}
+    int SampleCount() override { return 0; }
+    SampleBlock ReadArray(int) override { return {}; }
+    int Seek(int, int) override { return 0; }
+    int Format() override { return 32000; }
+    int SubFormat() override { return 2; }
+    EngineError LastError() const override { return EngineError::kNone; }
+    void Close() override {}
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_hanging = false;
+    bool m_letGo = false;
+};
+
 } // namespace
 
 TEST(PulseEngine, ListsTheServersDevicesAndInputs) {
@@ -82,6 +133,30 @@ TEST(PulseEngine, RecordVolumeRoundTripsOnTheServer) {
         record.SetSourceVolume(volume);
         EXPECT_NEAR(record.SourceVolume(), volume, 1);
     }
+}
+
+// The thread that writes the recording is the one that takes it from the server; the
+// device lists and the volume the window asks for go another way and are answered while that
+// thread hangs on the disk.
+TEST(PulseEngine, ADiskThatHangsHoldsUpNoListingOrVolumeOfTheWindow) {
+    PulseAudioRecord record;
+    selectInput(record, QStringLiteral("Sine source at 440 Hz"));
+    HangingDiskFile file;
+    record.SetFormat(file.Format(), file.SubFormat());
+    record.SetBlockSize(record.TimeToSamples(10));
+    ASSERT_EQ(record.CutTo(&file), EngineError::kNone);
+    record.Start();
+    ASSERT_FALSE(failed(record.LastError()));
+    ASSERT_TRUE(file.waitUntilHanging());
+    EXPECT_EQ(record.DeviceCount(), 1);
+    record.SelectDevice(1);
+    record.SelectSource(indexOfInput(record, QStringLiteral("Sine source at 440 Hz")));
+    record.SetSourceSelected(true);
+    record.SetSourceVolume(40000);
+    EXPECT_NEAR(record.SourceVolume(), 40000, 1);
+    EXPECT_TRUE(file.hanging()); // all of it answered while the write still hung
+    file.letGo();
+    record.Stop();
 }
 
 TEST(PulseEngine, RecordsTheSineSourceToAnMp3) {
