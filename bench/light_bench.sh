@@ -15,6 +15,9 @@
 #      the three, medians compared. Also the recorder's resident memory idle and while
 #      recording (least and most of samples taken every 5 s).
 #   3. The same while the output is idle (nothing plays): the recorder against the pipe.
+#      Then both again with the recorder's window in the tray (a tint2 panel as the
+#      notification area), where nothing is drawn and the window's thread rests.
+#      CPU is read from each thread's schedstat, to the nanosecond.
 #   4. What `kill -9` during an MP3 recording loses, measured against a second capture of
 #      the same output, from the system test that does it three times (when the build
 #      directory holds the tests).
@@ -23,7 +26,7 @@
 #   DURATION=600 ROUNDS=1 bench/light_bench.sh     a ten-minute recording
 #   ONLY=startup RUNS=15 bench/light_bench.sh       the start-up alone
 #
-# Needs Xvfb, xev, xdotool, pulseaudio, parec, lame and sox. Prints the figures and the ratios.
+# Needs Xvfb, xev, xdotool, xprop, tint2, pulseaudio, parec, lame and sox. Prints the figures and the ratios.
 # The figures in the README come from this script.
 set -eu
 
