@@ -89,7 +89,6 @@ public:
     DisplayData GetDisplayArray(int points) override;
     // Timer comes once every so many periods of the clock; the feed writes every period.
     void SetTimerPeriod(int ms) override { m_requestedTimerMs = ms; }
-    int timerPeriodAsked() const { return m_requestedTimerMs; }
     EngineError CutTo(AudioFile* file) override;
     EngineError CutAndHold() override;
     void RestartCount() override;
