@@ -61,10 +61,15 @@ Recording recordBlocks(PulseAudioRecord& record, CodecAudioFile& file, const QSt
 }
 
 // A file on a disk that stops taking writes (a stalled network share, a dying USB stick):
-// the first write hangs until the test lets it go (or, should the test never get there, a
-// while later, so a failing run ends).
+// once armed, the next write hangs until the test lets it go (or, should the test never get
+// there, a while later, so a failing run ends). Armed only after Start: the first fragment
+// may arrive, and be written, while Start still waits for the stream.
 class HangingDiskFile final : public AudioFile {
 public:
+    void arm() {
+        const std::lock_guard lock(m_mutex);
+        m_armed = true;
+    }
     bool waitUntilHanging() {
         std::unique_lock lock(m_mutex);
         return m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_hanging; });
@@ -81,7 +86,7 @@ public:
 
     void WriteArray(const SampleBlock&) override {
         std::unique_lock lock(m_mutex);
-        if (m_letGo)
+        if (!m_armed || m_letGo)
             return;
         m_hanging = true;
         m_changed.notify_all();
@@ -104,6 +109,7 @@ public:
 private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
+    bool m_armed = false;
     bool m_hanging = false;
     bool m_letGo = false;
 };
@@ -139,14 +145,15 @@ TEST(PulseEngine, RecordVolumeRoundTripsOnTheServer) {
 // device lists and the volume the window asks for go another way and are answered while that
 // thread hangs on the disk.
 TEST(PulseEngine, ADiskThatHangsHoldsUpNoListingOrVolumeOfTheWindow) {
+    HangingDiskFile file; // outlives the engine that writes into it
     PulseAudioRecord record;
     selectInput(record, QStringLiteral("Sine source at 440 Hz"));
-    HangingDiskFile file;
     record.SetFormat(file.Format(), file.SubFormat());
     record.SetBlockSize(record.TimeToSamples(10));
     ASSERT_EQ(record.CutTo(&file), EngineError::kNone);
     record.Start();
     ASSERT_FALSE(failed(record.LastError()));
+    file.arm();
     ASSERT_TRUE(file.waitUntilHanging());
     EXPECT_EQ(record.DeviceCount(), 1);
     record.SelectDevice(1);
