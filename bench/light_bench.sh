@@ -183,13 +183,14 @@ record_with_sonvale() { # [hidden]
     exit 1
   fi
   if [ "${1:-}" = hidden ]; then
+    # (--all: the tray icon's window is the recorder's too)
+    shown() { xdotool search --all --onlyvisible --pid "$recorder" --name '^FREE Tirel Recorder$'; }
     xdotool mousemove --window "$window" 222 11 click 1
     for ((i = 0; i < 50; i++)); do
-      xdotool search --all --onlyvisible --pid "$recorder" --name '^FREE Tirel Recorder$' >/dev/null || break
+      shown >/dev/null || break
       sleep 0.1
     done
-    # (--all: the tray icon's window is the recorder's too)
-    if xdotool search --all --onlyvisible --pid "$recorder" --name '^FREE Tirel Recorder$' >/dev/null; then
+    if shown >/dev/null; then
       echo "the recorder's window did not go to the tray" >&2
       exit 1
     fi

@@ -82,7 +82,6 @@ qint64 LengthCheck::msUntilNextLimit() const {
     const qint64 fileMs = m_ctx.engine.file->Duration();
     qint64 due =
         static_cast<qint64>(s.LengthLimitSec) * 1000 - m_recorder.earlierFilesMs() - fileMs;
-    const auto untilFileMs = [&](qint64 seconds) { due = std::min(due, seconds * 1000 - fileMs); };
     // Sizes are reached at the pace the file has grown so far.
     const auto bytes = m_recorder.fileBytes();
     const auto untilBytes = [&](qint64 limit) {
@@ -92,57 +91,43 @@ qint64 LengthCheck::msUntilNextLimit() const {
         }
         due = std::min(due, (limit - *bytes) * fileMs / *bytes);
     };
-    constexpr qint64 kMB = 1024 * 1024;
     if (s.LimitLenSize == 1) {
-        switch (s.OptLimitIndex) {
-        case 0:
-            untilFileMs(4440);
-            break;
-        case 1:
-            untilFileMs(4800);
-            break;
-        case 2:
-            untilBytes(650 * kMB);
-            break;
-        case 3:
-            untilBytes(700 * kMB);
-            break;
-        case 4:
-            if (s.CustMin >= 1)
-                untilFileMs(static_cast<qint64>(s.CustMin) * 60);
-            break;
-        case 5:
-            if (s.CustMB >= 1)
-                untilBytes(static_cast<qint64>(s.CustMB) * kMB);
-            break;
-        default:
-            break;
-        }
+        const SplitLimit limit = splitLimit();
+        if (limit.seconds > 0)
+            due = std::min(due, limit.seconds * 1000 - fileMs);
+        if (limit.megabytes > 0)
+            untilBytes(limit.megabytes * 1024 * 1024);
     }
     if (fileKindFor(s.RecMode) == FileKind::kWav)
         untilBytes(m_ctx.wavSplitBytes);
     return due;
 }
 
-bool LengthCheck::splitLimitReached() const {
+LengthCheck::SplitLimit LengthCheck::splitLimit() const {
     const RecorderState& s = m_ctx.state;
-    const auto wholeMB = static_cast<qint64>(s.RecordedMB);
     switch (s.OptLimitIndex) {
     case 0:
-        return s.WrittenSeconds >= 4440;
+        return {4440, 0};
     case 1:
-        return s.WrittenSeconds >= 4800;
+        return {4800, 0};
     case 2:
-        return wholeMB >= 650;
+        return {0, 650};
     case 3:
-        return wholeMB >= 700;
+        return {0, 700};
     case 4: // a stored limit below 1 would split every new file at once: it means "no split"
-        return s.CustMin >= 1 && s.WrittenSeconds >= static_cast<qint64>(s.CustMin) * 60;
+        return {s.CustMin >= 1 ? static_cast<qint64>(s.CustMin) * 60 : 0, 0};
     case 5:
-        return s.CustMB >= 1 && wholeMB >= s.CustMB;
+        return {0, s.CustMB >= 1 ? static_cast<qint64>(s.CustMB) : 0};
     default:
-        return false;
+        return {};
     }
+}
+
+bool LengthCheck::splitLimitReached() const {
+    const RecorderState& s = m_ctx.state;
+    const SplitLimit limit = splitLimit();
+    return (limit.seconds > 0 && s.WrittenSeconds >= limit.seconds) ||
+           (limit.megabytes > 0 && static_cast<qint64>(s.RecordedMB) >= limit.megabytes);
 }
 
 bool LengthCheck::wavNearSizeLimit() const {

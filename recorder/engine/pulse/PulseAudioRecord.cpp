@@ -8,7 +8,7 @@ namespace {
 
 // Room for the feed (and a split's files) to fall this far behind before sound is dropped.
 constexpr int kRingSeconds = 10;
-// The feed takes the ring in bites of two fragments; a late wake-up loops for the rest.
+// The feed takes the ring in bites of two fragments; more (what a split held) takes several.
 constexpr int kBiteFragments = 2;
 constexpr std::size_t kRecentFrames = 4096;
 // While sound flows the server is plainly there; its connection is asked at least this
@@ -30,30 +30,9 @@ PulseAudioRecord::~PulseAudioRecord() {
 bool PulseAudioRecord::ensureControl() {
     if (m_control && m_control->alive())
         return true;
-    if (!noteFrozenServer() || !m_keeper.ensure(m_control))
+    if (!m_keeper.ensure(m_control))
         return false;
     watchDevices();
-    return true;
-}
-
-bool PulseAudioRecord::ensureCapture() {
-    if (m_capture && m_capture->alive())
-        return true;
-    return noteFrozenServer() && m_keeper.ensure(m_capture);
-}
-
-bool PulseAudioRecord::noteFrozenServer() {
-    // A server that left either connection without an answer gets its quiet spell before
-    // either asks again: one deadline for a frozen server, not one per connection.
-    if (m_capture && m_capture->timedOut()) {
-        closeStream(); // the stream lives on that connection
-        (void)m_keeper.ensure(m_capture);
-        return false;
-    }
-    if (m_control && m_control->timedOut()) {
-        (void)m_keeper.ensure(m_control);
-        return false;
-    }
     return true;
 }
 
@@ -148,7 +127,7 @@ void PulseAudioRecord::SetSourceVolume(int volume) {
 void PulseAudioRecord::Start() {
     closeStream();
     m_lastError = EngineError::kNone;
-    if (!ensureCapture()) {
+    if (!m_keeper.ensure(m_capture)) {
         m_lastError = EngineError::kNoDevice;
         return;
     }
@@ -303,8 +282,9 @@ void PulseAudioRecord::onRead(pa_stream* stream, std::size_t, void* self) {
         pa_stream_drop(stream);
     }
     // The encoder and the disk on this thread rather than one of their own: one wake-up a
-    // fragment instead of two. The window's thread never waits on this loop while sound flows
-    // (its liveness check reads a flag), so a slow disk holds up only the server's answers.
+    // fragment instead of two. The window's thread waits on this loop only at Start and the
+    // cuts (lists and volumes go through the other connection, the liveness check reads a
+    // flag), so a slow disk holds up nothing else of the window's.
     record->pumpFeed();
     const std::int64_t target = record->m_drainTarget.load(std::memory_order_relaxed);
     if (target >= 0 && record->m_received.load(std::memory_order_relaxed) >= target)

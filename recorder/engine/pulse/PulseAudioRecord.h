@@ -78,9 +78,6 @@ private:
     static void onState(pa_stream* stream, void* self);
 
     bool ensureControl();
-    bool ensureCapture();
-    // False when a connection was left unanswered: that one is given up.
-    bool noteFrozenServer();
     // Has the server report sources and outputs coming and going, as DevicesChanged.
     void watchDevices();
     void deliver(const std::int16_t* samples, std::size_t count);
@@ -100,7 +97,8 @@ private:
     ConnectionKeeper m_keeper;
     // Two connections: lists, volumes and device news on one, the recording's stream on the
     // other, whose thread also encodes and writes. The window's thread then never waits on a
-    // thread that is writing to the disk, but at the cuts, which wait for the file anyway.
+    // thread that is writing to the disk, but at Start and the cuts, which wait for the file
+    // anyway. One keeper for both: a server frozen on one is left alone on both.
     std::unique_ptr<PulseConnection> m_control;
     std::unique_ptr<PulseConnection> m_capture;
     std::vector<DeviceEntry> m_devices;

@@ -93,6 +93,8 @@ template <typename Done> bool PulseConnection::waitFor(Done done, pa_usec_t ownT
             return false;
         if (deadline.expired()) {
             m_timedOut = true;
+            if (onTimeout)
+                onTimeout();
             return false;
         }
         wait();
@@ -226,18 +228,16 @@ void ConnectionKeeper::noteTimeout() {
 }
 
 bool ConnectionKeeper::ensure(std::unique_ptr<PulseConnection>& connection) {
-    if (connection && connection->alive())
-        return true;
-    if (connection && connection->timedOut()) {
-        noteTimeout();
-        connection.reset();
-    }
     if (static_cast<std::int64_t>(pa_rtclock_now()) < m_quietUntil)
         return false;
+    if (connection && connection->alive())
+        return true;
     bool timedOut = false;
     connection = PulseConnection::connect(m_answerTimeout, &timedOut);
     if (timedOut)
         noteTimeout();
+    if (connection)
+        connection->onTimeout = [this] { noteTimeout(); };
     return connection != nullptr;
 }
 

@@ -64,6 +64,8 @@ public:
     // A wait for the server ran out of time: this connection is given up, every later wait
     // on it fails at once.
     bool timedOut() const { return m_timedOut.load(); }
+    // Called, on the waiting thread, the moment a wait runs out of time.
+    std::function<void()> onTimeout;
     pa_usec_t answerTimeout() const { return m_answerTimeout; }
     pa_context* context() { return m_context; }
     pa_threaded_mainloop* loop() { return m_loop; }
@@ -109,9 +111,10 @@ private:
     std::atomic<bool> m_ready{false}; // the context's state, as the loop last saw it
 };
 
-// Keeps an object's connection to the server. Once the server has left a wait unanswered,
-// no new connection is tried for a while (twice the answer time), so a frozen server costs
-// the program one deadline, not one for every call that follows.
+// Keeps an object's connections to the server. Once the server has left a wait on any of
+// them unanswered, none is used and no new one is tried for a while (twice the answer time),
+// so a frozen server costs the program one deadline, not one for every call that follows.
+// The keeper outlives the connections it makes.
 class ConnectionKeeper {
 public:
     // True when `connection` is usable, after making a new one if needed. The caller gives up
