@@ -10,6 +10,7 @@ cmake_minimum_required(VERSION 3.25)
 #   recording, playback, schedule
 #                      the behaviour, side by side: none includes another (QtCore only)
 #   options            the options dialog's behaviour, above recording
+#   remote             the recorder as other programs drive it, above the options
 #   ui                 every widget
 #   shell              start-up, shutdown and composition; nothing includes it
 #
@@ -30,7 +31,8 @@ set(rules
   "playback/|playback/,${below_logic}"
   "schedule/|schedule/,${below_logic}"
   "options/|options/,recording/,${below_logic}"
-  "ui/|ui/,ports/,state/,text/,options/,schedule/"
+  "remote/|remote/,options/,recording/,${below_logic}"
+  "ui/|ui/,ports/,state/,text/,options/,schedule/,remote/"
   "shell/|*"
 )
 # Widgets, pictures and the slider belong to the windows and the shell only.

@@ -163,6 +163,44 @@ void DeviceOptions::slRecVol_MouseUp() {
     SetRecVolPercentNcaption();
 }
 
+std::vector<DeviceOptions::OfferedInput> DeviceOptions::offeredInputs() {
+    return offeredInputs(*m_ctx.engine.record, m_ctx.state.RecDevIndex, m_ctx.state.RecSourceIndex);
+}
+
+std::vector<DeviceOptions::OfferedInput>
+DeviceOptions::offeredInputs(AudioRecord& record, int selectedDevice, int selectedInput) {
+    std::vector<OfferedInput> offered;
+    const int devices = record.DeviceCount();
+    int position = 0;
+    // As the lists are filled: the dialog's device list holds the usable devices only.
+    for (int device = 0; device <= devices; ++device) {
+        record.SelectDevice(device);
+        if (!record.DeviceUsable())
+            continue;
+        const QString deviceName = record.DeviceName();
+        const int inputs = record.SourceCount();
+        for (int input = 1; input <= inputs; ++input) {
+            record.SelectSource(input);
+            offered.push_back({position, input, deviceName, record.SourceName()});
+        }
+        ++position;
+    }
+    record.SelectDevice(selectedDevice);
+    record.SelectSource(selectedInput);
+    return offered;
+}
+
+bool DeviceOptions::choose(const OfferedInput& input) {
+    if (!m_controls.attached())
+        return false;
+    OptionsView& view = m_controls.view();
+    m_controls.select(kDevices, input.device);
+    if (view.listIndex(kDevices) != input.device || view.listText(kDevices) != input.deviceName)
+        return false;
+    m_controls.select(kSources, input.input - 1);
+    return view.listIndex(kSources) == input.input - 1 && view.listText(kSources) == input.name;
+}
+
 void DeviceOptions::cmdPlayVol_Click() {
     if (!m_ctx.platform.desktop.startFirstProgram(kVolumeControls))
         m_ctx.platform.messages.show(kSoundControlTitle, kSoundControlText, MessageIcon::None);

@@ -3,12 +3,23 @@
 #include "OptionsControls.h"
 #include "ports/RecorderContext.h"
 
+#include <vector>
+
 namespace sonvale {
 
 // The recording device, its input source and the record volume, with the level check's
 // Preview / Auto Set / Go and the desktop's volume control.
 class DeviceOptions {
 public:
+    // An input as the dialog offers it: its device's place in the device list and its own
+    // place in that device's input list.
+    struct OfferedInput {
+        int device = 0;
+        int input = 0;
+        QString deviceName;
+        QString name;
+    };
+
     DeviceOptions(RecorderContext& context, OptionsControls& controls);
 
     // The device list from the engine, then the remembered device chosen.
@@ -24,6 +35,15 @@ public:
     void slRecVol_MouseUp();
 
     static QString percentText(int sliderValue);
+
+    // Every input of every device the dialog lists, in the dialog's order; the engine's
+    // choice is left as it was.
+    std::vector<OfferedInput> offeredInputs();
+    // The same from an engine of its own, which ends on that device and input.
+    static std::vector<OfferedInput> offeredInputs(AudioRecord& record, int device, int input);
+    // Chooses that device and input in the dialog, as the user would; false when the dialog
+    // is not loaded or offers it no more.
+    bool choose(const OfferedInput& input);
 
     // True while the dialog loads: a device without inputs is not worth a message then.
     bool loading = false;

@@ -127,6 +127,7 @@ void Recorder::RecordNOW() {
     s.ShownMinutes = s.ShownHours = s.ShownSeconds = 0;
     s.TotalSeconds = 0;
     m_earlierFilesMs = 0;
+    m_recordingFiles.clear();
     // Held before capture starts, so no part of the recording runs unguarded; every way the
     // recording ends goes through stopRecording, which lets go.
     m_ctx.platform.sleep.hold();
@@ -136,6 +137,7 @@ void Recorder::RecordNOW() {
         return;
     }
     m_tAutoRecENDchk->setEnabled(true);
+    notifyState();
 }
 
 void Recorder::createFile() {
@@ -144,6 +146,8 @@ void Recorder::createFile() {
     AudioFile& file = *m_ctx.engine.file;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         file.Create(s.RecordPath, fileKindFor(s.RecMode));
+        if (!failed(file.LastError()))
+            m_recordingFiles << s.RecordPath;
         if (file.LastError() != EngineError::kAlreadyExists)
             return;
         // Another program (another recorder, say) took the name after it was checked.
@@ -209,6 +213,7 @@ Outcome Recorder::startCapture() {
     const EngineError error = record.LastError();
     file.Close();
     m_ctx.platform.disk.removeFile(s.RecordPath);
+    m_recordingFiles.removeAll(s.RecordPath);
     m_ctx.platform.messages.show(QStringLiteral("Start device error"),
                                  QStringLiteral("Recording error number: ") +
                                      QString::number(errorNumber(error)),
@@ -275,6 +280,7 @@ void Recorder::cmdPause_Click() {
         }
     }
     s.IsPaused = !s.IsPaused;
+    notifyState();
 }
 
 void Recorder::RecordSTOP() {
@@ -313,6 +319,7 @@ Outcome Recorder::stopRecording() {
     m_stopping = false;
     if (m_endedReaction)
         m_endedReaction();
+    notifyState();
     return finished ? Outcome::done() : Outcome::failed();
 }
 

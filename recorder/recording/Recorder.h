@@ -6,6 +6,7 @@
 #include "ports/RecordingControl.h"
 
 #include <QFile>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -67,6 +68,11 @@ public:
     }
     // Milliseconds of sound in the files of this recording that are already closed.
     qint64 earlierFilesMs() const { return m_earlierFilesMs; }
+    // The files the running (or the last) recording made, the one being written last.
+    const QStringList& recordingFiles() const { return m_recordingFiles; }
+    // Runs when a recording starts, pauses, resumes, moves on to its next file or ends,
+    // whoever asked for it.
+    std::function<void()> stateChanged;
     // While recording: done when the file being written is still where it was made; when it
     // was deleted, or its folder was, the recording is stopped and what it held is written
     // again (into the recreated folder or the default one), with a message, and it failed.
@@ -113,6 +119,15 @@ private:
     // Whether the engine captures now (a recording, or the level check).
     bool capturing() const { return m_ctx.engine.record && m_ctx.engine.record->IsRunning(); }
     void stopPlayback();
+    void notifyState() const {
+        if (stateChanged)
+            stateChanged();
+    }
+    Outcome notifiedWhenDone(Outcome outcome) const {
+        if (outcome.ok())
+            notifyState();
+        return outcome;
+    }
 
     RecorderContext& m_ctx;
     PlaybackControl* m_playback = nullptr;
@@ -128,6 +143,7 @@ private:
     // The name being tried, and the number the last unused one was found at.
     QString m_candidatePath;
     int m_uniqueNameCounter = 0;
+    QStringList m_recordingFiles;
 };
 
 } // namespace sonvale

@@ -27,7 +27,7 @@ Outcome Recorder::closeFileForSplit() {
 Outcome Recorder::continueInNextFile() {
     AudioFile& file = *m_ctx.engine.file;
     if (!capturing())
-        return StartRecord();
+        return notifiedWhenDone(StartRecord());
     createFile();
     if (Outcome created = checkCreated(); !created.ok())
         return created;
@@ -36,12 +36,13 @@ Outcome Recorder::continueInNextFile() {
         file.Format() == m_captureFormat.rate && file.SubFormat() == m_captureFormat.channels;
     if (!sameSound) {
         m_ctx.engine.record->Stop();
-        return startCapture();
+        return notifiedWhenDone(startCapture());
     }
     m_ctx.engine.record->RestartCount();
     startFileCounters();
     cutTo(&file);
     openSizeProbe();
+    notifyState();
     return Outcome::done();
 }
 

@@ -21,14 +21,29 @@
 
 namespace sonvale {
 
+namespace {
+
+Platform showingThrough(Platform platform, MessageBoxes& messages) {
+    return Platform{platform.clock,  messages,       platform.disk, platform.desktop,
+                    platform.timers, platform.files, platform.sleep};
+}
+
+} // namespace
+
 RecorderApp::RecorderApp(Platform platform, SettingsBackend& store, EngineFactory engineFactory)
-    : m_ctx(platform, store), m_recorder(m_ctx), m_lengthCheck(m_ctx, m_recorder),
-      m_monitor(m_ctx, m_lengthCheck), m_settings(m_ctx),
-      m_shell(m_ctx, m_recorder, std::move(engineFactory)), m_window(std::make_unique<FormMain>()),
-      m_player(m_ctx, *m_window),
+    : m_heldMessages(platform.messages), m_ctx(showingThrough(platform, m_heldMessages), store),
+      m_recorder(m_ctx), m_lengthCheck(m_ctx, m_recorder), m_monitor(m_ctx, m_lengthCheck),
+      m_settings(m_ctx), m_shell(m_ctx, m_recorder, std::move(engineFactory)),
+      m_window(std::make_unique<FormMain>()), m_player(m_ctx, *m_window),
       m_help(m_ctx, *m_window, [this]() -> QWidget& { return options(); }), m_schedule(m_ctx),
-      m_scheduleTimers(m_ctx, m_recorder, m_schedule) {
+      m_scheduleTimers(m_ctx, m_recorder, m_schedule),
+      m_remote(m_ctx, m_recorder, m_settings.devices(), m_heldMessages) {
     m_ctx.view = m_window.get();
+    // Another program's command finds the program started, as a click does.
+    m_remote.beforeCommand = [this] { completeStart(); };
+    m_remote.afterReply = [this](std::function<void()> show) {
+        QTimer::singleShot(0, m_window.get(), guarded("Held messages", std::move(show)));
+    };
     m_recorder.lengthCheckTimer().onTimeout = [this] { m_lengthCheck.Timer(); };
     m_watched.changed = [this](bool seen) {
         m_monitor.setWatched(seen);
@@ -274,6 +289,19 @@ void RecorderApp::startWindowFirst(std::function<void()> whenStarted) {
     m_window->firstPainted = [this] { completeStart(); };
     QTimer::singleShot(kLatestMs, m_window.get(), guarded("Start-up", [this] { completeStart(); }));
     showWindow();
+}
+
+void RecorderApp::startInTray(std::function<void()> whenStarted) {
+    m_whenStarted = std::move(whenStarted);
+    m_shell.LoadFace();
+    m_help.SetTopMost();
+    m_tray->startInTray();
+    QTimer::singleShot(0, m_window.get(), guarded("Start-up", [this] { completeStart(); }));
+}
+
+void RecorderApp::bringForward() {
+    completeStart();
+    m_tray->bringForward();
 }
 
 void RecorderApp::showWindow() {

@@ -9,6 +9,7 @@
 #include "recording/LengthCheck.h"
 #include "recording/RecordMonitor.h"
 #include "recording/Recorder.h"
+#include "remote/RemoteControl.h"
 #include "schedule/Schedule.h"
 #include "schedule/ScheduleTimers.h"
 #include "ui/FormMain.h"
@@ -33,6 +34,11 @@ public:
     // painted. Anything the user does before that finishes the start first. `whenStarted`
     // runs once all of it is done.
     void startWindowFirst(std::function<void()> whenStarted = {});
+    // The same with the window in the tray (or on the task bar where no tray shows icons):
+    // the start completes as soon as the event loop runs.
+    void startInTray(std::function<void()> whenStarted = {});
+    // The window back from the tray or the task bar, in front.
+    void bringForward();
     bool started() const { return m_shell.devicesLoaded(); }
 
     RecorderContext& context() { return m_ctx; }
@@ -50,6 +56,7 @@ public:
     FormRecordSettings& options();
     RecordSettings& settings() { return m_settings; }
     SysTray& tray() { return *m_tray; }
+    RemoteControl& remote() { return m_remote; }
     // Puts another tray icon in place of the desktop's (tests).
     void useTrayIcon(std::unique_ptr<TrayIcon> icon);
 
@@ -72,6 +79,8 @@ private:
     // At the end of start-up: a schedule stored as armed listens again.
     void resumeSchedule();
 
+    // Before the context, which shows every message through it.
+    HeldMessages m_heldMessages;
     RecorderContext m_ctx;
     Recorder m_recorder;
     LengthCheck m_lengthCheck;
@@ -91,6 +100,7 @@ private:
     ControlActions<MainControl> m_mainActions;
     Schedule m_schedule;
     ScheduleTimers m_scheduleTimers;
+    RemoteControl m_remote;
     std::function<void()> m_whenStarted;
 };
 

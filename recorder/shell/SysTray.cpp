@@ -44,6 +44,20 @@ void SysTray::mnuCTRL_Click() {
     SysIcon(m_state.InTray);
 }
 
+void SysTray::startInTray() {
+    if (m_icon.hostAvailable())
+        SysIcon(false);
+    else
+        m_window.minimizeToTaskBar();
+}
+
+void SysTray::bringForward() {
+    if (m_state.InTray)
+        SysIcon(true);
+    else
+        m_window.showFromTray();
+}
+
 void SysTray::TrayHostLost() {
     if (m_state.InTray)
         SysIcon(true);

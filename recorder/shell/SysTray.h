@@ -24,6 +24,12 @@ public:
     void mnuCTRL_Click();
     // A hidden window whose icon has lost its notification area comes back.
     void TrayHostLost();
+    // A start that asked for the tray: the icon without the window; where the desktop shows
+    // no tray icons, the window waits on the task bar instead.
+    void startInTray();
+    // Another start of the program, or a caller on the bus, wants the window: it comes back
+    // from the tray or the task bar, in front.
+    void bringForward();
 
 private:
     RecorderState& m_state;

@@ -1,17 +1,50 @@
+#include "CommandLine.h"
 #include "RecorderApp.h"
 #include "SessionEnd.h"
 #include "engine/RealEngine.h"
 #include "state/SettingsPath.h"
 #include "ui/RealPlatform.h"
+#include "ui/RemoteBus.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QSessionManager>
 
 #include <fontconfig/fontconfig.h>
 
+#include <cstdio>
 #include <thread>
 
+namespace {
+
+QStringList argumentsOf(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    using Command = sonvale::Invocation::Command;
+    const sonvale::Invocation invocation = sonvale::parseCommandLine(argumentsOf(argc, argv));
+    switch (invocation.command) {
+    case Command::kHelp:
+        std::fputs(qPrintable(sonvale::helpText()), stdout);
+        return 0;
+    case Command::kVersion:
+        std::fputs(qPrintable(sonvale::versionText() + QLatin1Char('\n')), stdout);
+        return 0;
+    case Command::kBadUsage:
+        std::fprintf(stderr, "sonvale: %s\nTry 'sonvale --help'.\n", qPrintable(invocation.error));
+        return static_cast<int>(sonvale::ExitStatus::kBadUsage);
+    case Command::kWindow:
+        break;
+    default:
+        return sonvale::runCommand(invocation, argc, argv);
+    }
+
     // Reading the machine's font configuration takes milliseconds the window's first text
     // would wait for; it is read while the display connection is made. Fontconfig sets its
     // configuration atomically, so whoever comes second just uses it.
@@ -24,6 +57,16 @@ int main(int argc, char** argv) {
     sonvale::RecorderApp recorder(platform.platform(), store, sonvale::createRealEngine);
     platform.messages.setParent(&recorder.window());
     platform.files.setParent(&recorder.window());
+    // One recorder a settings file: a second start brings the first one's window forward.
+    sonvale::RemoteBus remoteBus(recorder.remote(), [&recorder] { recorder.bringForward(); });
+    if (!invocation.newInstance) {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (remoteBus.claim(bus) == sonvale::RemoteBus::Claim::kTaken) {
+            if (sonvale::RemoteBus::bringOtherForward(bus))
+                return 0;
+            std::fputs("sonvale: the running recorder does not answer; starting another\n", stderr);
+        }
+    }
     // However the session ends — signals, the display gone, the session manager — the
     // recording is finished and the settings are saved.
     auto endSession = [&recorder] {
@@ -33,9 +76,13 @@ int main(int argc, char** argv) {
     sonvale::TerminationSignals sessionSignals([&](int) { endSession(); });
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &application,
                      [&](QSessionManager&) { endSession(); });
-    recorder.startWindowFirst([&recorder] {
+    const auto whenStarted = [&recorder] {
         sonvale::setExitWithoutShutdown([&recorder] { recorder.shell().EndSession(); });
-    });
+    };
+    if (invocation.minimized)
+        recorder.startInTray(whenStarted);
+    else
+        recorder.startWindowFirst(whenStarted);
     const int result = QApplication::exec();
     sonvale::setExitWithoutShutdown(nullptr);
     return result;

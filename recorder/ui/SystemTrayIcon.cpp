@@ -97,6 +97,8 @@ void WidgetTrayWindow::hideToTray() {
 }
 
 void WidgetTrayWindow::showFromTray() {
+    // A window minimised to the task bar before stays iconic through show() alone.
+    m_window.setWindowState(m_window.windowState() & ~Qt::WindowMinimized);
     m_window.show();
     m_window.raise();
     m_window.activateWindow();

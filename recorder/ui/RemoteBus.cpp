@@ -1,0 +1,125 @@
+#include "RemoteBus.h"
+
+#include "Guarded.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+
+#include <utility>
+
+namespace sonvale {
+
+const QString RemoteBus::kService = QStringLiteral("org.sonvale.Sonvale");
+const QString RemoteBus::kPath = QStringLiteral("/org/sonvale/Sonvale");
+const QString RemoteBus::kInterface = QStringLiteral("org.sonvale.Sonvale");
+const QString RemoteBus::kErrorPrefix = QStringLiteral("org.sonvale.Sonvale.Error.");
+
+RemoteBus::RemoteBus(RemoteControl& control, std::function<void()> bringForward)
+    : m_control(control), m_bringForward(std::move(bringForward)) {
+    m_control.changed = [this](const RemoteControl::Status& status) {
+        emit StateChanged(RemoteControl::activityName(status.activity), status.path);
+    };
+}
+
+RemoteBus::~RemoteBus() {
+    m_control.changed = nullptr;
+}
+
+RemoteBus::Claim RemoteBus::claim(QDBusConnection bus) {
+    if (!bus.isConnected() || !bus.interface())
+        return Claim::kNoBus;
+    if (!bus.registerObject(kPath, this,
+                            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals))
+        return Claim::kNoBus;
+    const auto reply =
+        bus.interface()->registerService(kService, QDBusConnectionInterface::DontQueueService,
+                                         QDBusConnectionInterface::DontAllowReplacement);
+    if (!reply.isValid())
+        return Claim::kNoBus;
+    if (reply.value() == QDBusConnectionInterface::ServiceRegistered)
+        return Claim::kOwned;
+    bus.unregisterObject(kPath);
+    return Claim::kTaken;
+}
+
+bool RemoteBus::bringOtherForward(QDBusConnection bus) {
+    const QDBusMessage reply = bus.call(
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Raise")),
+        QDBus::Block, 10000);
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+QString RemoteBus::errorName(RemoteControl::Failure failure) {
+    using Failure = RemoteControl::Failure;
+    switch (failure) {
+    case Failure::kAlreadyRecording:
+        return kErrorPrefix + QStringLiteral("AlreadyRecording");
+    case Failure::kNotRecording:
+        return kErrorPrefix + QStringLiteral("NotRecording");
+    case Failure::kAlreadyPaused:
+        return kErrorPrefix + QStringLiteral("AlreadyPaused");
+    case Failure::kNotPaused:
+        return kErrorPrefix + QStringLiteral("NotPaused");
+    case Failure::kUnknownInput:
+        return kErrorPrefix + QStringLiteral("UnknownInput");
+    case Failure::kNotStarted:
+        return kErrorPrefix + QStringLiteral("NotStarted");
+    case Failure::kNone:
+        break;
+    }
+    return kErrorPrefix + QStringLiteral("Failed");
+}
+
+template <typename Command> auto RemoteBus::run(const char* name, Command command) {
+    decltype(command()) result{};
+    if (!runGuarded(name, [&] { result = command(); }) && calledFromDBus())
+        sendErrorReply(errorName(RemoteControl::Failure::kNone),
+                       QStringLiteral("The recorder stopped on an internal error."));
+    return result;
+}
+
+QStringList RemoteBus::answer(const RemoteControl::Reply& reply) {
+    if (!reply.ok() && calledFromDBus()) {
+        sendErrorReply(errorName(reply.failure),
+                       reply.message.isEmpty() ? QStringLiteral("The recording did not start.")
+                                               : reply.message);
+    }
+    return reply.paths;
+}
+
+QString RemoteBus::Record(const QString& input) {
+    return run("D-Bus Record", [&] { return answer(m_control.record(input)).value(0); });
+}
+
+QStringList RemoteBus::Stop() {
+    return run("D-Bus Stop", [&] { return answer(m_control.stop()); });
+}
+
+void RemoteBus::Pause() {
+    run("D-Bus Pause", [&] { return answer(m_control.pause()); });
+}
+
+void RemoteBus::Resume() {
+    run("D-Bus Resume", [&] { return answer(m_control.resume()); });
+}
+
+QStringList RemoteBus::Toggle() {
+    return run("D-Bus Toggle", [&] { return answer(m_control.toggle()); });
+}
+
+QString RemoteBus::Status(qlonglong& elapsedMs, QString& path) {
+    const RemoteControl::Status status = m_control.status();
+    elapsedMs = status.elapsedMs;
+    path = status.path;
+    return RemoteControl::activityName(status.activity);
+}
+
+QStringList RemoteBus::Inputs() {
+    return run("D-Bus Inputs", [&] { return m_control.inputs(); });
+}
+
+void RemoteBus::Raise() {
+    runGuarded("D-Bus Raise", [&] { m_bringForward(); });
+}
+
+} // namespace sonvale

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "remote/RemoteControl.h"
+
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+
+namespace sonvale {
+
+// The running recorder on the session bus: name org.sonvale.Sonvale, object
+// /org/sonvale/Sonvale, interface org.sonvale.Sonvale. A refused command answers with an
+// error named org.sonvale.Sonvale.Error.<Reason> and the words the window would have shown.
+class RemoteBus final : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.sonvale.Sonvale")
+public:
+    static const QString kService;
+    static const QString kPath;
+    static const QString kInterface;
+    static const QString kErrorPrefix;
+
+    enum class Claim { kOwned, kTaken, kNoBus };
+
+    RemoteBus(RemoteControl& control, std::function<void()> bringForward);
+    ~RemoteBus() override;
+    // Puts the object on the bus and takes the name; kTaken when another recorder holds it.
+    Claim claim(QDBusConnection bus);
+    // Asks the recorder that holds the name to bring its window forward.
+    static bool bringOtherForward(QDBusConnection bus);
+
+    static QString errorName(RemoteControl::Failure failure);
+
+public slots:
+    // The file being recorded.
+    QString Record(const QString& input);
+    // The finished files.
+    QStringList Stop();
+    void Pause();
+    void Resume();
+    // The file now recorded, or the files just finished.
+    QStringList Toggle();
+    // "idle", "recording" or "paused", with the sound recorded so far and the file.
+    QString Status(qlonglong& elapsedMs, QString& path);
+    QStringList Inputs();
+    void Raise();
+
+signals:
+    void StateChanged(const QString& state, const QString& path);
+
+private:
+    // The reply's failure, if any, goes back to the caller as the method's error.
+    QStringList answer(const RemoteControl::Reply& reply);
+    template <typename Command> auto run(const char* name, Command command);
+
+    RemoteControl& m_control;
+    std::function<void()> m_bringForward;
+};
+
+} // namespace sonvale

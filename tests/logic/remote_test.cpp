@@ -1,0 +1,192 @@
+// The recorder as other programs drive it, on the simulated card: the commands act as the
+// buttons do, refuse what cannot be done with a reason, name the inputs as the options dialog
+// lists them, and never leave a caller waiting on a message box.
+
+#include "RecordingRig.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+using namespace sonvale;
+using Failure = RemoteControl::Failure;
+using Activity = RemoteControl::Activity;
+
+namespace {
+
+struct RemoteRig : test::Rig {
+    std::vector<RemoteControl::Status> changes;
+
+    RemoteRig() {
+        create();
+        app->remote().changed = [this](const RemoteControl::Status& s) { changes.push_back(s); };
+    }
+    RemoteControl& remote() { return app->remote(); }
+    std::vector<Activity> activities() const {
+        std::vector<Activity> seen;
+        for (const auto& change : changes)
+            seen.push_back(change.activity);
+        return seen;
+    }
+};
+
+} // namespace
+
+TEST(Remote, RecordsPausesResumesAndStopsAsTheButtonsDoAndRefusesWhatCannotBeDone) {
+    RemoteRig r;
+    r.app->startWindowFirst(); // a command finishes the start, as a click does
+    r.sim.file->rate = 1000;
+    EXPECT_EQ(r.remote().status().activity, Activity::kIdle);
+    EXPECT_EQ(r.remote().stop().failure, Failure::kNotRecording);
+    EXPECT_EQ(r.remote().pause().failure, Failure::kNotRecording);
+    EXPECT_EQ(r.remote().resume().failure, Failure::kNotRecording);
+    EXPECT_TRUE(r.files().isEmpty());
+
+    const RemoteControl::Reply started = r.remote().record(QString());
+    ASSERT_TRUE(started.ok()) << qPrintable(started.message);
+    ASSERT_TRUE(r.app->started());
+    ASSERT_EQ(r.files().size(), 1);
+    const QString path = r.out() + r.files()[0];
+    EXPECT_EQ(started.paths, QStringList{path});
+    EXPECT_EQ(r.remote().record(QString()).failure, Failure::kAlreadyRecording);
+    EXPECT_EQ(r.remote().resume().failure, Failure::kNotPaused);
+
+    r.run(1000);
+    EXPECT_EQ(r.remote().status().activity, Activity::kRecording);
+    EXPECT_EQ(r.remote().status().path, path);
+    EXPECT_EQ(r.remote().status().elapsedMs, 1000);
+    ASSERT_TRUE(r.remote().pause().ok());
+    EXPECT_EQ(r.remote().pause().failure, Failure::kAlreadyPaused);
+    EXPECT_EQ(r.remote().status().activity, Activity::kPaused);
+    r.run(500); // dropped
+    ASSERT_TRUE(r.remote().resume().ok());
+    r.run(700);
+    const RemoteControl::Reply stopped = r.remote().stop();
+    ASSERT_TRUE(stopped.ok()) << qPrintable(stopped.message);
+    EXPECT_EQ(stopped.paths, QStringList{path});
+    EXPECT_DOUBLE_EQ(r.secondsIn(r.files()[0]), 1.7);
+    EXPECT_EQ(r.remote().status().activity, Activity::kIdle);
+    EXPECT_EQ(r.remote().stop().failure, Failure::kNotRecording);
+    EXPECT_EQ(r.activities(), (std::vector<Activity>{Activity::kRecording, Activity::kPaused,
+                                                     Activity::kRecording, Activity::kIdle}));
+    EXPECT_TRUE(r.messages.shown.empty());
+
+    // Toggle: records when idle, stops what runs, whoever started it.
+    const RemoteControl::Reply toggledOn = r.remote().toggle();
+    ASSERT_TRUE(toggledOn.ok());
+    EXPECT_EQ(r.remote().status().activity, Activity::kRecording);
+    r.run(300);
+    r.stop(); // the window's Stop
+    r.record();
+    r.run(300);
+    const RemoteControl::Reply toggledOff = r.remote().toggle();
+    ASSERT_TRUE(toggledOff.ok());
+    EXPECT_EQ(toggledOff.paths.size(), 1);
+    EXPECT_EQ(r.remote().status().activity, Activity::kIdle);
+}
+
+TEST(Remote, StopAnswersWithEveryFileOfASplitRecording) {
+    RemoteRig r;
+    r.memoryStore.values = {{"LimitLenSize", "1"}, {"OptLimitIndex", "4"}, {"CustMin", "1"}};
+    r.app->start();
+    r.sim.file->rate = 1000;
+    ASSERT_TRUE(r.remote().record(QString()).ok());
+    r.run(2 * 60 * 1000 + 10 * 1000);
+    ASSERT_EQ(r.files().size(), 3);
+    EXPECT_EQ(r.remote().status().path, r.out() + r.files()[2]);
+    // Each new file is news to whoever listens.
+    EXPECT_EQ(r.changes.size(), 3u);
+    const RemoteControl::Reply stopped = r.remote().stop();
+    ASSERT_TRUE(stopped.ok());
+    QStringList expected;
+    for (const QString& name : r.files())
+        expected << r.out() + name;
+    EXPECT_EQ(stopped.paths, expected);
+}
+
+TEST(Remote, InputsAreNamedAsTheDialogListsThemAndRecordingFromOneChoosesIt) {
+    RemoteRig r;
+    r.devices.push_back(
+        {QStringLiteral("USB Headset"), true, {{QStringLiteral("Microphone"), 100}}});
+    r.devices.push_back({QStringLiteral("Broken Card"), false, {{QStringLiteral("Line In"), 100}}});
+    r.app->start();
+    const int deviceBefore = r.sim.record->SelectedDevice();
+    const QString inputBefore = r.sim.record->SourceName();
+    const QStringList lines = r.remote().inputs();
+    EXPECT_EQ(lines, (QStringList{"Microphone", "Line In", "Microphone (Sim Card)",
+                                  "Line In (Sim Card)", "Microphone (USB Headset)"}));
+    // Listing chose nothing.
+    EXPECT_EQ(r.sim.record->SelectedDevice(), deviceBefore);
+    EXPECT_EQ(r.sim.record->SourceName(), inputBefore);
+
+    struct Row {
+        const char* line;
+        int device;
+        int input;
+    };
+    for (const Row row : {Row{"Line In (Sim Card)", 1, 2}, Row{"Microphone (USB Headset)", 2, 1},
+                          Row{"Line In", 0, 2}}) {
+        SCOPED_TRACE(row.line);
+        const RemoteControl::Reply reply = r.remote().record(QString::fromUtf8(row.line));
+        ASSERT_TRUE(reply.ok()) << qPrintable(reply.message);
+        EXPECT_EQ(r.state().RecDevIndex, row.device);
+        EXPECT_EQ(r.state().RecSourceIndex, row.input);
+        EXPECT_EQ(r.sim.record->SelectedDevice(), row.device);
+        EXPECT_EQ(r.sim.record->SourceName(), r.devices[row.device].sources[row.input - 1].name);
+        r.run(200);
+        ASSERT_TRUE(r.remote().stop().ok());
+    }
+
+    const int filesBefore = static_cast<int>(r.files().size());
+    for (const char* unknown : {"Line in", "Line In (Broken Card)", "Microphone (USB Headset) "}) {
+        SCOPED_TRACE(unknown);
+        const RemoteControl::Reply reply = r.remote().record(QString::fromUtf8(unknown));
+        EXPECT_EQ(reply.failure, Failure::kUnknownInput);
+        EXPECT_TRUE(reply.message.contains("--list-inputs")) << qPrintable(reply.message);
+    }
+    EXPECT_EQ(r.files().size(), filesBefore);
+    EXPECT_EQ(r.state().RecDevIndex, 0); // the last choice stays
+    EXPECT_EQ(r.state().RecSourceIndex, 2);
+    EXPECT_FALSE(r.state().IsRecording);
+}
+
+TEST(Remote, ARecordingThatCannotStartAnswersWithTheMessageWhichTheWindowShowsOnceAnswered) {
+    struct Row {
+        const char* what;
+        QMap<QString, QString> settings;
+        EngineError startError;
+        const char* title;
+    };
+    const Row rows[] = {
+        {"the device refuses", {}, EngineError::kNoDevice, "Start device error"},
+        {"a length of zero",
+         {{"mUnlimited", "False"}, {"mSpecify", "True"}},
+         EngineError::kNone,
+         "Error!"},
+        {"the folder is gone",
+         {{"OutLoc", "/nonexistent/shows/"}},
+         EngineError::kNone,
+         "Output location not found!"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        RemoteRig r;
+        r.memoryStore.values = row.settings;
+        r.app->start();
+        r.sim.record->startError = row.startError;
+        const RemoteControl::Reply reply = r.remote().record(QString());
+        EXPECT_EQ(reply.failure, Failure::kNotStarted);
+        EXPECT_TRUE(reply.message.startsWith(QString::fromUtf8(row.title)))
+            << qPrintable(reply.message);
+        EXPECT_FALSE(r.state().IsRecording);
+        EXPECT_TRUE(r.files().isEmpty());
+        // Not while the caller waits for its answer; after it.
+        EXPECT_TRUE(r.messages.shown.empty());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(r.messages.shown.size(), 1u);
+        EXPECT_EQ(r.messages.shown[0].title, QString::fromUtf8(row.title));
+        // The window's own Record shows its message at once again.
+        r.record();
+        EXPECT_EQ(r.messages.shown.size(), 2u);
+    }
+}
