@@ -26,7 +26,7 @@
 #   DURATION=600 ROUNDS=1 bench/light_bench.sh     a ten-minute recording
 #   ONLY=startup RUNS=15 bench/light_bench.sh       the start-up alone
 #
-# Needs Xvfb, xev, xdotool, xprop, tint2, pulseaudio, parec, lame and sox. Prints the figures and the ratios.
+# Needs Xvfb, xev, xdotool, xprop, tint2, dbus-daemon, pulseaudio, parec, lame and sox. Prints the figures and the ratios.
 # The figures in the README come from this script.
 set -eu
 
@@ -63,6 +63,18 @@ pids+=($!)
 for ((i = 0; i < 100; i++)); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
 until xdpyinfo >/dev/null 2>&1 || xdotool getmouselocation >/dev/null 2>&1; do sleep 0.1; done
+
+# A session bus of its own, as a desktop has: the recorder takes its name there at each start.
+dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 >"$work/bus"
+export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$work/bus")
+pids+=($(sed -n 2p "$work/bus"))
+# A recorder just ended may still hold the name for a moment; the next start would find it.
+name_released() {
+  until ! dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:org.sonvale.Sonvale 2>/dev/null | grep -q "true"; do
+    sleep 0.05
+  done
+}
 
 mkdir -p "$work/pulse"
 "$root/tests/support/pulse/private-pulse.sh" start "$work/pulse"
@@ -107,6 +119,7 @@ startup_seconds() { # program home [argument]
   echo "$(calc "$mapped - $start")"
   kill "$pid"
   wait "$pid" 2>/dev/null || true
+  name_released
 }
 
 # A tone into the speakers for the whole run. The player asks for the server's usual
@@ -199,6 +212,7 @@ record_with_sonvale() { # [hidden]
   measure "$recorder"
   kill -TERM "$recorder"
   wait "$recorder" 2>/dev/null || true
+  name_released
 }
 
 # parec | lame at the recorder's format and quality; LATENCY_MS empty asks the server for its

@@ -130,14 +130,21 @@ int printStatus(const QString& state, qint64 elapsedMs, const QString& path) {
 }
 
 // Without a running recorder the inputs come from an engine of this command's own.
-int listInputsHere() {
+QStringList inputsHere() {
     EngineObjects engine = createRealEngine();
-    const auto named =
-        RemoteControl::nameInputs(DeviceOptions::offeredInputs(*engine.record, 0, 1));
-    if (named.empty())
+    QStringList lines;
+    for (const auto& input :
+         RemoteControl::nameInputs(DeviceOptions::offeredInputs(*engine.record, 0, 1)))
+        lines << input.line;
+    return lines;
+}
+
+int listInputsHere() {
+    const QStringList lines = inputsHere();
+    if (lines.isEmpty())
         return fail(ExitStatus::kFailed, QStringLiteral("the sound server offers no inputs"));
-    for (const auto& input : named)
-        printLine(stdout, input.line);
+    for (const QString& line : lines)
+        printLine(stdout, line);
     return static_cast<int>(ExitStatus::kDone);
 }
 
@@ -276,6 +283,11 @@ int runCommand(const Invocation& invocation, int& argc, char** argv) {
         break;
     case Command::kRecord:
     case Command::kToggle:
+        // No recorder is started for an input it would refuse.
+        if (!running && !invocation.input.isEmpty() && !inputsHere().contains(invocation.input))
+            return fail(ExitStatus::kUnknownInput,
+                        QStringLiteral("No input is named \"%1\"; --list-inputs shows them.")
+                            .arg(invocation.input));
         if (!running && !startRecorder(bus, invocation.minimized))
             return fail(ExitStatus::kNoRecorder, QStringLiteral("the recorder did not start"));
         break;

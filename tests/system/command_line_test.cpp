@@ -6,6 +6,7 @@
 #include "ProgramRig.h"
 
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 
 #include <sys/types.h>
 #include <unistd.h>
@@ -144,13 +145,28 @@ TEST(CommandLine, EachFailureSaysWhyWithAStatusOfItsOwnAndStartsNothing) {
     EXPECT_LE(rig.recorderPid(), 0);
     EXPECT_TRUE(rig.files().isEmpty());
 
-    // An input nobody offers: the recorder the command started stays idle, no file made.
+    // An input nobody offers: no recorder is started for it, and a running one stays idle.
     const Answer unknown = rig.run({"--record", "--input", "No such input"});
-    expectAnswer(unknown, 6, "unknown input");
+    expectAnswer(unknown, 6, "unknown input, no recorder running");
     EXPECT_TRUE(unknown.error.contains("No such input")) << qPrintable(unknown.error);
-    EXPECT_GT(rig.recorderPid(), 0);
+    EXPECT_LE(rig.recorderPid(), 0);
+    const auto recorder = rig.recorder();
+    ASSERT_TRUE(runUntil([&] { return rig.recorderPid() > 0; }, 60000));
+    expectAnswer(rig.run({"--record", "--input", "No such input"}), 6, "unknown input");
     EXPECT_TRUE(rig.files().isEmpty());
     EXPECT_TRUE(rig.run({"--status"}).out.startsWith("state: idle\n"));
+
+    // What the bus offers other programs, as they find it.
+    const QDBusMessage introspection = rig.observer.call(
+        QDBusMessage::createMethodCall("org.sonvale.Sonvale", "/org/sonvale/Sonvale",
+                                       "org.freedesktop.DBus.Introspectable", "Introspect"));
+    const QString xml = introspection.arguments().value(0).toString();
+    for (const char* part :
+         {"<interface name=\"org.sonvale.Sonvale\">", "<method name=\"Record\">",
+          "<method name=\"Stop\">", "<method name=\"Pause\">", "<method name=\"Resume\">",
+          "<method name=\"Toggle\">", "<method name=\"Status\">", "<method name=\"Inputs\">",
+          "<signal name=\"StateChanged\">"})
+        EXPECT_TRUE(xml.contains(part)) << part << "\n" << qPrintable(xml);
 
     const Answer help = rig.run({"--help"});
     expectAnswer(help, 0, "help");

@@ -59,8 +59,9 @@ for _ in $(seq 600); do [ -s "$work/display" ] && break; sleep 0.1; done
 DISPLAY=$(cat "$work/display")
 export DISPLAY
 
+# (--new-instance: a recorder that runs on the desktop's session bus is not this test's)
 env -u QT_QPA_PLATFORM -u LD_LIBRARY_PATH HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
-    sonvale >"$work/sonvale.log" 2>&1 &
+    sonvale --new-instance >"$work/sonvale.log" 2>&1 &
 program=$!
 timeout 20 xdotool search --sync --onlyvisible --name '^FREE Tirel Recorder$' >/dev/null ||
     fail "the recorder's window did not appear: $(cat "$work/sonvale.log")"

@@ -80,7 +80,8 @@ xprop -root -f _NET_CURRENT_DESKTOP 32c -set _NET_CURRENT_DESKTOP 0
 printf 'panel_items = S\npanel_size = 100%% 30\npanel_position = bottom center horizontal\nsystray_icon_size = 24\n' >"$work/tint2rc"
 start_panel
 
-"$program_path" >"$work/sonvale.log" 2>&1 &
+# (--new-instance: a recorder that runs on the desktop's session bus is not this test's)
+"$program_path" --new-instance >"$work/sonvale.log" 2>&1 &
 program=$!
 wait_for window_shown || fail "the window did not appear"
 
