@@ -36,6 +36,7 @@ struct AudioFormat {
         if (subFormat == 1 || subFormat == 2)
             channels = subFormat;
     }
+    bool operator==(const AudioFormat&) const = default;
     int samplesFor(int ms) const {
         return static_cast<int>(static_cast<long long>(rate) * ms / 1000);
     }
@@ -168,6 +169,13 @@ public:
     // the next CutTo: the files of a split join without a gap while one is closed and the
     // next one made.
     virtual EngineError CutAndHold() = 0;
+    // Before Start: the longest stretch CutAndKeep keeps, in milliseconds (0: none); the
+    // capture's memory grows by as much.
+    virtual void SetKeepLimit(int ms) = 0;
+    // As CutAndHold, but of what waits only the newest SetKeepLimit milliseconds stay, older
+    // sound dropped as new comes: the sound before Record, kept in memory while the recorder
+    // waits. The next CutTo puts it into its file first.
+    virtual EngineError CutAndKeep() = 0;
     // Capture goes on, but CurrentSamples counts from 0 again, as after a new Start: the
     // next file of a split continues the sound without a gap.
     virtual void RestartCount() = 0;
@@ -230,6 +238,9 @@ public:
     virtual int Seek(int position, int mode) = 0;
     virtual int Format() = 0;
     virtual int SubFormat() = 0;
+    // The sound a file of this kind made now would take (its rate and channels), with the
+    // settings given: what capture must deliver before the file exists.
+    virtual AudioFormat FormatOf(FileKind kind) = 0;
     virtual EngineError LastError() const = 0;
     virtual void Close() = 0;
 

@@ -20,7 +20,13 @@ public:
 
     void on(OptionsControl control, Action action) { m_actions.on(control, std::move(action)); }
     // The user changed the control (or code did, through the functions below).
-    void changed(OptionsControl control) const { m_actions.run(control); }
+    void changed(OptionsControl control) const {
+        m_actions.run(control);
+        if (afterChange)
+            afterChange();
+    }
+    // Runs after every change's action (the sound kept before Record follows the choices).
+    std::function<void()> afterChange;
     // The dialog reports the user's changes of this control: something must act on them.
     void requireActionFor(OptionsControl control) const { m_actions.requireActionFor(control); }
 

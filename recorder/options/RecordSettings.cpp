@@ -5,6 +5,8 @@
 #include "state/SettingsStore.h"
 #include "text/TextForms.h"
 
+#include <algorithm>
+
 namespace sonvale {
 
 RecordSettings::RecordSettings(RecorderContext& context)
@@ -37,6 +39,16 @@ void RecordSettings::connectWindowOptions() {
         if (setTopMost)
             setTopMost();
     });
+    // Kept as soon as chosen: the next start listens (or not) as this one does now.
+    const auto storePreRecord = [this, &s, ticked] {
+        const bool on = ticked(OptionsControl::chkPreRecord);
+        const int seconds = m_controls.view().listIndex(OptionsControl::cmbPreRecordSec) + 1;
+        s.PreRecordSec = on ? std::clamp(seconds, 1, 60) : 0;
+        m_controls.view().setEnabled(OptionsControl::cmbPreRecordSec, on);
+        writeSettings(s, m_ctx.store, {QStringLiteral("PreRecordSec")});
+    };
+    m_controls.on(OptionsControl::chkPreRecord, storePreRecord);
+    m_controls.on(OptionsControl::cmbPreRecordSec, storePreRecord);
     m_controls.on(OptionsControl::chkWinStartup, [this, ticked] {
         const bool wanted = ticked(OptionsControl::chkWinStartup);
         const Outcome set = m_autostart.set(wanted);
@@ -60,6 +72,14 @@ void RecordSettings::Load(OptionsView& dialog) {
     m_controls.check(OptionsControl::chkMinToSysTray, s.MinToSysTray);
     m_controls.check(OptionsControl::chkKeepOnTop, s.RecOnTop == 1);
     dialog.setChecked(OptionsControl::chkWinStartup, m_autostart.isOn());
+    QStringList seconds;
+    for (int i = 1; i <= 60; ++i)
+        seconds << QString::number(i);
+    dialog.fillList(OptionsControl::cmbPreRecordSec, seconds);
+    dialog.setListIndex(OptionsControl::cmbPreRecordSec,
+                        (s.PreRecordSec > 0 ? s.PreRecordSec : kPreRecordDefaultSec) - 1);
+    dialog.setChecked(OptionsControl::chkPreRecord, s.PreRecordSec > 0);
+    dialog.setEnabled(OptionsControl::cmbPreRecordSec, s.PreRecordSec > 0);
 
     m_quality.load();
     m_devices.loading = true;

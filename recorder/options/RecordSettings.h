@@ -18,6 +18,8 @@ namespace sonvale {
 class RecordSettings {
 public:
     static constexpr int kUnlimitedSeconds = LengthOptions::kUnlimitedSeconds;
+    // What the seconds list shows while the sound before Record is not kept.
+    static constexpr int kPreRecordDefaultSec = 5;
 
     explicit RecordSettings(RecorderContext& context);
 

@@ -18,7 +18,7 @@
     X(cmdRecMan) X(cmdStopMan) X(cmdPause) X(cmdPlay) X(cmdPlayOpen) X(cmdPreview) X(cmdOptions)  \
     X(cmdHelp) X(imgCloseX) X(imgMin) X(asbRedOn) X(asbRedOff) X(asbClockOn)                      \
     X(lblFileName) X(lblPlayFilename) X(lblTotPlayTime) X(lblElapsedTime) X(lblRecStatus)          \
-    X(lblMainSchedStatus) X(lblMlength) X(lblAutoSplit) X(lblSilDetect) X(lblSettings)
+    X(lblMainSchedStatus) X(lblMlength) X(lblAutoSplit) X(lblSilDetect) X(lblPreRecord) X(lblSettings)
 
 #define SONVALE_OPTIONS_CONTROLS(X)                                                                \
     X(optMP3) X(optWMA) X(optOGG) X(optWAV) X(picSetMP3) X(picSetWMA) X(picSetOGG) X(picSetWAV)    \
@@ -29,6 +29,7 @@
     X(optUnlimited) X(optSpecify) X(cmbManHrs) X(cmbManMin) X(cmbManSec)                           \
     X(txtOutFile) X(optAddDateTime) X(optAddNum)                                                   \
     X(chkKeepOnTop) X(chkShowToolTips) X(chkMinToSysTray) X(chkWinStartup)                         \
+    X(chkPreRecord) X(cmbPreRecordSec)                                                             \
     X(chkSoundActiv) X(optSilNewFile) X(optSilRemvSil) X(slAttackDB) X(lblAttackDB)               \
     X(slReleaseDB) X(lblReleaseDB) X(slReleaseMS) X(lblReleaseMS) X(cmdRestSndActvDef)             \
     X(chkLimitLenSize) X(optLimit0) X(optLimit1) X(optLimit2) X(optLimit3) X(optLimit4)            \

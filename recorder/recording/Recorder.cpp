@@ -186,12 +186,34 @@ void Recorder::openSizeProbe() {
 
 Outcome Recorder::StartRecord() {
     AudioRecord& record = *m_ctx.engine.record;
-    if (record.IsRunning())
+    const std::optional<AudioFormat> kept = m_preRecord ? m_preRecord->handOver() : std::nullopt;
+    if (!kept && record.IsRunning())
         record.Stop();
     createFile();
-    if (Outcome created = checkCreated(); !created.ok())
+    if (Outcome created = checkCreated(); !created.ok()) {
+        if (kept)
+            record.Stop();
         return created;
+    }
+    AudioFile& file = *m_ctx.engine.file;
+    if (kept && kept->rate == file.Format() && kept->channels == file.SubFormat()) {
+        continueKeptCapture(*kept);
+        return Outcome::done();
+    }
+    // Kept in another sound than the file takes: the recording starts at Record.
+    if (record.IsRunning())
+        record.Stop();
     return startCapture();
+}
+
+void Recorder::continueKeptCapture(const AudioFormat& format) {
+    AudioRecord& record = *m_ctx.engine.record;
+    m_captureFormat = format;
+    // What was kept is counted as the file's, and cut into it first.
+    record.RestartCount();
+    startFileCounters();
+    cutTo(m_ctx.engine.file.get());
+    openSizeProbe();
 }
 
 Outcome Recorder::startCapture() {
@@ -320,6 +342,9 @@ Outcome Recorder::stopRecording() {
     if (m_endedReaction)
         m_endedReaction();
     notifyState();
+    // Waiting again: what is heard from now on is kept for the next recording.
+    if (m_preRecord)
+        m_preRecord->refresh();
     return finished ? Outcome::done() : Outcome::failed();
 }
 

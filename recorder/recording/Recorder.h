@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PreRecord.h"
 #include "ports/Outcome.h"
 #include "ports/PlaybackControl.h"
 #include "ports/RecorderContext.h"
@@ -30,6 +31,8 @@ public:
 
     // The player a recording stops first.
     void usePlayback(PlaybackControl& playback) { m_playback = &playback; }
+    // The sound kept before Record, which a recording begins with.
+    void usePreRecord(PreRecord& preRecord) { m_preRecord = &preRecord; }
 
     // RecordingControl
     void startScheduledRecording() override;
@@ -98,6 +101,8 @@ private:
     // Starts capture, into the file just made and in its sound format; failed (after its
     // message, the file removed) when the recorder could not start.
     Outcome startCapture();
+    // The capture that kept the sound before Record goes on into the file just made.
+    void continueKeptCapture(const AudioFormat& format);
     // Cuts the sound here: what came before goes into the file, what follows into `next`.
     // A refused write is kept for the stop to report.
     void cutTo(AudioFile* next);
@@ -131,6 +136,7 @@ private:
 
     RecorderContext& m_ctx;
     PlaybackControl* m_playback = nullptr;
+    PreRecord* m_preRecord = nullptr;
     std::unique_ptr<WindowTimer> m_tAutoRecENDchk;
     std::function<void()> m_endedReaction;
     AudioFormat m_captureFormat;

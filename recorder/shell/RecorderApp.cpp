@@ -32,9 +32,10 @@ Platform showingThrough(Platform platform, MessageBoxes& messages) {
 
 RecorderApp::RecorderApp(Platform platform, SettingsBackend& store, EngineFactory engineFactory)
     : m_heldMessages(platform.messages), m_ctx(showingThrough(platform, m_heldMessages), store),
-      m_recorder(m_ctx), m_lengthCheck(m_ctx, m_recorder), m_monitor(m_ctx, m_lengthCheck),
-      m_settings(m_ctx), m_shell(m_ctx, m_recorder, std::move(engineFactory)),
-      m_window(std::make_unique<FormMain>()), m_player(m_ctx, *m_window),
+      m_preRecord(m_ctx), m_recorder(m_ctx), m_lengthCheck(m_ctx, m_recorder),
+      m_monitor(m_ctx, m_lengthCheck), m_settings(m_ctx),
+      m_shell(m_ctx, m_recorder, std::move(engineFactory)), m_window(std::make_unique<FormMain>()),
+      m_player(m_ctx, *m_window),
       m_help(m_ctx, *m_window, [this]() -> QWidget& { return options(); }), m_schedule(m_ctx),
       m_scheduleTimers(m_ctx, m_recorder, m_schedule),
       m_remote(m_ctx, m_recorder, m_settings.devices(), m_heldMessages) {
@@ -51,6 +52,10 @@ RecorderApp::RecorderApp(Platform platform, SettingsBackend& store, EngineFactor
     };
     m_watched.watch(*m_window);
     m_recorder.usePlayback(m_player);
+    m_recorder.usePreRecord(m_preRecord);
+    m_preRecord.prepareFileFormat = [this] { m_recorder.prepareFileFormat(); };
+    m_preRecord.started = [this] { return m_shell.devicesLoaded() && !m_shell.unloaded(); };
+    m_settings.controls().afterChange = [this] { m_preRecord.refresh(); };
     m_shell.usePlayback(m_player);
     m_ctx.platform.sleep.aboutToSleep = [this] { m_recorder.SystemSleeping(); };
     connectWindow();
@@ -93,6 +98,7 @@ void RecorderApp::connectWindow() {
         m_mainActions.on(button, [this, action = std::move(action)] {
             completeStart();
             action();
+            m_preRecord.refresh();
         });
     };
     on(MainControl::cmdRecMan, [this] { m_recorder.cmdRecMan_Click(); });
@@ -209,8 +215,10 @@ void RecorderApp::connectEngine() {
                      guarded("AudioPlayer Timer", [this](qint64 samples, int left, int right) {
                          m_player.Timer(samples, left, right);
                      }));
-    QObject::connect(player, &AudioPlayer::EndArrayPlay, player,
-                     guarded("EndArrayPlay", [this] { m_player.EndArrayPlay(); }));
+    QObject::connect(player, &AudioPlayer::EndArrayPlay, player, guarded("EndArrayPlay", [this] {
+                         m_player.EndArrayPlay();
+                         m_preRecord.refresh();
+                     }));
     QObject::connect(player, &AudioPlayer::RequestOnLoadArray, player,
                      guarded("RequestOnLoadArray", [this] { m_player.RequestOnLoadArray(); }));
     QObject::connect(player, &AudioPlayer::EndPlay, player,
@@ -315,6 +323,7 @@ void RecorderApp::completeStart() {
     if (!m_shell.LoadDevices())
         return; // done already, or the program has ended
     resumeSchedule();
+    m_preRecord.refresh();
     QApplication::setWindowIcon(svgart::programIcon());
     if (auto whenStarted = std::exchange(m_whenStarted, nullptr))
         whenStarted();

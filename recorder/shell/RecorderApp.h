@@ -7,6 +7,7 @@
 #include "playback/Player.h"
 #include "ports/RecorderContext.h"
 #include "recording/LengthCheck.h"
+#include "recording/PreRecord.h"
 #include "recording/RecordMonitor.h"
 #include "recording/Recorder.h"
 #include "remote/RemoteControl.h"
@@ -57,6 +58,7 @@ public:
     RecordSettings& settings() { return m_settings; }
     SysTray& tray() { return *m_tray; }
     RemoteControl& remote() { return m_remote; }
+    PreRecord& preRecord() { return m_preRecord; }
     // Puts another tray icon in place of the desktop's (tests).
     void useTrayIcon(std::unique_ptr<TrayIcon> icon);
 
@@ -82,6 +84,7 @@ private:
     // Before the context, which shows every message through it.
     HeldMessages m_heldMessages;
     RecorderContext m_ctx;
+    PreRecord m_preRecord;
     Recorder m_recorder;
     LengthCheck m_lengthCheck;
     RecordMonitor m_monitor;

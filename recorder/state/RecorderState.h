@@ -64,6 +64,8 @@ struct RecorderState {
     int CustMin = 1;
     int CustMB = 2;
     int UseSoundActiv = 0;
+    // Seconds of sound kept in memory while idle, to begin the next recording with (0: off).
+    int PreRecordSec = 0;
     bool CrNewFile = true;
     int AttackDB = -40;
     int ReleaseDB = -40;

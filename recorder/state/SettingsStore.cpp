@@ -106,6 +106,7 @@ const std::vector<SettingKey>& settingKeys() {
         {"ReleaseDB", &S::ReleaseDB, "-40", range(-91, 0)},
         {"ReleaseMS", &S::ReleaseMS, "1", range(1, 30)},
         {"PreviewLvl", &S::PreviewLvl, "True"},
+        {"PreRecordSec", &S::PreRecordSec, "0", range(0, 60)},
         {"SaveTop", &S::SaveTop, "200"},
         {"SaveLeft", &S::SaveLeft, "200"},
     };

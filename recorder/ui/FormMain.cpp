@@ -152,6 +152,8 @@ void FormMain::buildControls() {
     infoLabel(info, "lblMainSchedStatus", {24, 152, 204, 14}, QString());
     infoLabel(info, "lblSilDetect", {6, 170, 50, 14}, QStringLiteral("S-Activ"));
     infoLabel(info, "lblAutoSplit", {56, 170, 50, 14}, QStringLiteral("A-Split"));
+    // Shown while the input is heard before Record, so nobody is listened to unknowingly.
+    infoLabel(info, "lblPreRecord", {6, 184, 92, 14}, QString());
     infoLabel(info, "lblRecStatus", {100, 168, 70, 28}, QStringLiteral("222,222.00"),
               Qt::AlignRight | Qt::AlignVCenter);
     auto* legend = infoLabel(info, "lblRecNfree", {174, 168, 56, 28},

@@ -207,11 +207,19 @@ void FormRecordSettings::buildWindowOptions() {
     m_showToolTips =
         m_make.check(this, "chkShowToolTips", QStringLiteral("Show ToolTips"), {284, 436, 254, 22});
     m_minToSysTray = m_make.check(this, "chkMinToSysTray",
-                                  QStringLiteral("Minimize to System Tray"), {284, 460, 254, 22});
+                                  QStringLiteral("Minimize to System Tray"), {284, 458, 254, 22});
     m_keepOnTop = m_make.check(this, "chkKeepOnTop", QStringLiteral("Recorder Always On Top"),
-                               {284, 484, 254, 22});
+                               {284, 480, 254, 22});
     m_make.check(this, "chkWinStartup", QStringLiteral("Open Recorder at System Startup"),
-                 {284, 508, 254, 22});
+                 {284, 502, 254, 22});
+    // One sentence over two lines: "Keep the last N seconds before Record".
+    QCheckBox* preRecord =
+        m_make.check(this, "chkPreRecord", QStringLiteral("Keep the last"), {284, 524, 112, 22});
+    QComboBox* seconds = m_make.list(this, "cmbPreRecordSec", {398, 523, 60, 24});
+    QLabel* rest = m_make.label(this, QStringLiteral("seconds before Record"), {304, 547, 230, 20});
+    preRecord->setAccessibleName(QStringLiteral("Keep the last N seconds before Record"));
+    seconds->setAccessibleName(QStringLiteral("Seconds kept before Record"));
+    rest->setBuddy(seconds);
 }
 
 void FormRecordSettings::buildSoundActivation() {

@@ -65,7 +65,8 @@ TEST(FeedThreads, CutsWhileAnotherThreadPumpsLoseAndDoubleNothing) {
     constexpr std::int64_t kTotal = 400'000;
     SampleRing ring;
     ring.reset(4093);
-    FileFeed feed([&](std::int16_t* into, std::size_t room) { return ring.pop(into, room); });
+    FileFeed feed([&](std::int16_t* into, std::size_t room) { return ring.pop(into, room); },
+                  [&] { return ring.available(); });
     feed.begin(37, 1, 50);
 
     std::vector<std::vector<std::int16_t>> files(1);

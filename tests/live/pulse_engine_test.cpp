@@ -103,6 +103,7 @@ public:
     int Seek(int, int) override { return 0; }
     int Format() override { return 32000; }
     int SubFormat() override { return 2; }
+    AudioFormat FormatOf(FileKind) override { return {32000, 2}; }
     EngineError LastError() const override { return EngineError::kNone; }
     void Close() override {}
 

@@ -112,6 +112,7 @@ TEST(SettingsStore, EmptyStoreGivesEveryDefault) {
         {"ReleaseDB", "-40"},
         {"ReleaseMS", "1"},
         {"PreviewLvl", "True"},
+        {"PreRecordSec", "0"},
         {"SaveTop", "200"},
         {"SaveLeft", "200"},
     };

@@ -275,3 +275,51 @@ TEST(CommandLine, ASecondStartBringsTheFirstRecordersWindowBackFromTheTray) {
     panel.kill();
     panel.waitForFinished();
 }
+
+TEST(CommandLine, WithPreRecordTheFileBeginsWithTheFiveSecondsBeforeRecordAndNothingBefore) {
+    CommandRig rig;
+    ASSERT_TRUE(QDir().mkpath(rig.home.path() + "/.config/sonvale"));
+    QFile settings(rig.home.path() + "/.config/sonvale/sonvale.ini");
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[Settings]\nPreRecordSec=5\n");
+    settings.close();
+    rig.playNoise();
+    ReferenceCapture reference(32000);
+    const auto recorder = rig.recorder();
+    ASSERT_TRUE(runUntil([&] { return rig.recorderPid() > 0; }, 60000));
+    waitMs(8000);
+    // Heard for eight seconds, and nothing on the disk.
+    EXPECT_TRUE(rig.files().isEmpty());
+
+    const auto call = [&](const QStringList& arguments, Answer& answer) {
+        return reference.around([&] { answer = rig.run(arguments); });
+    };
+    Answer recording;
+    const Moment started = call({"--record"}, recording);
+    expectAnswer(recording, 0, "record");
+    waitMs(3000);
+    Answer stopped;
+    const Moment ended = call({"--stop"}, stopped);
+    expectAnswer(stopped, 0, "stop");
+    ASSERT_EQ(rig.lines(stopped).size(), 1);
+
+    int rate = 0;
+    const SampleBlock file = decodeAll(rig.lines(stopped)[0], &rate);
+    ASSERT_EQ(rate, 32000);
+    const SampleBlock& heard = reference.samples();
+    const std::int64_t kept = 5 * static_cast<std::int64_t>(rate);
+    const std::int64_t piece = rate / 4;
+    const double head = locatePrecisely(file, 2, 0, piece, heard, 2, started.before - kept - rate,
+                                        started.after - kept + rate);
+    const auto frames = static_cast<std::int64_t>(file.size()) / 2;
+    const double tail = locatePrecisely(file, 2, frames - piece, piece, heard, 2,
+                                        static_cast<std::int64_t>(head) + frames - piece - rate,
+                                        static_cast<std::int64_t>(head) + frames - piece + rate) +
+                        static_cast<double>(piece);
+    // The first sample was heard five seconds before Record, the last at Stop, none between
+    // missing or doubled.
+    expectWithin(head + static_cast<double>(kept), started, kTimingSlackSeconds * rate,
+                 "the first sample, five seconds on");
+    expectWithin(tail, ended, kTimingSlackSeconds * rate, "the last sample");
+    EXPECT_NEAR(tail - head, static_cast<double>(frames), 0.5);
+}

@@ -1,11 +1,15 @@
 #include "FileFeed.h"
 
+#include <algorithm>
+
 namespace sonvale::capture {
 
 void FileFeed::begin(int blockFrames, int channels, int biteFrames) {
     const std::lock_guard lock(m_mutex);
     m_cutter.begin(blockFrames, channels, biteFrames);
+    m_channels = channels;
     m_held = false;
+    m_kept = 0;
 }
 
 void FileFeed::end() {
@@ -17,11 +21,30 @@ void FileFeed::sendNowhere() {
     const std::lock_guard lock(m_mutex);
     m_write = nullptr;
     m_held = false;
+    m_kept = 0;
+}
+
+void FileFeed::dropBeyondKept() {
+    const std::size_t waiting = m_waiting();
+    if (m_kept == 0 || waiting <= m_kept)
+        return;
+    // Whole frames only, so the channels stay in step.
+    const std::size_t channels = static_cast<std::size_t>(std::max(m_channels, 1));
+    std::size_t excess = (waiting - m_kept) / channels * channels;
+    m_dropped.resize(std::min<std::size_t>(excess, 8192 * channels));
+    while (excess > 0) {
+        const std::size_t got = m_take(m_dropped.data(), std::min(excess, m_dropped.size()));
+        if (got == 0)
+            break;
+        excess -= got;
+    }
 }
 
 FileFeed::Result FileFeed::pumpLocked(bool rest) {
-    if (m_held)
+    if (m_held) {
+        dropBeyondKept();
         return Result::kWritten;
+    }
     Result result = Result::kWritten;
     m_cutter.deliver(m_take, rest, [this, &result](const BlockCutter::Samples& block) {
         if (!m_write || m_write(block))
@@ -43,6 +66,7 @@ FileFeed::Result FileFeed::cutTo(Write write) {
     const Result result = pumpLocked(true);
     m_write = std::move(write);
     m_held = false;
+    m_kept = 0;
     return result;
 }
 
@@ -50,6 +74,16 @@ FileFeed::Result FileFeed::cutAndHold() {
     const std::lock_guard lock(m_mutex);
     const Result result = pumpLocked(true);
     m_held = true;
+    m_kept = 0;
+    return result;
+}
+
+FileFeed::Result FileFeed::cutAndKeep(std::size_t samples) {
+    const std::lock_guard lock(m_mutex);
+    const Result result = pumpLocked(true);
+    m_held = true;
+    m_kept = std::max<std::size_t>(samples, 1);
+    dropBeyondKept();
     return result;
 }
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <mutex>
+#include <vector>
 
 namespace sonvale::capture {
 
@@ -19,8 +20,12 @@ public:
     using Write = std::function<bool(const BlockCutter::Samples& block)>;
     enum class Result { kWritten, kRefused };
 
-    // `take` hands over what was captured, in order; it runs under the feed's lock.
-    explicit FileFeed(Take take) : m_take(std::move(take)) {}
+    // How many samples wait to be taken.
+    using Waiting = std::function<std::size_t()>;
+
+    // `take` hands over what was captured, in order, and `waiting` says how much there is;
+    // both run under the feed's lock.
+    FileFeed(Take take, Waiting waiting) : m_take(std::move(take)), m_waiting(std::move(waiting)) {}
 
     // A new capture: blocks of `blockFrames` frames, taken in bites of `biteFrames`. The
     // target stays what the last cut chose.
@@ -41,11 +46,19 @@ public:
     [[nodiscard]] Result cutTo(Write write);
     // As cutTo, but what follows waits until the next cutTo.
     [[nodiscard]] Result cutAndHold();
+    // As cutAndHold, but only the newest `samples` wait: older sound is dropped as new comes
+    // (the sound before Record, kept in memory).
+    [[nodiscard]] Result cutAndKeep(std::size_t samples);
 
 private:
     Result pumpLocked(bool rest);
+    void dropBeyondKept();
 
     const Take m_take;
+    const Waiting m_waiting;
+    int m_channels = 2;
+    std::size_t m_kept = 0; // while held: the most that waits; 0 for all of it
+    std::vector<std::int16_t> m_dropped;
     std::mutex m_mutex;
     BlockCutter m_cutter;
     Write m_write;

@@ -110,6 +110,18 @@ int CodecAudioFile::SubFormat() {
     return writerSettings().channels;
 }
 
+AudioFormat CodecAudioFile::FormatOf(FileKind kind) {
+    switch (kind) {
+    case FileKind::kWav:
+        return {fileFormat().rate, fileFormat().channels};
+    case FileKind::kOgg:
+        return {VorbisWriter::kRate, fileFormat().channels};
+    case FileKind::kMp3:
+        break;
+    }
+    return {Mp3Writer::outputRate(writerSettings()), writerSettings().channels};
+}
+
 void CodecAudioFile::Close() {
     // After closing a written file LastError says whether its end reached the disk.
     if (m_writer) {

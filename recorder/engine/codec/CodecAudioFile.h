@@ -28,6 +28,7 @@ public:
     int Seek(int position, int mode) override;
     int Format() override;
     int SubFormat() override;
+    AudioFormat FormatOf(FileKind kind) override;
     EngineError LastError() const override { return m_lastError.load(); }
     void Close() override;
 

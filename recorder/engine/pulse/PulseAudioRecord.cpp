@@ -131,8 +131,10 @@ void PulseAudioRecord::Start() {
         m_lastError = EngineError::kNoDevice;
         return;
     }
+    // Room for what is kept before Record on top of what the feed may fall behind by.
     const std::size_t ringSamples =
-        static_cast<std::size_t>(m_format.rate) * m_format.channels * kRingSeconds;
+        static_cast<std::size_t>(m_format.samplesFor(kRingSeconds * 1000 + m_keepMs)) *
+        static_cast<std::size_t>(m_format.channels);
     m_ring.reset(ringSamples);
     m_gate.prepare(m_format.rate, m_format.channels, capture::CaptureGate::kPrerollMs);
     m_delivered.store(0);
@@ -233,6 +235,13 @@ EngineError PulseAudioRecord::CutAndHold() {
     return feedResult(m_feed.cutAndHold());
 }
 
+EngineError PulseAudioRecord::CutAndKeep() {
+    // What came before goes nowhere anyway (it starts the wait for Record), so the server's
+    // buffer is not waited for.
+    return feedResult(m_feed.cutAndKeep(static_cast<std::size_t>(m_format.samplesFor(m_keepMs)) *
+                                        static_cast<std::size_t>(m_format.channels)));
+}
+
 void PulseAudioRecord::waitForServerBuffer() {
     constexpr pa_usec_t kLongestWait = 500 * PA_USEC_PER_MSEC;
     PulseConnection::Lock lock(*m_capture);
@@ -256,6 +265,7 @@ void PulseAudioRecord::waitForServerBuffer() {
 }
 
 void PulseAudioRecord::deliver(const std::int16_t* samples, std::size_t count) {
+    keepRecent(samples, count);
     const std::size_t stored = m_ring.push(samples, count);
     if (stored < count)
         m_dropped.fetch_add(count - stored, std::memory_order_relaxed);
@@ -321,9 +331,7 @@ void PulseAudioRecord::keepRecent(const std::int16_t* samples, std::size_t got) 
 }
 
 std::size_t PulseAudioRecord::takeFromRing(std::int16_t* into, std::size_t room) {
-    const std::size_t got = m_ring.pop(into, room);
-    keepRecent(into, got);
-    return got;
+    return m_ring.pop(into, room);
 }
 
 void PulseAudioRecord::tick() {

@@ -60,6 +60,8 @@ public:
     void SetTimerPeriod(int ms) override;
     EngineError CutTo(AudioFile* file) override;
     EngineError CutAndHold() override;
+    void SetKeepLimit(int ms) override { m_keepMs = std::max(ms, 0); }
+    EngineError CutAndKeep() override;
     void RestartCount() override;
 
     // The device map of the latest listing (for tests and diagnostics).
@@ -122,10 +124,12 @@ private:
     EngineError m_lastError = EngineError::kNone;
     std::int64_t m_countBase = 0; // UI side: where CurrentSamples counts from
     int m_msSinceCheck = 0;
+    int m_keepMs = 0;
     std::int64_t m_receivedAtCheck = 0;
 
     capture::FileFeed m_feed{
-        [this](std::int16_t* into, std::size_t room) { return takeFromRing(into, room); }};
+        [this](std::int16_t* into, std::size_t room) { return takeFromRing(into, room); },
+        [this] { return m_ring.available(); }};
     // Each Start is a new run: news of a failed write from an earlier one is old.
     std::atomic<std::uint64_t> m_run{0};
 

@@ -199,6 +199,11 @@ EngineError SimAudioRecord::CutAndHold() {
     return feedResult(m_feed.cutAndHold());
 }
 
+EngineError SimAudioRecord::CutAndKeep() {
+    return feedResult(m_feed.cutAndKeep(static_cast<std::size_t>(m_format.samplesFor(m_keepMs)) *
+                                        static_cast<std::size_t>(m_format.channels)));
+}
+
 void SimAudioRecord::RestartCount() {
     m_currentSamples = 0;
 }
@@ -222,18 +227,21 @@ void SimAudioRecord::advance(int ms) {
 
 // ---------------- SimAudioFile ----------------
 
+AudioFormat SimAudioFile::FormatOf(FileKind kind) {
+    // Like the real writers: WAV at its own rate and channels, Ogg Vorbis at the usual rate
+    // with its channels, MP3 with the encoder's channels.
+    if (kind == FileKind::kWav)
+        return AudioFormat{fileFormat().rate, fileFormat().channels};
+    if (kind == FileKind::kOgg)
+        return AudioFormat{rate, fileFormat().channels};
+    return AudioFormat{rate, m_encoder ? m_encoder->channels() : 2};
+}
+
 void SimAudioFile::Create(const QString& path, FileKind kind) {
     ++createCount;
     Close();
     lastKind = kind;
-    // Like the real writers: WAV at its own rate and channels, Ogg Vorbis at the usual rate
-    // with its channels, MP3 with the encoder's channels.
-    if (kind == FileKind::kWav)
-        m_format = AudioFormat{fileFormat().rate, fileFormat().channels};
-    else if (kind == FileKind::kOgg)
-        m_format = AudioFormat{rate, fileFormat().channels};
-    else
-        m_format = AudioFormat{rate, m_encoder ? m_encoder->channels() : 2};
+    m_format = FormatOf(kind);
     m_framesWritten = 0;
     if (beforeCreate)
         beforeCreate(path);

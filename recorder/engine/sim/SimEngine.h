@@ -61,6 +61,10 @@ public:
     int blockSize() const { return m_blockSize; }
     AudioFormat format() const { return m_format; }
     int startCount() const { return m_startCount; }
+    // Frames captured and waiting, not yet cut into blocks (the sound kept before Record).
+    int heldFrames() const {
+        return static_cast<int>(m_captured.size()) / std::max(m_format.channels, 1);
+    }
 
     int DeviceCount() override;
     void SelectDevice(int index) override;
@@ -91,6 +95,8 @@ public:
     void SetTimerPeriod(int ms) override { m_requestedTimerMs = ms; }
     EngineError CutTo(AudioFile* file) override;
     EngineError CutAndHold() override;
+    void SetKeepLimit(int ms) override { m_keepMs = std::max(ms, 0); }
+    EngineError CutAndKeep() override;
     void RestartCount() override;
 
 private:
@@ -121,12 +127,14 @@ private:
     int m_clockRemainderMs = 0;
     int m_requestedTimerMs = capture::kTimerPeriodMs;
     int m_msSinceTimer = 0;
+    int m_keepMs = 0;
     int m_captureRemainder = 0; // thousandths of a frame not yet captured
     SampleBlock m_captured;     // past the gate, not yet cut into blocks
     SampleBlock m_newest;       // the latest stretch cut from it, for the display
     // The real card's feed: blocks, cuts, and where the sound goes.
     capture::FileFeed m_feed{
-        [this](std::int16_t* into, std::size_t room) { return takeCaptured(into, room); }};
+        [this](std::int16_t* into, std::size_t room) { return takeCaptured(into, room); },
+        [this] { return m_captured.size(); }};
 };
 
 // Files are real files on disk holding the raw interleaved samples, so tests can look at
@@ -162,6 +170,7 @@ public:
     int Seek(int position, int mode) override;
     int Format() override { return m_format.rate; }
     int SubFormat() override { return m_format.channels; }
+    AudioFormat FormatOf(FileKind kind) override;
     EngineError LastError() const override { return m_lastError; }
     void Close() override;
 
