@@ -208,7 +208,10 @@ void RecorderApp::connectEngine() {
                      guarded("WriteFailed", [this] { m_recorder.WriteFailed(); }));
     QObject::connect(
         record, &AudioRecord::CaptureFailed, record,
-        guarded("CaptureFailed", [this](EngineError error) { m_recorder.CaptureFailed(error); }));
+        guarded("CaptureFailed", [this](EngineError error) {
+            m_recorder.CaptureFailed(error);
+            m_preRecord.refresh();
+        }));
 
     AudioPlayer* player = m_ctx.engine.player.get();
     QObject::connect(player, &AudioPlayer::Timer, player,
@@ -282,6 +285,8 @@ void RecorderApp::connectDeviceEvents() {
                          // engine to another device; the dialog's next load lists afresh.
                          if (!m_ctx.state.IsRecording)
                              m_settings.devicesChanged();
+                         // The input heard before Record may be another one now, or back.
+                         m_preRecord.refresh();
                      }));
 }
 
