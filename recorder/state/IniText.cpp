@@ -265,7 +265,9 @@ bool isText(const QByteArray& data) {
 Parsed parse(const QByteArray& data) {
     Parsed parsed;
     QString section;
-    qsizetype pos = 0;
+    // Editors on some systems begin a UTF-8 file with a byte-order mark; it is no part of the
+    // first line.
+    qsizetype pos = data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     for (int number = 1; pos < data.size(); ++number) {
         qsizetype end = pos;
         while (end < data.size() && data[end] != '\n' && data[end] != '\r')

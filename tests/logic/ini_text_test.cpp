@@ -1,4 +1,5 @@
 #include "state/IniText.h"
+#include "state/SettingsBackend.h"
 
 #include <QFile>
 #include <QSettings>
@@ -106,6 +107,30 @@ TEST(IniText, ABadLineCostsOnlyItself) {
                                              {"Settings/LastDirUsed", "/music"}};
     EXPECT_EQ(parsed.values, expected);
     EXPECT_EQ(parsed.ignoredLines, QList<int>({3, 4, 6, 8, 10, 13}));
+}
+
+TEST(IniText, AByteOrderMarkIsNoPartOfTheFirstLineAndTheValuesLastAStartAndAnExit) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("sonvale.ini"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\xEF\xBB\xBF[Settings]\r\nRecVol=100\r\nOutFileName=Talk\r\n");
+    file.close();
+    const ini::Parsed parsed = ini::parse("\xEF\xBB\xBF[Settings]\nRecVol=100\n");
+    EXPECT_EQ(parsed.values, (QSettings::SettingsMap{{"Settings/RecVol", "100"}}));
+    EXPECT_TRUE(parsed.ignoredLines.isEmpty());
+    {
+        IniSettingsBackend store(path); // a start ...
+        EXPECT_EQ(store.read(QStringLiteral("RecVol")), QStringLiteral("100"));
+        EXPECT_EQ(store.read(QStringLiteral("OutFileName")), QStringLiteral("Talk"));
+        EXPECT_TRUE(store.warning().isEmpty()) << qPrintable(store.warning());
+        store.write(QStringLiteral("SaveTop"), QStringLiteral("7")); // ... and an exit
+        EXPECT_TRUE(store.flush());
+    }
+    IniSettingsBackend again(path);
+    EXPECT_EQ(again.read(QStringLiteral("RecVol")), QStringLiteral("100"));
+    EXPECT_EQ(again.read(QStringLiteral("OutFileName")), QStringLiteral("Talk"));
+    EXPECT_EQ(again.read(QStringLiteral("SaveTop")), QStringLiteral("7"));
 }
 
 TEST(IniText, OnlyTextCountsAsASettingsFile) {
