@@ -74,8 +74,21 @@ void DragPanel::mousePressEvent(QMouseEvent* event) {
     if (childAt(event->position().toPoint()))
         return;
     emit moveStarted();
-    if (QWindow* handle = window()->windowHandle())
-        handle->startSystemMove();
+    QWindow* handle = window()->windowHandle();
+    if (handle && handle->startSystemMove())
+        return;
+    m_grabbedAt = event->globalPosition().toPoint() - window()->frameGeometry().topLeft();
+}
+
+void DragPanel::mouseMoveEvent(QMouseEvent* event) {
+    event->accept();
+    if (m_grabbedAt && (event->buttons() & Qt::LeftButton))
+        window()->move(event->globalPosition().toPoint() - *m_grabbedAt);
+}
+
+void DragPanel::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    m_grabbedAt.reset();
 }
 
 } // namespace sonvale

@@ -4,6 +4,8 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <optional>
+
 namespace sonvale {
 
 // The main window's background picture and the outline cut from it: every pixel of the
@@ -22,7 +24,8 @@ QRegion outline(const QImage& background);
 } // namespace skin
 
 // A panel by which the user takes the window and moves it. The window system does the move,
-// so it works under X11 and Wayland alike.
+// so it works under X11 and Wayland alike; where it cannot (an X server without a window
+// manager that moves windows on request), the panel moves the window with the mouse itself.
 class DragPanel final : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +37,12 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    // While moved by hand: where the mouse took the window, from its top-left corner.
+    std::optional<QPoint> m_grabbedAt;
 };
 
 } // namespace sonvale

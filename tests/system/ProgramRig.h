@@ -126,8 +126,12 @@ public:
             ::kill(pid, number);
     }
     QProcess& process() { return m_process; }
-
-private:
+    // Where the window is on the screen: "x,y".
+    QString place() {
+        const QString out = xdotool({"getwindowgeometry", window()});
+        const int at = static_cast<int>(out.indexOf(QStringLiteral("Position: ")));
+        return at < 0 ? QString() : out.mid(at + 10).section(QLatin1Char(' '), 0, 0);
+    }
     QString xdotool(const QStringList& arguments) {
         QProcess tool;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -138,6 +142,7 @@ private:
         return QString::fromLocal8Bit(tool.readAllStandardOutput());
     }
 
+private:
     QString m_display;
     QProcess m_process;
 };

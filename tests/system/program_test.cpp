@@ -130,3 +130,21 @@ TEST(EndingTheProgram, TwoRecordersStartedTogetherEachKeepTheirOwnFile) {
     for (const QString& name : files)
         test::expectFinished(rig.recordings() + name);
 }
+
+TEST(TheWindow, WithoutAWindowManagerToMoveItTheWindowFollowsTheMouseByItsTitle) {
+    ProcessRig rig;
+    RecorderProcess recorder(rig.home.path(), rig.display.name(), rig.bus.address());
+    recorder.moveTo(100, 100);
+    ASSERT_TRUE(runUntil([&] { return recorder.place() == QStringLiteral("100,100"); }, 10000))
+        << qPrintable(recorder.place());
+    waitMs(500); // a window just mapped may not take clicks yet
+    // Taken by the title's bare panel, moved by 120, 60 in steps, let go.
+    const QString id = recorder.window();
+    recorder.xdotool({"mousemove", "--window", id, "60", "11", "mousedown", "1"});
+    for (int step = 1; step <= 4; ++step)
+        recorder.xdotool(
+            {"mousemove", QString::number(160 + 30 * step), QString::number(111 + 15 * step)});
+    recorder.xdotool({"mouseup", "1"});
+    EXPECT_TRUE(runUntil([&] { return recorder.place() == QStringLiteral("220,160"); }, 10000))
+        << qPrintable(recorder.place());
+}
