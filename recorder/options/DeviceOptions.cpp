@@ -95,6 +95,17 @@ void DeviceOptions::devicesChanged() {
     fillSources(source);
 }
 
+void DeviceOptions::devicesArrived() {
+    if (!m_controls.attached())
+        return;
+    loading = true; // a device without inputs is not worth a message now either
+    fillDevices();
+    fillSources(QString());
+    // Chosen even where the list already stood there: the volume shown is the input's.
+    cboInputSources_Click();
+    loading = false;
+}
+
 void DeviceOptions::cboDevices_Click() {
     m_ctx.state.RecDevIndex = m_controls.view().listIndex(kDevices);
     m_ctx.engine.record->SelectDevice(m_ctx.state.RecDevIndex);

@@ -27,6 +27,9 @@ public:
     // The server's devices changed: both lists again, keeping the chosen device and source
     // where they still exist.
     void devicesChanged();
+    // The first devices came (the server started after the recorder): both lists filled,
+    // the remembered device and input chosen as at start-up.
+    void devicesArrived();
 
     // slRecVol's value changed (or the mouse took or released it): RecVol follows, and the
     // engine too unless the mouse still holds the slider.

@@ -72,6 +72,10 @@ RecorderApp::RecorderApp(Platform platform, SettingsBackend& store, EngineFactor
         m_help.SetTopMost();
     };
     connectOptions();
+    m_shell.devicesArrived = [this] {
+        m_settings.devices().devicesArrived();
+        m_preRecord.refresh();
+    };
     m_shell.unloadOtherWindows = [this] {
         if (m_options)
             m_options->hide();

@@ -105,6 +105,7 @@ void Shell::setUpRecordingDevice() {
     const int devices = record.DeviceCount();
     if (devices < 1) {
         m_ctx.platform.messages.show(kNoSoundCardTitle, kNoSoundCardText, MessageIcon::Warning);
+        waitForDevices();
         return;
     }
     for (int i = 0; i <= devices; ++i) {
@@ -112,6 +113,34 @@ void Shell::setUpRecordingDevice() {
         if (record.DeviceUsable() && record.SelectedDevice() == m_ctx.state.RecDevIndex)
             setUpSelectedDeviceSource();
     }
+}
+
+void Shell::waitForDevices() {
+    // Started before the sound server (at log-in, say): the server is asked again now and
+    // then, and its devices are taken when it comes, without the message again.
+    if (!m_deviceWait) {
+        m_deviceWait = m_ctx.platform.timers.create(kDeviceWaitMs);
+        m_deviceWait->onTimeout = [this] { lookForDevices(); };
+    }
+    m_deviceWait->setEnabled(true);
+}
+
+void Shell::lookForDevices() {
+    if (m_unloaded || !m_ctx.engine.record) {
+        m_deviceWait->setEnabled(false);
+        return;
+    }
+    AudioRecord& record = *m_ctx.engine.record;
+    if (record.DeviceCount() < 1)
+        return;
+    m_deviceWait->setEnabled(false);
+    for (int i = 0; i <= record.DeviceCount(); ++i) {
+        record.SelectDevice(i);
+        if (record.DeviceUsable() && record.SelectedDevice() == m_ctx.state.RecDevIndex)
+            setUpSelectedDeviceSource();
+    }
+    if (devicesArrived)
+        devicesArrived();
 }
 
 void Shell::showStatusLabels() {

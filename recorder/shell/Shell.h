@@ -2,6 +2,9 @@
 
 #include "ports/PlaybackControl.h"
 #include "ports/RecorderContext.h"
+#include "ports/WindowTimer.h"
+
+#include <memory>
 
 namespace sonvale {
 
@@ -42,11 +45,17 @@ public:
     std::function<void()> unloadOtherWindows;
     std::function<void(bool)> sysIcon;
     std::function<void()> removeTrayIcon;
+    // The sound server's devices came after a start that found none.
+    std::function<void()> devicesArrived;
+    // How often a start that found no devices asks the server again.
+    static constexpr int kDeviceWaitMs = 2000;
 
     bool unloaded() const { return m_unloaded; }
 
 private:
     void setUpRecordingDevice();
+    void waitForDevices();
+    void lookForDevices();
     void setUpSelectedDeviceSource();
     void selectRecordedSource(int index);
     void showStatusLabels();
@@ -60,6 +69,7 @@ private:
     EngineFactory m_engineFactory;
     bool m_unloaded = false;
     bool m_devicesLoaded = false;
+    std::unique_ptr<WindowTimer> m_deviceWait;
 };
 
 } // namespace sonvale

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -121,4 +122,42 @@ TEST(OptionsLive, VariableBitrateQualityThreeWritesAVbrHeaderAndTheExactLength) 
     int rate = 0;
     const std::int64_t frames = test::expectFinished(path, &rate);
     EXPECT_NEAR(static_cast<double>(frames) / rate, rig.app->state().TotalSeconds, 1.0);
+}
+
+TEST(OptionsLive, ARecorderStartedBeforeTheSoundServerTakesItsDevicesWhenItComes) {
+    // A server of this test's own, not running yet, where the recorder looks for one.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray before = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:" + folder.path().toUtf8() + "/pulse/native");
+    struct Restore {
+        QByteArray server;
+        QString folder;
+        ~Restore() {
+            QProcess::execute("sh", {QStringLiteral(SONVALE_PULSE_SCRIPT), "stop", folder});
+            qputenv("PULSE_SERVER", server);
+        }
+    } restore{before, folder.path()};
+
+    LiveOptions rig;
+    ASSERT_EQ(rig.messages.shown.size(), 1u);
+    EXPECT_EQ(rig.messages.shown[0].title, QStringLiteral("Sound-card not detected!"));
+    EXPECT_EQ(rig.list("cboDevices").currentText(), QStringLiteral("No devices found"));
+
+    ASSERT_EQ(
+        QProcess::execute("sh", {QStringLiteral(SONVALE_PULSE_SCRIPT), "start", folder.path()}), 0);
+    // Asked again every few seconds; a loaded machine may take longer.
+    EXPECT_TRUE(runUntil(
+        [&] { return rig.list("cboDevices").currentText() != QStringLiteral("No devices found"); },
+        60000));
+    EXPECT_GE(rig.list("cboInputSources").findText(QStringLiteral("What you hear: Speakers")), 0);
+    EXPECT_EQ(rig.messages.shown.size(), 1u); // the message is not repeated
+    rig.choose("cboInputSources", QStringLiteral("What you hear: Speakers"));
+    rig.messages.shown.clear();
+    const QString path = rig.recordTone();
+    ASSERT_FALSE(path.isEmpty());
+    int rate = 0;
+    int channels = 0;
+    const SampleBlock sound = test::decodeAll(path, &rate, &channels);
+    EXPECT_NEAR(test::dominantFrequency(sound, rate, channels), rig.heardFrequency(), 20.0);
 }
