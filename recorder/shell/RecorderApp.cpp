@@ -210,12 +210,11 @@ void RecorderApp::connectEngine() {
                      }));
     QObject::connect(record, &AudioRecord::WriteFailed, record,
                      guarded("WriteFailed", [this] { m_recorder.WriteFailed(); }));
-    QObject::connect(
-        record, &AudioRecord::CaptureFailed, record,
-        guarded("CaptureFailed", [this](EngineError error) {
-            m_recorder.CaptureFailed(error);
-            m_preRecord.refresh();
-        }));
+    QObject::connect(record, &AudioRecord::CaptureFailed, record,
+                     guarded("CaptureFailed", [this](EngineError error) {
+                         m_recorder.CaptureFailed(error);
+                         m_preRecord.refresh();
+                     }));
 
     AudioPlayer* player = m_ctx.engine.player.get();
     QObject::connect(player, &AudioPlayer::Timer, player,

@@ -1,5 +1,9 @@
 #include "SessionEnd.h"
 
+#include "ui/Guarded.h"
+
+#include <QCoreApplication>
+#include <QEvent>
 #include <QSocketNotifier>
 
 #include <array>
@@ -85,6 +89,12 @@ void setExitWithoutShutdown(std::function<void()> finish) {
     if (!registered)
         return;
     g_exitFinish = std::move(finish);
+}
+
+bool QuitRequests::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance())
+        runGuarded("Quit request", m_onQuit);
+    return false;
 }
 
 } // namespace sonvale

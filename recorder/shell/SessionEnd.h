@@ -34,6 +34,21 @@ private:
     bool m_installed = false;
 };
 
+// Runs `onQuit` when the application is asked to quit (the session manager's Die comes so),
+// before any window is asked to close: a window that refuses closing during a recording
+// must not keep a session that ends from ending, nor lose the recording's end.
+class QuitRequests final : public QObject {
+    Q_OBJECT
+public:
+    explicit QuitRequests(std::function<void()> onQuit) : m_onQuit(std::move(onQuit)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::function<void()> m_onQuit;
+};
+
 // Runs `finish` when the process exits through exit() without returning from main — as Qt
 // does when the connection to the display breaks — so the recording is finished and the
 // settings saved then too. Clear it (nullptr) once the normal shutdown has run. exit() has

@@ -275,10 +275,7 @@ void Shell::EndSession() {
     Unload();
 }
 
-void Shell::Unload() {
-    if (m_unloaded)
-        return;
-    m_unloaded = true;
+void Shell::saveExitSettings() {
     RecorderState& s = m_ctx.state;
     if (const auto position = m_ctx.view->normalPositionTwips()) {
         s.SaveTop = position->y();
@@ -286,6 +283,18 @@ void Shell::Unload() {
     }
     writeSettings(s, m_ctx.store, exitKeys());
     m_ctx.store.flush();
+}
+
+void Shell::SaveCheckpoint() {
+    if (!m_unloaded)
+        saveExitSettings();
+}
+
+void Shell::Unload() {
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    saveExitSettings();
 
     m_ctx.engine.record.reset();
     m_ctx.engine.player.reset();

@@ -31,6 +31,9 @@ public:
     // The session ends (log-out, shutdown, the display gone): nobody can answer a message
     // now, so a running recording is finished without one, then the normal shutdown runs.
     void EndSession();
+    // The desktop saves its session (a checkpoint, or a log-out that may still be cancelled):
+    // the settings are written as at exit and made whole on the disk; nothing stops.
+    void SaveCheckpoint();
 
     void imgCloseX_Click();
     void mnuExit_Click();
@@ -54,6 +57,7 @@ public:
 
 private:
     void setUpRecordingDevice();
+    void saveExitSettings();
     void waitForDevices();
     void lookForDevices();
     void setUpSelectedDeviceSource();

@@ -3,6 +3,7 @@
 #include "SessionEnd.h"
 #include "engine/RealEngine.h"
 #include "state/SettingsPath.h"
+#include "ui/Guarded.h"
 #include "ui/RealPlatform.h"
 #include "ui/RemoteBus.h"
 
@@ -74,8 +75,15 @@ int main(int argc, char** argv) {
         QApplication::quit();
     };
     sonvale::TerminationSignals sessionSignals([&](int) { endSession(); });
-    QObject::connect(&application, &QGuiApplication::commitDataRequest, &application,
-                     [&](QSessionManager&) { endSession(); });
+    // A session checkpoint (the desktop saving its session, or a log-out that may still be
+    // cancelled) only makes the settings whole on the disk; the end itself comes as a request
+    // to quit, a signal or the display going away, and finishes the recording then.
+    QObject::connect(
+        &application, &QGuiApplication::commitDataRequest, &application, [&](QSessionManager&) {
+            sonvale::runGuarded("Session checkpoint", [&] { recorder.shell().SaveCheckpoint(); });
+        });
+    sonvale::QuitRequests quitRequests([&recorder] { recorder.shell().EndSession(); });
+    application.installEventFilter(&quitRequests);
     const auto whenStarted = [&recorder] {
         sonvale::setExitWithoutShutdown([&recorder] { recorder.shell().EndSession(); });
     };

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -74,9 +75,13 @@ class RecorderProcess {
 public:
     // On the session bus at `bus` (the rig's private one), with the program's arguments.
     RecorderProcess(const QString& home, const QString& display, const QString& bus,
-                    const QStringList& arguments = {})
+                    const QStringList& arguments = {},
+                    const QMap<QString, QString>& moreEnvironment = {})
         : m_display(display) {
-        m_process.setProcessEnvironment(environmentFor(home, display, bus));
+        QProcessEnvironment environment = environmentFor(home, display, bus);
+        for (auto it = moreEnvironment.begin(); it != moreEnvironment.end(); ++it)
+            environment.insert(it.key(), it.value());
+        m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral(SONVALE_BINARY), arguments);
         EXPECT_TRUE(m_process.waitForStarted());

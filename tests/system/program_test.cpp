@@ -148,3 +148,50 @@ TEST(TheWindow, WithoutAWindowManagerToMoveItTheWindowFollowsTheMouseByItsTitle)
     EXPECT_TRUE(runUntil([&] { return recorder.place() == QStringLiteral("220,160"); }, 10000))
         << qPrintable(recorder.place());
 }
+
+TEST(EndingTheProgram, ASessionCheckpointLeavesTheRecordingRunningAndALogOutFinishesIt) {
+    ProcessRig rig;
+    rig.playNoise();
+    // A stand-in session manager the program registers with, as on a desktop.
+    QProcess manager;
+    manager.start(QStringLiteral(SONVALE_XSMP_MANAGER), {});
+    ASSERT_TRUE(manager.waitForStarted());
+    QStringList said;
+    const auto hears = [&](const QString& line) {
+        return runUntil(
+            [&] {
+                while (manager.canReadLine())
+                    said << QString::fromLatin1(manager.readLine()).trimmed();
+                return said.count(line) > 0;
+            },
+            30000);
+    };
+    ASSERT_TRUE(runUntil([&] { return manager.canReadLine(); }, 30000));
+    const QString address = QString::fromLatin1(manager.readLine()).trimmed();
+    ASSERT_TRUE(address.startsWith("SESSION_MANAGER=")) << qPrintable(address);
+    RecorderProcess recorder(rig.home.path(), rig.display.name(), rig.bus.address(), {},
+                             {{"SESSION_MANAGER", address.mid(16)}});
+    ASSERT_TRUE(hears("registered")) << qPrintable(said.join('|'));
+    ASSERT_TRUE(rig.startRecording({&recorder}));
+    ASSERT_TRUE(rig.recordingGrows());
+    const QString file = rig.recordings() + rig.files()[0];
+
+    // The desktop saves its session: the settings reach the disk, the recording goes on.
+    manager.write("checkpoint\n");
+    ASSERT_TRUE(hears("done")) << qPrintable(said.join('|'));
+    const qint64 atCheckpoint = QFileInfo(file).size();
+    EXPECT_TRUE(runUntil([&] { return QFileInfo(file).size() > atCheckpoint + 4000; }, 10000));
+    EXPECT_EQ(recorder.process().state(), QProcess::Running);
+    EXPECT_EQ(rig.settings().value("Settings/FirstRun").toString(), QStringLiteral("False"));
+
+    // A log-out: the recorder finishes the file and ends.
+    said.clear();
+    manager.write("logout\n");
+    ASSERT_TRUE(hears("done")) << qPrintable(said.join('|'));
+    ASSERT_TRUE(finished(recorder.process(), 20000));
+    EXPECT_EQ(recorder.process().exitCode(), 0);
+    ASSERT_EQ(rig.files().size(), 1);
+    test::expectFinished(file);
+    manager.kill();
+    manager.waitForFinished();
+}
