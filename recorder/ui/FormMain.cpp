@@ -64,14 +64,16 @@ void FormMain::applySkin() {
 void FormMain::setTopMost(bool topMost) {
     if (isTopMost() == topMost)
         return;
-    // Changing a window's flags takes it off the screen; it comes back where it was.
-    const bool shown = isVisible();
-    const QPoint place = pos();
-    setWindowFlag(Qt::WindowStaysOnTopHint, topMost);
-    if (shown) {
-        move(place);
-        show();
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, topMost);
+    // Told to the window system in place: setting the widget's flags would make the native
+    // window anew (off the screen and back, the task bar flickering, the focus lost).
+    if (QWindow* handle = windowHandle()) {
+        overrideWindowFlags(flags);
+        handle->setFlags(flags);
+        return;
     }
+    setWindowFlags(flags); // no native window yet: nothing to make anew
 }
 
 bool FormMain::isTopMost() const {

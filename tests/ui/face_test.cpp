@@ -256,12 +256,18 @@ TEST(Face, KeepOnTopFollowsItsBoxAndTheMainWindowState) {
     EXPECT_TRUE(w.isTopMost());
     EXPECT_TRUE(box.isChecked());
 
+    // The same native window throughout: nothing made anew, nothing taken off the screen.
+    const WId native = w.winId();
     box.click();
     EXPECT_EQ(h.state().RecOnTop, 0);
     EXPECT_FALSE(w.isTopMost());
+    EXPECT_FALSE(w.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
     box.click();
     EXPECT_EQ(h.state().RecOnTop, 1);
     EXPECT_TRUE(w.isTopMost());
+    EXPECT_TRUE(w.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(w.winId(), native);
+    EXPECT_TRUE(w.isVisible());
 
     w.button("imgMin")->click(); // MinToSysTray off: to the task bar
     EXPECT_TRUE(w.windowState() & Qt::WindowMinimized);
