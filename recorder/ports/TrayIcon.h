@@ -7,7 +7,9 @@
 namespace sonvale {
 
 // What the desktop reports of the mouse on the tray icon.
-enum class TrayMouse { SingleClick, DoubleClick, MenuRequest, MiddleClick };
+// Activate: a StatusNotifier host (KDE Plasma, GNOME's AppIndicator extension, LXQt, most
+// panels of today) activated the icon; such hosts send no double click.
+enum class TrayMouse { SingleClick, DoubleClick, MenuRequest, MiddleClick, Activate };
 
 // The program's icon in the desktop's notification area, with its menu mnuOP: mnuCTRL (bold,
 // the default item) and mnuExit "Exit". The desktop opens the menu on a right click.

@@ -35,8 +35,8 @@ void SysTray::imgMin_Click() {
 }
 
 void SysTray::TrayIcon_MouseMove(TrayMouse mouse) {
-    // The menu is the desktop's to open; a single click does nothing.
-    if (mouse == TrayMouse::DoubleClick)
+    // The menu is the desktop's to open; a single click on an XEmbed tray does nothing.
+    if (mouse == TrayMouse::DoubleClick || mouse == TrayMouse::Activate)
         SysIcon(true);
 }
 

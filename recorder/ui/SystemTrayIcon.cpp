@@ -4,13 +4,16 @@
 #include "SvgArt.h"
 
 #include <QAction>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QWidget>
 
 namespace sonvale {
 
 namespace {
 
-TrayMouse decoded(QSystemTrayIcon::ActivationReason reason) {
+TrayMouse decoded(QSystemTrayIcon::ActivationReason reason, bool statusNotifier) {
     switch (reason) {
     case QSystemTrayIcon::DoubleClick:
         return TrayMouse::DoubleClick;
@@ -19,8 +22,25 @@ TrayMouse decoded(QSystemTrayIcon::ActivationReason reason) {
     case QSystemTrayIcon::MiddleClick:
         return TrayMouse::MiddleClick;
     default:
-        return TrayMouse::SingleClick;
+        // A StatusNotifier host's Activate reaches Qt's icon as Trigger.
+        return statusNotifier ? TrayMouse::Activate : TrayMouse::SingleClick;
     }
+}
+
+// Whether Qt puts the icon on a StatusNotifier host: it does when the session bus has a
+// watcher with a host registered, as it checks itself.
+bool onStatusNotifierHost() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+        QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    ask << QStringLiteral("org.kde.StatusNotifierWatcher")
+        << QStringLiteral("IsStatusNotifierHostRegistered");
+    const QDBusMessage reply = bus.call(ask, QDBus::Block, 2000);
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+           qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant().toBool();
 }
 
 } // namespace
@@ -64,11 +84,13 @@ QSystemTrayIcon& SystemTrayIcon::icon() {
     m_icon = std::make_unique<QSystemTrayIcon>();
     m_icon->setIcon(svgart::programIcon());
     m_icon->setContextMenu(&m_menu);
+    const bool statusNotifier = onStatusNotifierHost();
     connect(m_icon.get(), &QSystemTrayIcon::activated, this,
-            guarded("TrayIcon MouseMove", [this](QSystemTrayIcon::ActivationReason reason) {
-                if (mouse)
-                    mouse(decoded(reason));
-            }));
+            guarded("TrayIcon MouseMove",
+                    [this, statusNotifier](QSystemTrayIcon::ActivationReason reason) {
+                        if (mouse)
+                            mouse(decoded(reason, statusNotifier));
+                    }));
     return *m_icon;
 }
 

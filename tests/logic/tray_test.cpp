@@ -65,6 +65,8 @@ TEST(Tray, OnlyADoubleClickOrShowRecorderBringsTheWindowBack) {
     using Restore = std::function<void(TrayRig&)>;
     const std::pair<const char*, Restore> ways[] = {
         {"double click", [](TrayRig& h) { h.tray->press(TrayMouse::DoubleClick); }},
+        {"a StatusNotifier host's activation",
+         [](TrayRig& h) { h.tray->press(TrayMouse::Activate); }},
         {"Show Recorder", [](TrayRig& h) { h.tray->mnuCTRL_Click(); }},
     };
     for (const auto& [label, restore] : ways) {

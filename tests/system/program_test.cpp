@@ -3,6 +3,7 @@
 // ways — a signal, kill -9, the display going away.
 
 #include "ProgramRig.h"
+#include "StatusNotifierHost.h"
 
 using namespace sonvale;
 using namespace sonvale::test;
@@ -194,4 +195,33 @@ TEST(EndingTheProgram, ASessionCheckpointLeavesTheRecordingRunningAndALogOutFini
     test::expectFinished(file);
     manager.kill();
     manager.waitForFinished();
+}
+
+TEST(TheWindow, ActivatedOnAStatusNotifierHostTheIconBringsTheWindowBack) {
+    ProcessRig rig;
+    test::StatusNotifierHost host(rig.bus.connect(QStringLiteral("status-notifier-host")));
+    ASSERT_TRUE(host.registered());
+    ASSERT_TRUE(QDir().mkpath(rig.home.path() + "/.config/sonvale"));
+    QFile settings(rig.home.path() + "/.config/sonvale/sonvale.ini");
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[Settings]\nMinToSysTray=True\n");
+    settings.close();
+    RecorderProcess recorder(rig.home.path(), rig.display.name(), rig.bus.address());
+    const QString id = recorder.window();
+    ASSERT_FALSE(id.isEmpty());
+    waitMs(500); // a window just mapped may not take clicks yet
+    const auto shown = [&] {
+        return !recorder
+                    .xdotool({"search", "--onlyvisible", "--pid",
+                              QString::number(recorder.process().processId()), "--name",
+                              "^FREE Tirel Recorder$"})
+                    .trimmed()
+                    .isEmpty();
+    };
+    recorder.xdotool({"mousemove", "--window", id, "222", "11", "click", "1"}); // minimise
+    ASSERT_TRUE(runUntil([&] { return !host.items().isEmpty(); }, 20000))
+        << "no item came to the host";
+    EXPECT_TRUE(runUntil([&] { return !shown(); }, 10000)) << "the window went to the tray";
+    ASSERT_TRUE(host.activate(host.items().constFirst()));
+    EXPECT_TRUE(runUntil(shown, 10000)) << "the window came back";
 }
