@@ -288,6 +288,9 @@ void RecorderApp::connectDeviceEvents() {
                          // engine to another device; the dialog's next load lists afresh.
                          if (!m_ctx.state.IsRecording)
                              m_settings.devicesChanged();
+                         // The server went away: it is asked again until it is back.
+                         if (m_ctx.engine.record && m_ctx.engine.record->DeviceCount() < 1)
+                             m_shell.waitForDevices();
                          // The input heard before Record may be another one now, or back.
                          m_preRecord.refresh();
                      }));

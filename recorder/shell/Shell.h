@@ -48,8 +48,10 @@ public:
     std::function<void()> unloadOtherWindows;
     std::function<void(bool)> sysIcon;
     std::function<void()> removeTrayIcon;
-    // The sound server's devices came after a start that found none.
+    // The sound server's devices came after a start (or a server restart) that found none.
     std::function<void()> devicesArrived;
+    // Asks the server again every few seconds until it offers devices.
+    void waitForDevices();
     // How often a start that found no devices asks the server again.
     static constexpr int kDeviceWaitMs = 2000;
 
@@ -58,7 +60,6 @@ public:
 private:
     void setUpRecordingDevice();
     void saveExitSettings();
-    void waitForDevices();
     void lookForDevices();
     void setUpSelectedDeviceSource();
     void selectRecordedSource(int index);

@@ -124,7 +124,8 @@ TEST(OptionsLive, VariableBitrateQualityThreeWritesAVbrHeaderAndTheExactLength) 
     EXPECT_NEAR(static_cast<double>(frames) / rate, rig.app->state().TotalSeconds, 1.0);
 }
 
-TEST(OptionsLive, ARecorderStartedBeforeTheSoundServerTakesItsDevicesWhenItComes) {
+TEST(OptionsLive,
+     ARecorderStartedBeforeTheSoundServerOrWaitingThroughARestartTakesItsDevicesWhenItComes) {
     // A server of this test's own, not running yet, where the recorder looks for one.
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -160,4 +161,18 @@ TEST(OptionsLive, ARecorderStartedBeforeTheSoundServerTakesItsDevicesWhenItComes
     int channels = 0;
     const SampleBlock sound = test::decodeAll(path, &rate, &channels);
     EXPECT_NEAR(test::dominantFrequency(sound, rate, channels), rig.heardFrequency(), 20.0);
+
+    // The server restarts while the recorder waits: the lists empty, then fill again.
+    ASSERT_EQ(
+        QProcess::execute("sh", {QStringLiteral(SONVALE_PULSE_SCRIPT), "stop", folder.path()}), 0);
+    EXPECT_TRUE(runUntil(
+        [&] { return rig.list("cboDevices").currentText() == QStringLiteral("No devices found"); },
+        60000));
+    ASSERT_EQ(
+        QProcess::execute("sh", {QStringLiteral(SONVALE_PULSE_SCRIPT), "start", folder.path()}), 0);
+    EXPECT_TRUE(runUntil(
+        [&] { return rig.list("cboDevices").currentText() != QStringLiteral("No devices found"); },
+        60000));
+    EXPECT_GE(rig.list("cboInputSources").findText(QStringLiteral("What you hear: Speakers")), 0);
+    EXPECT_TRUE(rig.messages.shown.empty()); // and no message said it again
 }

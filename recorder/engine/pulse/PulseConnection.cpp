@@ -157,8 +157,13 @@ PulseConnection::~PulseConnection() {
 
 void PulseConnection::onContextState(pa_context* context, void* self) {
     auto* connection = static_cast<PulseConnection*>(self);
-    connection->m_ready.store(pa_context_get_state(context) == PA_CONTEXT_READY);
+    const pa_context_state_t state = pa_context_get_state(context);
+    connection->m_ready.store(state == PA_CONTEXT_READY);
     connection->signal();
+    // The server went away (a restart, say): its devices with it. Our own disconnect ends
+    // the context as terminated, which is no news.
+    if (state == PA_CONTEXT_FAILED && connection->m_devicesChanged)
+        connection->m_devicesChanged();
 }
 
 void PulseConnection::onServerEvent(pa_context*, pa_subscription_event_type_t type, std::uint32_t,
