@@ -140,17 +140,26 @@ TEST(OptionsLive,
         }
     } restore{before, folder.path()};
 
+    const auto server = [&](const char* action) {
+        return QProcess::execute("sh",
+                                 {QStringLiteral(SONVALE_PULSE_SCRIPT), action, folder.path()});
+    };
     LiveOptions rig;
+    // Asked again every few seconds; a loaded machine may take longer.
+    const auto listed = [&](bool devices) {
+        return runUntil(
+            [&] {
+                return (rig.list("cboDevices").currentText() !=
+                        QStringLiteral("No devices found")) == devices;
+            },
+            60000);
+    };
     ASSERT_EQ(rig.messages.shown.size(), 1u);
     EXPECT_EQ(rig.messages.shown[0].title, QStringLiteral("Sound-card not detected!"));
     EXPECT_EQ(rig.list("cboDevices").currentText(), QStringLiteral("No devices found"));
 
-    ASSERT_EQ(
-        QProcess::execute("sh", {QStringLiteral(SONVALE_PULSE_SCRIPT), "start", folder.path()}), 0);
-    // Asked again every few seconds; a loaded machine may take longer.
-    EXPECT_TRUE(runUntil(
-        [&] { return rig.list("cboDevices").currentText() != QStringLiteral("No devices found"); },
-        60000));
+    ASSERT_EQ(server("start"), 0);
+    EXPECT_TRUE(listed(true));
     EXPECT_GE(rig.list("cboInputSources").findText(QStringLiteral("What you hear: Speakers")), 0);
     EXPECT_EQ(rig.messages.shown.size(), 1u); // the message is not repeated
     rig.choose("cboInputSources", QStringLiteral("What you hear: Speakers"));
@@ -163,16 +172,10 @@ TEST(OptionsLive,
     EXPECT_NEAR(test::dominantFrequency(sound, rate, channels), rig.heardFrequency(), 20.0);
 
     // The server restarts while the recorder waits: the lists empty, then fill again.
-    ASSERT_EQ(
-        QProcess::execute("sh", {QStringLiteral(SONVALE_PULSE_SCRIPT), "stop", folder.path()}), 0);
-    EXPECT_TRUE(runUntil(
-        [&] { return rig.list("cboDevices").currentText() == QStringLiteral("No devices found"); },
-        60000));
-    ASSERT_EQ(
-        QProcess::execute("sh", {QStringLiteral(SONVALE_PULSE_SCRIPT), "start", folder.path()}), 0);
-    EXPECT_TRUE(runUntil(
-        [&] { return rig.list("cboDevices").currentText() != QStringLiteral("No devices found"); },
-        60000));
+    ASSERT_EQ(server("stop"), 0);
+    EXPECT_TRUE(listed(false));
+    ASSERT_EQ(server("start"), 0);
+    EXPECT_TRUE(listed(true));
     EXPECT_GE(rig.list("cboInputSources").findText(QStringLiteral("What you hear: Speakers")), 0);
     EXPECT_TRUE(rig.messages.shown.empty()); // and no message said it again
 }

@@ -207,6 +207,13 @@ struct ProcessRig {
             },
             10000);
     }
+    // The settings file the program will start with.
+    void writeSettings(const QByteArray& text) const {
+        ASSERT_TRUE(QDir().mkpath(home.path() + "/.config/sonvale"));
+        QFile file(home.path() + "/.config/sonvale/sonvale.ini");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
     QSettings settings() const {
         return QSettings(home.path() + QStringLiteral("/.config/sonvale/sonvale.ini"),
                          QSettings::IniFormat);

@@ -278,11 +278,7 @@ TEST(CommandLine, ASecondStartBringsTheFirstRecordersWindowBackFromTheTray) {
 
 TEST(CommandLine, WithPreRecordTheFileBeginsWithTheFiveSecondsBeforeRecordAndNothingBefore) {
     CommandRig rig;
-    ASSERT_TRUE(QDir().mkpath(rig.home.path() + "/.config/sonvale"));
-    QFile settings(rig.home.path() + "/.config/sonvale/sonvale.ini");
-    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-    settings.write("[Settings]\nPreRecordSec=5\n");
-    settings.close();
+    rig.writeSettings("[Settings]\nPreRecordSec=5\n");
     rig.playNoise();
     ReferenceCapture reference(32000);
     const auto recorder = rig.recorder();

@@ -69,11 +69,7 @@ TEST(EndingTheProgram, KillNineLosesAtMostATenthOfASecondOfWhatWasHeard) {
 TEST(EndingTheProgram, KillNineLeavesAWavThatOpensWithWhatWasHeardUntilTheKill) {
     ProcessRig rig;
     rig.pattern = QStringLiteral("*.wav");
-    ASSERT_TRUE(QDir().mkpath(rig.home.path() + "/.config/sonvale"));
-    QFile ini(rig.home.path() + "/.config/sonvale/sonvale.ini");
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Settings]\nRecMode=WAV\nWavRate=22050\nWavChan=2\nWavBits=16\n");
-    ini.close();
+    rig.writeSettings("[Settings]\nRecMode=WAV\nWavRate=22050\nWavChan=2\nWavBits=16\n");
     rig.playNoise();
     test::ReferenceCapture reference(22050);
     RecorderProcess recorder(rig.home.path(), rig.display.name(), rig.bus.address());
@@ -201,11 +197,7 @@ TEST(TheWindow, ActivatedOnAStatusNotifierHostTheIconBringsTheWindowBack) {
     ProcessRig rig;
     test::StatusNotifierHost host(rig.bus.connect(QStringLiteral("status-notifier-host")));
     ASSERT_TRUE(host.registered());
-    ASSERT_TRUE(QDir().mkpath(rig.home.path() + "/.config/sonvale"));
-    QFile settings(rig.home.path() + "/.config/sonvale/sonvale.ini");
-    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-    settings.write("[Settings]\nMinToSysTray=True\n");
-    settings.close();
+    rig.writeSettings("[Settings]\nMinToSysTray=True\n");
     RecorderProcess recorder(rig.home.path(), rig.display.name(), rig.bus.address());
     const QString id = recorder.window();
     ASSERT_FALSE(id.isEmpty());
