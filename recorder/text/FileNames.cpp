@@ -24,7 +24,9 @@ QString folderPart(const QString& path) {
 
 QString numberedPath(const QString& path, int number) {
     const qsizetype nameStart = path.lastIndexOf(QLatin1Char('/')) + 1;
-    const qsizetype dot = path.indexOf(QLatin1Char('.'), nameStart);
+    // Before the extension only: a name with dots of its own ("Talk v2.0") keeps them whole.
+    const qsizetype last = path.lastIndexOf(QLatin1Char('.'));
+    const qsizetype dot = last >= nameStart ? last : -1;
     const QString suffix = QLatin1Char('-') + QString::number(number);
     if (dot < 0)
         return path + suffix;

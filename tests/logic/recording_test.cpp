@@ -118,6 +118,19 @@ TEST(Recording, NamesAreNumberedWhenTaken) {
     EXPECT_EQ(dotted.state().RecordPath, dotted.folder.path() + "/radio.shows/FreeTirel-1.mp3");
     dotted.stop();
     EXPECT_TRUE(QFileInfo::exists(dotted.folder.path() + "/radio.shows/FreeTirel-1.mp3"));
+
+    // So does a name with dots of its own: the number goes before the extension only.
+    Rig versioned;
+    versioned.memoryStore.values = {{"AddDT", "False"}, {"OutFileName", "Talk v2.0"}};
+    versioned.start();
+    QStringList made;
+    for (int i = 0; i < 3; ++i) {
+        versioned.record();
+        made << versioned.state().RecordFileName;
+        versioned.run(500);
+        versioned.stop();
+    }
+    EXPECT_EQ(made, QStringList({"Talk v2.0.mp3", "Talk v2.0-1.mp3", "Talk v2.0-2.mp3"}));
 }
 
 TEST(Recording, RecordRefusesOrFixesWhatIsMissing) {
