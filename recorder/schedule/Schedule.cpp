@@ -5,6 +5,7 @@
 #include "ScheduleTimers.h"
 #include "ports/MainView.h"
 #include "ports/ScheduleView.h"
+#include "state/SettingsStore.h"
 #include "text/TextForms.h"
 
 #include <algorithm>
@@ -213,6 +214,7 @@ void Schedule::cmdSetAutoRec_Click() {
     showArmed(true);
     ShowScheduleStatus();
     m_tAutoRecSTARTchk->setEnabled(true);
+    storeSchedule();
 }
 
 void Schedule::cmdAutoRecCancel_Click() {
@@ -220,6 +222,21 @@ void Schedule::cmdAutoRecCancel_Click() {
     showArmed(false);
     if (m_ctx.view)
         m_ctx.view->setText(MainControl::lblMainSchedStatus, kNotScheduled);
+    storeSchedule();
+}
+
+void Schedule::storeSchedule() {
+    // Set and Cancel hold at once, OK or not: a schedule cancelled here must not come back
+    // armed at the next start, nor one set here be lost to a crash.
+    static const QStringList kKeys{
+        QStringLiteral("RecOnce"),       QStringLiteral("RecDaily"),
+        QStringLiteral("RecWeekly"),     QStringLiteral("StartWeekday"),
+        QStringLiteral("StartDate"),     QStringLiteral("StartAmPm"),
+        QStringLiteral("StartHr"),       QStringLiteral("StartMin"),
+        QStringLiteral("AutoHrs"),       QStringLiteral("AutoMin"),
+        QStringLiteral("AutoLenTotSec"), QStringLiteral("AutoRecScheduled")};
+    writeSettings(m_ctx.state, m_ctx.store, kKeys);
+    m_ctx.store.flush();
 }
 
 void Schedule::showArmed(bool armed) {

@@ -53,6 +53,7 @@ public:
 
 private:
     void showArmed(bool armed);
+    void storeSchedule();
     void setText(ScheduleControl control, const QString& text);
     void setVisible(ScheduleControl control, bool visible);
     void setEnabled(ScheduleControl control, bool enabled);

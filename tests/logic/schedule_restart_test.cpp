@@ -74,3 +74,34 @@ TEST(ScheduleRestart, AnArmedScheduleOutlivesTheRestartUnlessItsOnceHasPassed) {
         EXPECT_EQ(r.starts.size(), c.stillArmed ? 1u : 0u);
     }
 }
+
+// Set, or Cancel after an OK, then no OK, the program ended, started again: the schedule is
+// what the frame last showed.
+TEST(ScheduleRestart, SetAndCancelHoldAcrossARestartWithoutOk) {
+    for (const bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled ? "set, then cancelled" : "set");
+        ScheduleRig r;
+        const QString ini = r.folder.path() + QStringLiteral("/sonvale.ini");
+        auto file = std::make_unique<IniSettingsBackend>(ini);
+        r.store = file.get();
+        r.start();
+        r.schedule().optRecDaily_Click();
+        r.choose(7, 5, "PM", 0, 1);
+        r.schedule().cmdSetAutoRec_Click();
+        if (cancelled) {
+            SaveOptions(r.state(), *r.store);      // OK stored it armed ...
+            r.schedule().cmdAutoRecCancel_Click(); // ... and the frame's Cancel, no OK after
+        }
+        r.app.reset(); // ended without OK and without its exit's writing: a crash, say
+        file.reset();
+
+        file = std::make_unique<IniSettingsBackend>(ini);
+        r.store = file.get();
+        r.start();
+        r.sim.file->rate = 1000;
+        EXPECT_EQ(r.state().AutoRecScheduled, !cancelled);
+        EXPECT_EQ(r.startCheck().isEnabled(), !cancelled);
+        r.passUntil(at(kWednesday, 19, 8), QTime(18, 58), QTime(19, 10));
+        EXPECT_EQ(r.starts.size(), cancelled ? 0u : 1u);
+    }
+}
