@@ -1,18 +1,12 @@
 #include "PreRecord.h"
 
 #include "RecordFormat.h"
+#include "Recorder.h"
 #include "ports/MainView.h"
 
 namespace sonvale {
 
 const QString PreRecord::kMarker = QStringLiteral("Pre-record");
-
-namespace {
-
-// The capture's blocks, as a recording's: the kept sound joins it without a seam.
-constexpr int kBlockMs = 10;
-
-} // namespace
 
 PreRecord::PreRecord(RecorderContext& context) : m_ctx(context) {}
 
@@ -47,7 +41,8 @@ void PreRecord::listen(const Wanted& wanted) {
     if (record.IsRunning())
         record.Stop();
     record.SetFormat(wanted.format.rate, wanted.format.channels);
-    record.SetBlockSize(record.TimeToSamples(kBlockMs));
+    // The recording's blocks: the kept sound joins it without a seam.
+    record.SetBlockSize(record.TimeToSamples(Recorder::kBlockMs));
     record.SetKeepLimit(wanted.seconds * 1000);
     (void)record.CutTo(nullptr);
     record.Start();

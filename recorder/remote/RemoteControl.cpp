@@ -11,6 +11,16 @@
 
 namespace sonvale {
 
+namespace {
+
+const QString kNothingRecorded = QStringLiteral("No recording is running.");
+
+} // namespace
+
+QString RemoteControl::unknownInputText(const QString& input) {
+    return QStringLiteral("No input is named \"%1\"; --list-inputs shows them.").arg(input);
+}
+
 void HeldMessages::show(const QString& title, const QString& text, MessageIcon icon) {
     if (m_holding)
         m_held.push_back({title, text, icon});
@@ -66,10 +76,7 @@ RemoteControl::Reply RemoteControl::record(const QString& input) {
         const auto match = std::find_if(named.begin(), named.end(),
                                         [&](const NamedInput& n) { return n.line == input; });
         if (match == named.end() || !m_devices.choose(match->input)) {
-            return {
-                Failure::kUnknownInput,
-                QStringLiteral("No input is named \"%1\"; --list-inputs shows them.").arg(input),
-                {}};
+            return {Failure::kUnknownInput, unknownInputText(input), {}};
         }
     }
     return held([this] {
@@ -85,7 +92,7 @@ RemoteControl::Reply RemoteControl::stop() {
     if (beforeCommand)
         beforeCommand();
     if (!m_ctx.state.IsRecording)
-        return {Failure::kNotRecording, QStringLiteral("No recording is running."), {}};
+        return {Failure::kNotRecording, kNothingRecorded, {}};
     return held([this] {
         m_recorder.cmdStopMan_Click();
         Reply reply;
@@ -102,7 +109,7 @@ RemoteControl::Reply RemoteControl::pause() {
     if (beforeCommand)
         beforeCommand();
     if (!m_ctx.state.IsRecording)
-        return {Failure::kNotRecording, QStringLiteral("No recording is running."), {}};
+        return {Failure::kNotRecording, kNothingRecorded, {}};
     if (m_ctx.state.IsPaused)
         return {Failure::kAlreadyPaused, QStringLiteral("The recording is paused already."), {}};
     return held([this] {
@@ -115,7 +122,7 @@ RemoteControl::Reply RemoteControl::resume() {
     if (beforeCommand)
         beforeCommand();
     if (!m_ctx.state.IsRecording)
-        return {Failure::kNotRecording, QStringLiteral("No recording is running."), {}};
+        return {Failure::kNotRecording, kNothingRecorded, {}};
     if (!m_ctx.state.IsPaused)
         return {Failure::kNotPaused, QStringLiteral("The recording is not paused."), {}};
     return held([this] {
@@ -126,8 +133,6 @@ RemoteControl::Reply RemoteControl::resume() {
 }
 
 RemoteControl::Reply RemoteControl::toggle() {
-    if (beforeCommand)
-        beforeCommand();
     return m_ctx.state.IsRecording ? stop() : record(QString());
 }
 

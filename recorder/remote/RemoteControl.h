@@ -85,6 +85,8 @@ public:
     QStringList inputs();
 
     static QString activityName(Activity activity);
+    // Why an input given by name was refused, for the recorder and the command line alike.
+    static QString unknownInputText(const QString& input);
     struct NamedInput {
         QString line;
         DeviceOptions::OfferedInput input;

@@ -54,19 +54,29 @@ int fail(ExitStatus status, const QString& message) {
 }
 
 ExitStatus statusForError(const QString& errorName) {
-    static const std::map<QString, ExitStatus> kStatuses{
-        {QStringLiteral("AlreadyRecording"), ExitStatus::kAlreadyRecording},
-        {QStringLiteral("NotRecording"), ExitStatus::kNotRecording},
-        {QStringLiteral("UnknownInput"), ExitStatus::kUnknownInput},
-        {QStringLiteral("AlreadyPaused"), ExitStatus::kAlreadyPaused},
-        {QStringLiteral("NotPaused"), ExitStatus::kNotPaused},
-    };
-    if (!errorName.startsWith(RemoteBus::kErrorPrefix))
+    using Failure = RemoteControl::Failure;
+    const std::optional<Failure> failure = RemoteBus::failureNamed(errorName);
+    if (!failure) {
         return errorName.startsWith(QStringLiteral("org.freedesktop.DBus.Error."))
                    ? ExitStatus::kNoRecorder
                    : ExitStatus::kFailed;
-    const auto found = kStatuses.find(errorName.mid(RemoteBus::kErrorPrefix.size()));
-    return found == kStatuses.end() ? ExitStatus::kFailed : found->second;
+    }
+    switch (*failure) {
+    case Failure::kAlreadyRecording:
+        return ExitStatus::kAlreadyRecording;
+    case Failure::kNotRecording:
+        return ExitStatus::kNotRecording;
+    case Failure::kUnknownInput:
+        return ExitStatus::kUnknownInput;
+    case Failure::kAlreadyPaused:
+        return ExitStatus::kAlreadyPaused;
+    case Failure::kNotPaused:
+        return ExitStatus::kNotPaused;
+    case Failure::kNotStarted:
+    case Failure::kNone:
+        break;
+    }
+    return ExitStatus::kFailed;
 }
 
 bool recorderRuns(QDBusConnection& bus) {
@@ -286,8 +296,7 @@ int runCommand(const Invocation& invocation, int& argc, char** argv) {
         // No recorder is started for an input it would refuse.
         if (!running && !invocation.input.isEmpty() && !inputsHere().contains(invocation.input))
             return fail(ExitStatus::kUnknownInput,
-                        QStringLiteral("No input is named \"%1\"; --list-inputs shows them.")
-                            .arg(invocation.input));
+                        RemoteControl::unknownInputText(invocation.input));
         if (!running && !startRecorder(bus, invocation.minimized))
             return fail(ExitStatus::kNoRecorder, QStringLiteral("the recorder did not start"));
         break;

@@ -108,6 +108,11 @@ void Shell::setUpRecordingDevice() {
         waitForDevices();
         return;
     }
+    setUpRememberedDevice(devices);
+}
+
+void Shell::setUpRememberedDevice(int devices) {
+    AudioRecord& record = *m_ctx.engine.record;
     for (int i = 0; i <= devices; ++i) {
         record.SelectDevice(i);
         if (record.DeviceUsable() && record.SelectedDevice() == m_ctx.state.RecDevIndex)
@@ -130,15 +135,11 @@ void Shell::lookForDevices() {
         m_deviceWait->setEnabled(false);
         return;
     }
-    AudioRecord& record = *m_ctx.engine.record;
-    if (record.DeviceCount() < 1)
+    const int devices = m_ctx.engine.record->DeviceCount();
+    if (devices < 1)
         return;
     m_deviceWait->setEnabled(false);
-    for (int i = 0; i <= record.DeviceCount(); ++i) {
-        record.SelectDevice(i);
-        if (record.DeviceUsable() && record.SelectedDevice() == m_ctx.state.RecDevIndex)
-            setUpSelectedDeviceSource();
-    }
+    setUpRememberedDevice(devices);
     if (devicesArrived)
         devicesArrived();
 }

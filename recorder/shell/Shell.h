@@ -59,6 +59,7 @@ public:
 
 private:
     void setUpRecordingDevice();
+    void setUpRememberedDevice(int devices);
     void saveExitSettings();
     void lookForDevices();
     void setUpSelectedDeviceSource();

@@ -49,25 +49,39 @@ bool RemoteBus::bringOtherForward(QDBusConnection bus) {
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
+namespace {
+
+// The refusals by name, both ways: the recorder answers with them, the command line reads
+// them back.
+struct NamedFailure {
+    RemoteControl::Failure failure;
+    const char* name;
+};
+constexpr NamedFailure kFailureNames[] = {
+    {RemoteControl::Failure::kAlreadyRecording, "AlreadyRecording"},
+    {RemoteControl::Failure::kNotRecording, "NotRecording"},
+    {RemoteControl::Failure::kAlreadyPaused, "AlreadyPaused"},
+    {RemoteControl::Failure::kNotPaused, "NotPaused"},
+    {RemoteControl::Failure::kUnknownInput, "UnknownInput"},
+    {RemoteControl::Failure::kNotStarted, "NotStarted"},
+};
+
+} // namespace
+
 QString RemoteBus::errorName(RemoteControl::Failure failure) {
-    using Failure = RemoteControl::Failure;
-    switch (failure) {
-    case Failure::kAlreadyRecording:
-        return kErrorPrefix + QStringLiteral("AlreadyRecording");
-    case Failure::kNotRecording:
-        return kErrorPrefix + QStringLiteral("NotRecording");
-    case Failure::kAlreadyPaused:
-        return kErrorPrefix + QStringLiteral("AlreadyPaused");
-    case Failure::kNotPaused:
-        return kErrorPrefix + QStringLiteral("NotPaused");
-    case Failure::kUnknownInput:
-        return kErrorPrefix + QStringLiteral("UnknownInput");
-    case Failure::kNotStarted:
-        return kErrorPrefix + QStringLiteral("NotStarted");
-    case Failure::kNone:
-        break;
+    for (const NamedFailure& named : kFailureNames) {
+        if (named.failure == failure)
+            return kErrorPrefix + QLatin1String(named.name);
     }
     return kErrorPrefix + QStringLiteral("Failed");
+}
+
+std::optional<RemoteControl::Failure> RemoteBus::failureNamed(const QString& errorName) {
+    for (const NamedFailure& named : kFailureNames) {
+        if (errorName == kErrorPrefix + QLatin1String(named.name))
+            return named.failure;
+    }
+    return std::nullopt;
 }
 
 template <typename Command> auto RemoteBus::run(const char* name, Command command) {

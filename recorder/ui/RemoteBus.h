@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace sonvale {
 
@@ -33,6 +34,8 @@ public:
     static bool bringOtherForward(QDBusConnection bus);
 
     static QString errorName(RemoteControl::Failure failure);
+    // The refusal an error of ours names; nullopt for any other error.
+    static std::optional<RemoteControl::Failure> failureNamed(const QString& errorName);
 
 public slots:
     // The file being recorded.
