@@ -139,7 +139,16 @@ TEST(PulseEngine, RecordVolumeRoundTripsOnTheServer) {
     for (int volume : {40000, 0, 65535, 32768}) {
         record.SetSourceVolume(volume);
         EXPECT_NEAR(record.SourceVolume(), volume, 1);
+        // Set again once the listing holds it, so from what the listing says.
+        ASSERT_TRUE(runUntil([&] { return record.listingIsRecent(); }));
+        record.SetSourceVolume(volume / 2);
+        EXPECT_NEAR(record.SourceVolume(), volume / 2, 1);
     }
+    // A volume changed by someone else reaches what the recorder reads.
+    ASSERT_TRUE(runUntil([&] { return record.listingIsRecent(); }));
+    ASSERT_EQ(QProcess::execute("pactl", {"set-source-volume", "sine", "50%"}), 0);
+    EXPECT_TRUE(runUntil([&] { return std::abs(record.SourceVolume() - 32768) <= 1; }))
+        << record.SourceVolume(); // and is left at half, as the other tests hear it
 }
 
 // The thread that writes the recording is the one that takes it from the server; the
@@ -394,11 +403,16 @@ TEST(PulseEngine, AServerThatStopsAnsweringCostsOneDeadline) {
         PulseAudioRecord record;
         record.setAnswerTimeout(kDeadline);
         selectInput(record, QStringLiteral("Sine source at 440 Hz"));
+        ASSERT_TRUE(runUntil([&] { return record.listingIsRecent(); }));
         QProcess::execute("kill", {"-STOP", pid});
-        EXPECT_EQ(record.DeviceCount(), 0); // a listing of three requests: one deadline
-        record.SetSourceVolume(1000);       // fails at once
-        record.Start();                     // fails at once
+        // The window's lists and volume go on from the latest listing, without a wait.
+        EXPECT_EQ(record.DeviceCount(), 1);
+        record.SetSourceVolume(1000);
+        EXPECT_EQ(record.serverTimeouts(), 0);
+        record.Start(); // a stream waits for the server: one deadline
         EXPECT_TRUE(failed(record.LastError()));
+        EXPECT_EQ(record.serverTimeouts(), 1);
+        record.Start(); // fails at once
         EXPECT_EQ(record.serverTimeouts(), 1);
         QProcess::execute("kill", {"-CONT", pid});
         // Once the quiet spell is over, the server is asked again and answers.
@@ -427,7 +441,8 @@ TEST(PulseEngine, ARemovedSourceEndsCapture) {
     ASSERT_FALSE(failed(record.LastError()));
     QProcess::execute("pactl", {"unload-module", module});
     EXPECT_TRUE(runUntil([&] { return failed(failure); }));
-    EXPECT_EQ(record.DeviceCount(), 1); // gone from the listing too
+    // Gone from the listing too, once the server's news of it is in.
+    EXPECT_TRUE(runUntil([&] { return record.DeviceCount() == 1; }));
 }
 
 TEST(PulseEngine, DevicesComingAndGoingAreReportedWithoutARestart) {

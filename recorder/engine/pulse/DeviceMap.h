@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct SourceInfo {
     std::string description;
     bool isMonitor = false;
     std::vector<PortInfo> ports;
+    std::uint32_t volume = 0;  // the loudest channel's, 0..65536 (the server's full volume)
+    std::uint8_t channels = 0; // of the volume; 0 when unknown
 };
 
 struct SinkInfo {

@@ -1,6 +1,7 @@
 #include "PulseAudioRecord.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sonvale::pulse {
 
@@ -54,7 +55,7 @@ void PulseAudioRecord::watchDevices() {
 }
 
 int PulseAudioRecord::DeviceCount() {
-    // Every listing asks the server afresh, so devices plugged in since show up.
+    // A listing as recent as the server's news, so devices plugged in since show up.
     m_devices.clear();
     if (ensureControl()) {
         if (const auto snapshot = m_control->snapshot())
@@ -96,32 +97,51 @@ void PulseAudioRecord::SetSourceSelected(bool selected) {
         return;
     m_recorded = *input;
     if (input->kind == InputEntry::Kind::Port && m_control)
-        m_control->setSourcePort(input->source, input->port);
+        m_control->sendSourcePort(input->source, input->port);
 }
+
+namespace {
+
+// Our scale is 0..65535, the server's 0..PA_VOLUME_NORM.
+int fromServerVolume(pa_volume_t volume) {
+    const double scaled = static_cast<double>(volume) * 65535.0 / PA_VOLUME_NORM;
+    return std::clamp(static_cast<int>(std::lround(scaled)), 0, 65535);
+}
+
+pa_volume_t toServerVolume(int volume) {
+    const double scaled =
+        std::clamp(volume, 0, 65535) * static_cast<double>(PA_VOLUME_NORM) / 65535.0;
+    return static_cast<pa_volume_t>(std::lround(scaled));
+}
+
+} // namespace
 
 int PulseAudioRecord::SourceVolume() {
     const InputEntry* input = m_choice.input();
     if (!input || !m_control)
         return 0;
     const auto volume = m_control->sourceVolume(input->source);
-    if (!volume)
-        return 0;
-    const double scaled = static_cast<double>(*volume) * 65535.0 / PA_VOLUME_NORM;
-    return std::clamp(static_cast<int>(std::lround(scaled)), 0, 65535);
+    return volume ? fromServerVolume(*volume) : 0;
 }
 
 void PulseAudioRecord::SetSourceVolume(int volume) {
     const InputEntry* input = m_choice.input();
     if (!input || !m_control)
         return;
-    // Reading and setting share one deadline. Our scale is coarser than the server's: a
-    // volume that already reads as this value is left exactly as it is.
-    const PulseConnection::Chain chain(*m_control);
-    if (SourceVolume() == std::clamp(volume, 0, 65535))
+    volume = std::clamp(volume, 0, 65535);
+    // Our scale is coarser than the server's: a volume that already reads as this value is
+    // left exactly as it is. The automatic level and a dragged slider set it ten times a
+    // second; known from the latest listing, it is set without waiting for the server.
+    if (const auto source = m_control->recentSource(input->source); source && source->channels) {
+        if (fromServerVolume(source->volume) != volume)
+            m_control->sendSourceVolume(input->source, source->channels, toServerVolume(volume));
         return;
-    const double scaled =
-        std::clamp(volume, 0, 65535) * static_cast<double>(PA_VOLUME_NORM) / 65535.0;
-    m_control->setSourceVolume(input->source, static_cast<pa_volume_t>(std::lround(scaled)));
+    }
+    // Reading and setting share one deadline.
+    const PulseConnection::Chain chain(*m_control);
+    if (SourceVolume() == volume)
+        return;
+    m_control->setSourceVolume(input->source, toServerVolume(volume));
 }
 
 void PulseAudioRecord::Start() {

@@ -70,6 +70,8 @@ public:
     // and how often it did not answer in time.
     void setAnswerTimeout(pa_usec_t timeout) { m_keeper.setAnswerTimeout(timeout); }
     int serverTimeouts() const { return m_keeper.timeouts(); }
+    // The lists and volumes are answered from the latest listing, without asking the server.
+    bool listingIsRecent() const { return m_control && m_control->listingIsRecent(); }
     // A stream is held (capture started and not stopped).
     bool capturing() const { return static_cast<bool>(m_stream); }
     // Samples the ring had no room for since Start; should stay 0.

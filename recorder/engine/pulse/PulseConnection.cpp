@@ -2,6 +2,7 @@
 
 #include <pulse/rtclock.h>
 
+#include <array>
 #include <cstring>
 
 namespace sonvale::pulse {
@@ -40,11 +41,6 @@ private:
 };
 
 namespace {
-
-struct SnapshotRequest {
-    PulseConnection* connection;
-    ServerSnapshot* result;
-};
 
 struct VolumeRequest {
     PulseConnection* connection;
@@ -145,6 +141,7 @@ std::unique_ptr<PulseConnection> PulseConnection::connect(pa_usec_t answerTimeou
 PulseConnection::~PulseConnection() {
     if (m_loop)
         pa_threaded_mainloop_stop(m_loop);
+    m_background.reset(); // its requests cancelled while the context is still there
     if (m_context) {
         pa_context_set_state_callback(m_context, nullptr, nullptr);
         pa_context_set_subscribe_callback(m_context, nullptr, nullptr);
@@ -162,8 +159,11 @@ void PulseConnection::onContextState(pa_context* context, void* self) {
     connection->signal();
     // The server went away (a restart, say): its devices with it. Our own disconnect ends
     // the context as terminated, which is no news.
-    if (state == PA_CONTEXT_FAILED && connection->m_devicesChanged)
-        connection->m_devicesChanged();
+    if (state == PA_CONTEXT_FAILED) {
+        ++connection->m_changes;
+        if (connection->m_devicesChanged)
+            connection->m_devicesChanged();
+    }
 }
 
 void PulseConnection::onServerEvent(pa_context*, pa_subscription_event_type_t type, std::uint32_t,
@@ -177,8 +177,12 @@ void PulseConnection::onServerEvent(pa_context*, pa_subscription_event_type_t ty
          kind != PA_SUBSCRIPTION_EVENT_CHANGE) ||
         facility == PA_SUBSCRIPTION_EVENT_SERVER;
     auto* connection = static_cast<PulseConnection*>(self);
-    if (listsChanged && connection->m_devicesChanged)
-        connection->m_devicesChanged();
+    // Any event may change what a listing holds (a volume, a port): the lists are read again
+    // in the background, and news of changed lists goes out once that listing is in, so the
+    // listing the news brings about is answered at once.
+    ++connection->m_changes;
+    connection->m_listsChangedPending = connection->m_listsChangedPending || listsChanged;
+    connection->refreshInBackground();
 }
 
 bool PulseConnection::watchDevices(std::function<void()> changed) {
@@ -189,7 +193,12 @@ bool PulseConnection::watchDevices(std::function<void()> changed) {
     SuccessRequest request{this};
     const auto mask = static_cast<pa_subscription_mask_t>(
         PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER);
-    return finish(pa_context_subscribe(m_context, mask, onSuccess, &request)) && request.ok;
+    const bool watching =
+        finish(pa_context_subscribe(m_context, mask, onSuccess, &request)) && request.ok;
+    // What changed before the server began to send its news is not in a listing kept.
+    ++m_changes;
+    m_watching.store(watching);
+    return watching;
 }
 
 bool PulseConnection::finish(pa_operation* operation) {
@@ -246,70 +255,205 @@ bool ConnectionKeeper::ensure(std::unique_ptr<PulseConnection>& connection) {
     return connection != nullptr;
 }
 
-std::optional<ServerSnapshot> PulseConnection::snapshot() {
+// The three requests of one listing, answered in order on the loop's thread. Requests still
+// unanswered are cancelled with the listing, so no answer reaches a listing gone.
+struct PulseConnection::Listing {
+    explicit Listing(PulseConnection* owner) : connection(owner) {}
+    ~Listing() {
+        for (pa_operation* operation : operations) {
+            if (!operation)
+                continue;
+            if (pa_operation_get_state(operation) == PA_OPERATION_RUNNING)
+                pa_operation_cancel(operation);
+            pa_operation_unref(operation);
+        }
+    }
+    Listing(const Listing&) = delete;
+    Listing& operator=(const Listing&) = delete;
+
+    // With the loop's lock held; false when the server could not be asked.
+    bool start();
+    // The last thing an answer does: the connection may let the listing go.
+    void answered(bool fine) {
+        ok = ok && fine;
+        if (--unanswered == 0)
+            connection->listingAnswered(this);
+    }
+
+    PulseConnection* connection;
     ServerSnapshot result;
-    SnapshotRequest request{this, &result};
+    std::uint64_t asOf = 0;
+    int unanswered = 0;
+    bool ok = true;
+    std::array<pa_operation*, 3> operations{};
+};
+
+bool PulseConnection::Listing::start() {
+    pa_context* context = connection->m_context;
+    asOf = connection->m_changes.load();
+    operations[0] = pa_context_get_server_info(
+        context,
+        [](pa_context*, const pa_server_info* info, void* userdata) {
+            auto* listing = static_cast<Listing*>(userdata);
+            if (info && info->default_source_name)
+                listing->result.defaultSource = info->default_source_name;
+            listing->answered(info != nullptr);
+        },
+        this);
+    operations[1] = pa_context_get_source_info_list(
+        context,
+        [](pa_context*, const pa_source_info* info, int eol, void* userdata) {
+            auto* listing = static_cast<Listing*>(userdata);
+            if (eol != 0) {
+                listing->answered(eol > 0);
+                return;
+            }
+            if (!info)
+                return;
+            SourceInfo source;
+            source.name = info->name ? info->name : "";
+            source.description = info->description ? info->description : source.name;
+            source.isMonitor = info->monitor_of_sink != PA_INVALID_INDEX;
+            source.volume = pa_cvolume_max(&info->volume);
+            source.channels = info->volume.channels;
+            for (std::uint32_t i = 0; i < info->n_ports; ++i) {
+                const pa_source_port_info* port = info->ports[i];
+                source.ports.push_back(
+                    {port->name ? port->name : "",
+                     port->description ? port->description : (port->name ? port->name : "")});
+            }
+            listing->result.sources.push_back(std::move(source));
+        },
+        this);
+    operations[2] = pa_context_get_sink_info_list(
+        context,
+        [](pa_context*, const pa_sink_info* info, int eol, void* userdata) {
+            auto* listing = static_cast<Listing*>(userdata);
+            if (eol != 0) {
+                listing->answered(eol > 0);
+                return;
+            }
+            if (info)
+                listing->result.sinks.push_back(
+                    {info->name ? info->name : "",
+                     info->description ? info->description : (info->name ? info->name : ""),
+                     info->monitor_source_name ? info->monitor_source_name : ""});
+        },
+        this);
+    for (pa_operation* operation : operations) {
+        if (!operation)
+            return false;
+    }
+    unanswered = static_cast<int>(operations.size());
+    return true;
+}
+
+void PulseConnection::listingAnswered(Listing* listing) {
+    if (listing != m_background.get()) {
+        signal(); // a listing the window's thread waits for
+        return;
+    }
+    const std::unique_ptr<Listing> ended = std::move(m_background);
+    if (ended->ok)
+        keepListing(ended->result, ended->asOf);
+    if (m_listAgain) {
+        m_listAgain = false;
+        refreshInBackground();
+        return;
+    }
+    if (m_listsChangedPending) {
+        m_listsChangedPending = false;
+        if (m_devicesChanged)
+            m_devicesChanged();
+    }
+}
+
+void PulseConnection::refreshInBackground() {
+    if (m_background) {
+        m_listAgain = true;
+        return;
+    }
+    auto listing = std::make_unique<Listing>(this);
+    if (pa_context_get_state(m_context) == PA_CONTEXT_READY && listing->start()) {
+        m_background = std::move(listing);
+        return;
+    }
+    // Nothing to wait for: the news goes out now, and the next listing asks the server.
+    if (m_listsChangedPending) {
+        m_listsChangedPending = false;
+        if (m_devicesChanged)
+            m_devicesChanged();
+    }
+}
+
+void PulseConnection::keepListing(const ServerSnapshot& snapshot, std::uint64_t asOf) {
+    const std::lock_guard lock(m_recentMutex);
+    if (m_recent && asOf < m_recentAsOf)
+        return;
+    m_recent = snapshot;
+    m_recentAsOf = asOf;
+}
+
+std::optional<ServerSnapshot> PulseConnection::snapshot() {
     const Chain chain(*this);
     const Lock lock(*this);
     if (pa_context_get_state(m_context) != PA_CONTEXT_READY)
         return std::nullopt;
-    const bool server = finish(pa_context_get_server_info(
-        m_context,
-        [](pa_context*, const pa_server_info* info, void* userdata) {
-            auto* r = static_cast<SnapshotRequest*>(userdata);
-            if (info && info->default_source_name)
-                r->result->defaultSource = info->default_source_name;
-            r->connection->signal();
-        },
-        &request));
-    const bool sources = finish(pa_context_get_source_info_list(
-        m_context,
-        [](pa_context*, const pa_source_info* info, int eol, void* userdata) {
-            auto* r = static_cast<SnapshotRequest*>(userdata);
-            if (eol == 0 && info) {
-                SourceInfo source;
-                source.name = info->name ? info->name : "";
-                source.description = info->description ? info->description : source.name;
-                source.isMonitor = info->monitor_of_sink != PA_INVALID_INDEX;
-                for (std::uint32_t i = 0; i < info->n_ports; ++i) {
-                    const pa_source_port_info* port = info->ports[i];
-                    source.ports.push_back(
-                        {port->name ? port->name : "",
-                         port->description ? port->description : (port->name ? port->name : "")});
-                }
-                r->result->sources.push_back(std::move(source));
-            }
-            r->connection->signal();
-        },
-        &request));
-    const bool sinks = finish(pa_context_get_sink_info_list(
-        m_context,
-        [](pa_context*, const pa_sink_info* info, int eol, void* userdata) {
-            auto* r = static_cast<SnapshotRequest*>(userdata);
-            if (eol == 0 && info) {
-                r->result->sinks.push_back(
-                    {info->name ? info->name : "",
-                     info->description ? info->description : (info->name ? info->name : ""),
-                     info->monitor_source_name ? info->monitor_source_name : ""});
-            }
-            r->connection->signal();
-        },
-        &request));
-    if (!server || !sources || !sinks)
+    {
+        const std::lock_guard recent(m_recentMutex);
+        if (m_watching && m_recent && m_recentAsOf == m_changes.load())
+            return m_recent;
+    }
+    Listing listing(this);
+    if (!listing.start() || !waitFor([&] { return listing.unanswered == 0; }, m_answerTimeout) ||
+        !listing.ok)
         return std::nullopt;
-    return result;
+    keepListing(listing.result, listing.asOf);
+    return std::move(listing.result);
 }
 
-bool PulseConnection::setSourcePort(const std::string& source, const std::string& port) {
-    SuccessRequest request{this};
-    const Chain chain(*this);
+bool PulseConnection::listingIsRecent() const {
+    const std::lock_guard lock(m_recentMutex);
+    return m_watching && m_recent && m_recentAsOf == m_changes.load();
+}
+
+std::optional<SourceInfo> PulseConnection::recentSource(const std::string& source) const {
+    const std::lock_guard lock(m_recentMutex);
+    if (!m_watching || !m_recent || m_recentAsOf != m_changes.load())
+        return std::nullopt;
+    for (const SourceInfo& info : m_recent->sources) {
+        if (info.name == source)
+            return info;
+    }
+    return std::nullopt;
+}
+
+void PulseConnection::sendSourcePort(const std::string& source, const std::string& port) {
     const Lock lock(*this);
-    return finish(pa_context_set_source_port_by_name(m_context, source.c_str(), port.c_str(),
-                                                     onSuccess, &request)) &&
-           request.ok;
+    ++m_changes;
+    if (pa_context_get_state(m_context) != PA_CONTEXT_READY)
+        return;
+    if (pa_operation* operation = pa_context_set_source_port_by_name(
+            m_context, source.c_str(), port.c_str(), nullptr, nullptr))
+        pa_operation_unref(operation);
+}
+
+void PulseConnection::sendSourceVolume(const std::string& source, std::uint8_t channels,
+                                       pa_volume_t volume) {
+    const Lock lock(*this);
+    ++m_changes;
+    if (pa_context_get_state(m_context) != PA_CONTEXT_READY || channels == 0)
+        return;
+    pa_cvolume cvolume;
+    pa_cvolume_set(&cvolume, channels, volume);
+    if (pa_operation* operation = pa_context_set_source_volume_by_name(m_context, source.c_str(),
+                                                                       &cvolume, nullptr, nullptr))
+        pa_operation_unref(operation);
 }
 
 std::optional<pa_volume_t> PulseConnection::sourceVolume(const std::string& source) {
+    if (const auto recent = recentSource(source); recent && recent->channels > 0)
+        return recent->volume;
     VolumeRequest request{this, std::nullopt, 0};
     const Chain chain(*this);
     const Lock lock(*this);
@@ -332,6 +476,7 @@ bool PulseConnection::setSourceVolume(const std::string& source, pa_volume_t vol
     SuccessRequest request{this};
     const Chain chain(*this);
     const Lock lock(*this);
+    ++m_changes;
     finish(pa_context_get_source_info_by_name(
         m_context, source.c_str(),
         [](pa_context*, const pa_source_info* info, int eol, void* userdata) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace sonvale::pulse {
@@ -86,11 +87,22 @@ public:
     // Replaces an earlier watch.
     bool watchDevices(std::function<void()> changed);
 
+    // The server's lists. Asked afresh only when the server's news (or a change of our own)
+    // came since the last listing: a listing taken in the background after each piece of news
+    // usually answers without a wait.
     std::optional<ServerSnapshot> snapshot();
-    bool setSourcePort(const std::string& source, const std::string& port);
+    // A source as the latest listing has it, when nothing has changed since; no wait.
+    std::optional<SourceInfo> recentSource(const std::string& source) const;
+    // The latest listing holds, as far as the server's news tell (for tests).
+    bool listingIsRecent() const;
     // Volume of a source as 0..PA_VOLUME_NORM (the loudest channel); nullopt if unknown.
     std::optional<pa_volume_t> sourceVolume(const std::string& source);
+    // Waits for the server to read the channels and set the volume.
     bool setSourceVolume(const std::string& source, pa_volume_t volume);
+    // Asked of the server without waiting for its answer. It answers a connection's requests
+    // in order, so whatever is asked on this connection afterwards sees the change.
+    void sendSourceVolume(const std::string& source, std::uint8_t channels, pa_volume_t volume);
+    void sendSourcePort(const std::string& source, const std::string& port);
 
 private:
     friend class Deadline;
@@ -101,6 +113,12 @@ private:
     // With the lock held: waits until done() holds; false when the server went away or the
     // deadline (the chain's, or one of its own) expired.
     template <typename Done> bool waitFor(Done done, pa_usec_t ownTimeout);
+    struct Listing;
+    // On the loop's thread: lists the server again, unless a listing is already under way
+    // (which then runs once more when it ends).
+    void refreshInBackground();
+    void listingAnswered(Listing* listing);
+    void keepListing(const ServerSnapshot& snapshot, std::uint64_t asOf);
 
     pa_threaded_mainloop* m_loop = nullptr;
     pa_context* m_context = nullptr;
@@ -109,6 +127,19 @@ private:
     std::function<void()> m_devicesChanged; // called on the loop's thread
     std::atomic<bool> m_timedOut{false};
     std::atomic<bool> m_ready{false}; // the context's state, as the loop last saw it
+
+    // What may have changed the lists or volumes: the server's news and our own requests.
+    // A listing is recent while this count is what it was when the listing was asked for.
+    std::atomic<std::uint64_t> m_changes{0};
+    std::atomic<bool> m_watching{
+        false}; // the server sends its news; without them no listing stays recent
+    mutable std::mutex m_recentMutex;
+    std::optional<ServerSnapshot> m_recent;
+    std::uint64_t m_recentAsOf = 0;
+    // The listing under way in the background, and what it waits for; the loop's lock.
+    std::unique_ptr<Listing> m_background;
+    bool m_listAgain = false;
+    bool m_listsChangedPending = false;
 };
 
 // Keeps an object's connections to the server. Once the server has left a wait on any of
