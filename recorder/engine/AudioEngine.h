@@ -164,7 +164,12 @@ public:
     // sound here and nothing before the cut is lost. Called before Start, it chooses where
     // that capture goes; Stop sends sound nowhere again. kWriteFailed when the file refused
     // the sound of the cut.
-    virtual EngineError CutTo(AudioFile* file) = 0;
+    EngineError CutTo(AudioFile* file) { return CutTo(file, kAllFrames); }
+    // As CutTo, but once `frames` frames have gone into `file`, what follows waits as after
+    // CutAndHold: a length limit or a split by time then falls on its very sample, however
+    // late the window's check comes to make the cut.
+    virtual EngineError CutTo(AudioFile* file, qint64 frames) = 0;
+    static constexpr qint64 kAllFrames = -1;
     // Cuts as CutTo, but what is captured from here on waits in memory (seconds of it) for
     // the next CutTo: the files of a split join without a gap while one is closed and the
     // next one made.

@@ -52,11 +52,14 @@ void LengthCheck::Timer() {
     // The elapsed time is the sound written, over every file of the recording: a window that
     // stalled for a while catches up at once instead of counting one second per check.
     const qint64 fileMs = m_ctx.engine.file->Duration();
-    s.WrittenSeconds = wholeSeconds(fileMs);
+    // Whole seconds reached, not rounded: the engine stops filling the file at the limit's
+    // very sample, and the split or the stop comes once the file holds all of it.
+    s.WrittenSeconds = static_cast<int>(fileMs / 1000);
     s.LastWrittenSeconds = s.WrittenSeconds;
-    showElapsed(wholeSeconds(m_recorder.earlierFilesMs() + fileMs));
+    const qint64 recordingMs = m_recorder.earlierFilesMs() + fileMs;
+    showElapsed(wholeSeconds(recordingMs));
     showDiskStatus();
-    if (s.TotalSeconds >= s.LengthLimitSec) {
+    if (recordingMs >= m_recorder.lengthLimitMs()) {
         m_recorder.RecordSTOP();
         return;
     }
@@ -80,8 +83,7 @@ void LengthCheck::choosePace() {
 qint64 LengthCheck::msUntilNextLimit() const {
     const RecorderState& s = m_ctx.state;
     const qint64 fileMs = m_ctx.engine.file->Duration();
-    qint64 due =
-        static_cast<qint64>(s.LengthLimitSec) * 1000 - m_recorder.earlierFilesMs() - fileMs;
+    qint64 due = m_recorder.lengthLimitMs() - m_recorder.earlierFilesMs() - fileMs;
     // Sizes are reached at the pace the file has grown so far.
     const auto bytes = m_recorder.fileBytes();
     const auto untilBytes = [&](qint64 limit) {
@@ -104,7 +106,10 @@ qint64 LengthCheck::msUntilNextLimit() const {
 }
 
 LengthCheck::SplitLimit LengthCheck::splitLimit() const {
-    const RecorderState& s = m_ctx.state;
+    return splitLimitOf(m_ctx.state);
+}
+
+LengthCheck::SplitLimit LengthCheck::splitLimitOf(const RecorderState& s) {
     switch (s.OptLimitIndex) {
     case 0:
         return {4440, 0};

@@ -25,6 +25,13 @@ public:
     void RecordSTOPautoSplit();
     void RecordNOWautoSplit();
 
+    // The split OptLimitIndex chooses: after so many seconds of the file, or so many whole
+    // megabytes (0: not by that measure).
+    struct SplitLimit {
+        qint64 seconds = 0;
+        qint64 megabytes = 0;
+    };
+    static SplitLimit splitLimitOf(const RecorderState& state);
     // Whether the current file has reached the split limit chosen by OptLimitIndex.
     bool splitLimitReached() const;
     void showDiskStatus();
@@ -36,12 +43,6 @@ private:
     void showElapsed(int totalSeconds);
 
     bool freeSpaceDue();
-    // The split OptLimitIndex chooses: after so many seconds of the file, or so many whole
-    // megabytes (0: not by that measure).
-    struct SplitLimit {
-        qint64 seconds = 0;
-        qint64 megabytes = 0;
-    };
     SplitLimit splitLimit() const;
     // Milliseconds of sound until the next limit or split, as far as it can be told.
     qint64 msUntilNextLimit() const;

@@ -244,8 +244,26 @@ Outcome Recorder::startCapture() {
 }
 
 void Recorder::cutTo(AudioFile* next) {
-    if (failed(m_ctx.engine.record->CutTo(next)))
+    AudioRecord& record = *m_ctx.engine.record;
+    const qint64 frames = next ? framesBeforeNextLimit(*next) : AudioRecord::kAllFrames;
+    if (failed(record.CutTo(next, frames)))
         m_writeFailed = true;
+}
+
+qint64 Recorder::framesBeforeNextLimit(AudioFile& file) const {
+    const RecorderState& s = m_ctx.state;
+    const qint64 fileMs = file.Duration();
+    qint64 ms = lengthLimitMs() - m_earlierFilesMs - fileMs;
+    const qint64 splitSeconds = s.LimitLenSize == 1 ? LengthCheck::splitLimitOf(s).seconds : 0;
+    if (splitSeconds > 0)
+        ms = std::min(ms, splitSeconds * 1000 - fileMs);
+    const qint64 rate = m_ctx.engine.record->TimeToSamples(1000);
+    return std::max<qint64>(ms, 0) * rate / 1000;
+}
+
+qint64 Recorder::lengthLimitMs() const {
+    // LengthLimitSec counts one second more than the length chosen.
+    return (static_cast<qint64>(m_ctx.state.LengthLimitSec) - 1) * 1000;
 }
 
 void Recorder::WriteFailed() {

@@ -71,6 +71,8 @@ public:
     }
     // Milliseconds of sound in the files of this recording that are already closed.
     qint64 earlierFilesMs() const { return m_earlierFilesMs; }
+    // The length chosen for the running recording, over all its files.
+    qint64 lengthLimitMs() const;
     // The files the running (or the last) recording made, the one being written last.
     const QStringList& recordingFiles() const { return m_recordingFiles; }
     // Runs when a recording starts, pauses, resumes, moves on to its next file or ends,
@@ -106,6 +108,8 @@ private:
     // Cuts the sound here: what came before goes into the file, what follows into `next`.
     // A refused write is kept for the stop to report.
     void cutTo(AudioFile* next);
+    // How much more of the capture `file` takes before the length limit or a split by time.
+    qint64 framesBeforeNextLimit(AudioFile& file) const;
     // Failed, after its message, when the file could not be made.
     Outcome checkCreated();
     void startFileCounters();

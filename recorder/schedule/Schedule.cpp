@@ -15,6 +15,10 @@ namespace sonvale {
 const QString Schedule::kNotScheduled = QStringLiteral("Auto - not scheduled");
 const QString Schedule::kNothingScheduled = QStringLiteral("( No Recording Scheduled )");
 const QString Schedule::kScheduled = QStringLiteral("( Recording Scheduled )");
+const QString Schedule::kZeroLengthText =
+    QStringLiteral("Scheduled recording time length is set to 0.\n"
+                   "Choose how many hours and minutes to record,\n"
+                   "then click Set again.");
 
 namespace {
 
@@ -99,12 +103,16 @@ void Schedule::Load() {
     // The picker holds no date before today unless an armed schedule keeps it (start-up
     // cancels an armed once-only schedule whose start has passed). Loading raises no message.
     const QLocale locale = m_ctx.platform.clock.locale();
-    QDate date = schedule::startDateFromText(s.StartDate, locale).value_or(today());
+    const auto stored = schedule::startDateFromText(s.StartDate, locale);
+    QDate date = stored.value_or(today());
     if (date < today() && !s.AutoRecScheduled)
         date = today();
     if (m_view)
         m_view->setDate(date);
-    s.StartDate = shortDateText(date, locale);
+    // An armed schedule whose date cannot be read keeps it as it is: it is cancelled with
+    // its reason, never moved to today.
+    if (stored || !s.AutoRecScheduled)
+        s.StartDate = schedule::startDateText(date);
 
     const int amPm = s.StartAmPm == QLatin1String("AM") ? 0 : 1;
     select(ScheduleControl::cmbStartAmPm, amPm);
@@ -168,7 +176,7 @@ void Schedule::dtpDate_Change() {
         date = today();
         m_view->setDate(date);
     }
-    m_ctx.state.StartDate = shortDateText(date, m_ctx.platform.clock.locale());
+    m_ctx.state.StartDate = schedule::startDateText(date);
 }
 
 void Schedule::cmbWeekday_Click(int index) {
@@ -201,6 +209,10 @@ void Schedule::cmbMin_Click(int index) {
 
 void Schedule::cmdSetAutoRec_Click() {
     RecorderState& s = m_ctx.state;
+    if (s.AutoLenTotSec == 0) {
+        m_ctx.platform.messages.show(QStringLiteral("Error"), kZeroLengthText, MessageIcon::None);
+        return;
+    }
     if (s.RecOnce &&
         schedule::onceStartPassed(s, m_ctx.platform.clock.now(), m_ctx.platform.clock.locale())) {
         m_ctx.platform.messages.show(
@@ -250,7 +262,8 @@ void Schedule::showArmed(bool armed) {
 
 void Schedule::ShowScheduleStatus() {
     if (m_ctx.view)
-        m_ctx.view->setText(MainControl::lblMainSchedStatus, scheduleStatusText(m_ctx.state));
+        m_ctx.view->setText(MainControl::lblMainSchedStatus,
+                            scheduleStatusText(m_ctx.state, m_ctx.platform.clock.locale()));
 }
 
 } // namespace sonvale

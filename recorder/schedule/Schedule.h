@@ -50,6 +50,7 @@ public:
     static const QString kNotScheduled;     // main window
     static const QString kNothingScheduled; // the frame, nothing set
     static const QString kScheduled;        // the frame, a schedule set
+    static const QString kZeroLengthText;   // Set with a length of 0:00
 
 private:
     void showArmed(bool armed);

@@ -55,6 +55,9 @@ int weekdayNumber(const QDate& date) {
 }
 
 std::optional<QDate> startDateFromText(const QString& text, const QLocale& locale) {
+    const QDate stored = QDate::fromString(text.trimmed(), Qt::ISODate);
+    if (stored.isValid())
+        return stored;
     QString format = locale.dateFormat(QLocale::ShortFormat);
     if (!format.contains(QLatin1String("yyyy")))
         format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
@@ -62,6 +65,10 @@ std::optional<QDate> startDateFromText(const QString& text, const QLocale& local
     if (!date.isValid())
         return std::nullopt;
     return date;
+}
+
+QString startDateText(const QDate& date) {
+    return date.toString(Qt::ISODate);
 }
 
 std::optional<QDateTime> onceStart(const RecorderState& state, const QLocale& locale) {

@@ -31,9 +31,11 @@ int autoLengthSeconds(int hours, int minutes);
 // 1 = Sunday ... 7 = Saturday.
 int weekdayNumber(const QDate& date);
 
-// The date a once-only schedule keeps as text (the locale's short date), or nullopt when
-// the text is no such date.
+// The date a once-only schedule keeps as text: yyyy-MM-dd, whatever the language, or in
+// files of older versions the locale's short date; nullopt when the text is no such date.
 std::optional<QDate> startDateFromText(const QString& text, const QLocale& locale);
+// The text a date is kept as.
+QString startDateText(const QDate& date);
 
 // The minute a once-only schedule starts in; nullopt when its date or time cannot be read.
 std::optional<QDateTime> onceStart(const RecorderState& state, const QLocale& locale);

@@ -1,15 +1,18 @@
 #include "ScheduleText.h"
 
+#include "ScheduleModel.h"
 #include "text/TextForms.h"
 
 namespace sonvale {
 
-QString scheduleStatusText(const RecorderState& state) {
+QString scheduleStatusText(const RecorderState& state, const QLocale& locale) {
     static const char* const kWeekdays[] = {"Sun.",   "Mon.", "Tues.", "Wed.",
                                             "Thurs.", "Fri.", "Sat."};
     QString text;
     if (state.RecOnce) {
-        text = QStringLiteral("Auto: ") + state.StartDate + QStringLiteral(", ");
+        const auto date = schedule::startDateFromText(state.StartDate, locale);
+        text = QStringLiteral("Auto: ") + (date ? shortDateText(*date, locale) : state.StartDate) +
+               QStringLiteral(", ");
     } else if (state.RecDaily) {
         text = QStringLiteral("Auto: Daily, ");
     } else {

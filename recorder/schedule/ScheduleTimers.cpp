@@ -2,10 +2,17 @@
 
 #include "Schedule.h"
 #include "ScheduleModel.h"
+#include "state/SettingsStore.h"
 #include "text/ClockText.h"
 #include "text/TextForms.h"
 
 namespace sonvale {
+
+const QString ScheduleTimers::kUnreadableDateText =
+    QStringLiteral("The scheduled recording was cancelled:\n"
+                   "its start date \"%1\" could not be read.\n"
+                   "\n"
+                   "Please choose the date again, then click Set.");
 
 const QString ScheduleTimers::kFailedText =
     QStringLiteral("Automatic scheduled recording failed.\n"
@@ -45,7 +52,7 @@ void ScheduleTimers::StartCheck() {
     if (inFiredMinute(now))
         return;
     if (s.RecOnce) {
-        if (s.StartDate != shortDateText(now.date(), m_ctx.platform.clock.locale()))
+        if (schedule::startDateFromText(s.StartDate, m_ctx.platform.clock.locale()) != now.date())
             return;
     } else if (!s.RecDaily) {
         if (s.StartWeekday != schedule::weekdayNumber(now.date()))
@@ -56,6 +63,10 @@ void ScheduleTimers::StartCheck() {
         return;
     m_schedule.startCheckTimer().setEnabled(false);
     m_firedIn = minuteOf(now);
+    // Kept at once: a program started again within this minute must not record it twice.
+    m_ctx.state.ScheduleFiredIn = m_firedIn.toString(Qt::ISODate);
+    writeSettings(m_ctx.state, m_ctx.store, {QStringLiteral("ScheduleFiredIn")});
+    m_ctx.store.flush();
     m_tFirstAutoMin->setEnabled(true);
     CheckScheduledStart();
 }
@@ -70,6 +81,13 @@ void ScheduleTimers::CheckScheduledStart() {
         s.OutFileName = QStringLiteral("FreeTirel");
     m_scheduledOnce = s.RecOnce;
     m_recording.startScheduledRecording();
+    // A once-only schedule that could not start is used up all the same; the recorder has
+    // said why. Left armed it would wait for a minute that has gone, and the end of some
+    // later recording would cancel it without a word.
+    if (m_scheduledOnce && !m_recording.isRecording()) {
+        m_scheduledOnce = false;
+        m_schedule.cmdAutoRecCancel_Click();
+    }
 }
 
 void ScheduleTimers::FirstMinuteGuard() {
@@ -95,14 +113,35 @@ void ScheduleTimers::recordingEnded() {
 
 void ScheduleTimers::resumeAfterStart() {
     RecorderState& s = m_ctx.state;
+    const QDateTime now = m_ctx.platform.clock.now();
+    const QDateTime fired = QDateTime::fromString(s.ScheduleFiredIn, Qt::ISODate);
+    if (fired.isValid())
+        m_firedIn = minuteOf(fired);
     if (!s.AutoRecScheduled)
         return;
-    if (s.RecOnce &&
-        schedule::onceStartPassed(s, m_ctx.platform.clock.now(), m_ctx.platform.clock.locale())) {
+    const QLocale locale = m_ctx.platform.clock.locale();
+    if (s.RecOnce && !schedule::startDateFromText(s.StartDate, locale)) {
+        m_schedule.cmdAutoRecCancel_Click();
+        m_ctx.platform.messages.show(QStringLiteral("Error"),
+                                     kUnreadableDateText.arg(s.StartDate.trimmed()),
+                                     MessageIcon::None);
+        return;
+    }
+    // A once-only schedule that fired before this start is used up, even when the program
+    // ended before its recording did.
+    const bool onceFired = s.RecOnce && m_firedIn.isValid() && schedule::onceStart(s, locale) &&
+                           *schedule::onceStart(s, locale) == m_firedIn;
+    if (s.RecOnce && (onceFired || schedule::onceStartPassed(s, now, locale))) {
         m_schedule.cmdAutoRecCancel_Click();
         return;
     }
     m_schedule.ShowScheduleStatus();
+    // Started again within the minute the schedule fired in: that minute is not recorded
+    // twice; the guard lets a repeating schedule listen again once it has passed.
+    if (inFiredMinute(now)) {
+        m_tFirstAutoMin->setEnabled(true);
+        return;
+    }
     m_schedule.startCheckTimer().setEnabled(true);
 }
 

@@ -40,6 +40,7 @@ public:
     bool scheduledOnce() const { return m_scheduledOnce; }
 
     static const QString kFailedText;
+    static const QString kUnreadableDateText; // %1: the date as stored
 
 private:
     // Whatever ended a recording: in the minute the schedule fired the start check stays

@@ -2,6 +2,7 @@
 
 #include "ports/MainView.h"
 #include "recording/Recorder.h"
+#include "schedule/ScheduleModel.h"
 #include "schedule/ScheduleText.h"
 #include "state/SettingsStore.h"
 #include "text/TextForms.h"
@@ -166,14 +167,13 @@ void Shell::LoadFace() {
     view.display().SetPointCount(256);
     s.SystemDriveRoot = m_ctx.platform.disk.systemDriveRoot();
     const QDateTime now = m_ctx.platform.clock.now();
-    loadSettings(s, m_ctx.store,
-                 {s.SystemDriveRoot, shortDateText(now.date(), m_ctx.platform.clock.locale())});
+    loadSettings(s, m_ctx.store, {s.SystemDriveRoot, schedule::startDateText(now.date())});
     view.moveToTwips(s.SaveTop, s.SaveLeft);
 
     showStatusLabels();
-    view.setText(MainControl::lblMainSchedStatus, s.AutoRecScheduled
-                                                      ? scheduleStatusText(s)
-                                                      : QStringLiteral("Auto - not scheduled"));
+    view.setText(MainControl::lblMainSchedStatus,
+                 s.AutoRecScheduled ? scheduleStatusText(s, m_ctx.platform.clock.locale())
+                                    : QStringLiteral("Auto - not scheduled"));
 
     s.ShownHours = s.ShownMinutes = s.ShownSeconds = 0;
     view.setText(MainControl::lblElapsedTime, hoursMinutesSeconds(0, 0, 0));

@@ -66,6 +66,8 @@ struct RecorderState {
     int UseSoundActiv = 0;
     // Seconds of sound kept in memory while idle, to begin the next recording with (0: off).
     int PreRecordSec = 0;
+    // The minute a schedule last fired in (yyyy-MM-ddTHH:mm:ss), kept across a restart.
+    QString ScheduleFiredIn;
     bool CrNewFile = true;
     int AttackDB = -40;
     int ReleaseDB = -40;

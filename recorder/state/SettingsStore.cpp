@@ -107,6 +107,7 @@ const std::vector<SettingKey>& settingKeys() {
         {"ReleaseMS", &S::ReleaseMS, "1", range(1, 30)},
         {"PreviewLvl", &S::PreviewLvl, "True"},
         {"PreRecordSec", &S::PreRecordSec, "0", range(0, 60)},
+        {"ScheduleFiredIn", &S::ScheduleFiredIn, ""},
         {"SaveTop", &S::SaveTop, "200"},
         {"SaveLeft", &S::SaveLeft, "200"},
     };

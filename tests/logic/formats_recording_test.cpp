@@ -262,9 +262,9 @@ TEST(FormatRecording, AFormatChangedDuringARecordingTakesEffectInItsNextFile) {
         EXPECT_EQ(r.sim.record->format().rate, row.rate);
         EXPECT_EQ(r.sim.record->format().channels, row.channels);
         // Capture starts again for the new format: one unbroken run of frames from there on,
-        // the ten seconds or so after the split at 59.6 s.
+        // the ten seconds or so after the split at 60 s.
         const Spans spans = spansOf(next, channels);
         ASSERT_EQ(spans.size(), 1u);
-        EXPECT_NEAR(static_cast<double>(spans[0].second) / row.rate, 10.4, 0.3);
+        EXPECT_NEAR(static_cast<double>(spans[0].second) / row.rate, 10.0, 0.3);
     }
 }

@@ -111,8 +111,8 @@ TEST(ExactRecording, TheFilesOfASplitJoinIntoTheRecording) {
     r.stop();
     const QStringList files = r.files();
     ASSERT_EQ(files.size(), 2);
-    // Split at the first check on which the file's length rounds to a minute.
-    const int first = framesFor(59600);
+    // Split at the minute's very sample.
+    const int first = framesFor(60000);
     EXPECT_EQ(spansOf(r.framesOf(files[0])), Spans({span(0, first)}));
     EXPECT_EQ(spansOf(r.framesOf(files[1])), Spans({span(first, framesFor(100050) - first)}));
     EXPECT_EQ(r.sim.record->startCount(), 1); // capture ran on through the change of file
@@ -131,7 +131,7 @@ TEST(ExactRecording, ElapsedTimeAndTheLimitFollowTheSoundWritten) {
         EXPECT_EQ(r.state().TotalSeconds, 5);
     }
     {
-        SCOPED_TRACE("a length limit passed during a stall stops at once, keeping the sound");
+        SCOPED_TRACE("a length limit passed during a stall stops at once, at the limit");
         RampRig r;
         r.memoryStore.values = {{"mUnlimited", "False"}, {"mSpecify", "True"}, {"mRecordSec", "3"}};
         r.startRamp();
@@ -139,7 +139,45 @@ TEST(ExactRecording, ElapsedTimeAndTheLimitFollowTheSoundWritten) {
         r.runStalled(5000);
         r.lengthCheckTimer().fire();
         EXPECT_FALSE(r.state().IsRecording);
-        EXPECT_EQ(spansOf(r.framesOf(r.files()[0])), Spans({span(0, framesFor(5000))}));
+        EXPECT_EQ(spansOf(r.framesOf(r.files()[0])), Spans({span(0, framesFor(3000))}));
+    }
+}
+
+// However late the check comes, the file ends on the limit's very sample.
+TEST(ExactRecording, ALengthLimitEndsOnItsVerySampleAcrossPausesAndSplits) {
+    {
+        SCOPED_TRACE("paused on the way");
+        RampRig r;
+        r.memoryStore.values = {{"mUnlimited", "False"}, {"mSpecify", "True"}, {"mRecordSec", "5"}};
+        r.startRamp();
+        r.record();
+        r.run(2030);
+        r.pause();
+        r.run(2000);
+        r.pause();
+        r.run(4000);
+        EXPECT_FALSE(r.state().IsRecording);
+        ASSERT_EQ(r.files().size(), 1);
+        EXPECT_EQ(spansOf(r.framesOf(r.files()[0])),
+                  Spans({span(0, framesFor(2030)), span(framesFor(4030), framesFor(2970))}));
+        EXPECT_EQ(r.text("lblElapsedTime"), QStringLiteral("0:00:05"));
+    }
+    {
+        SCOPED_TRACE("split every minute, a limit of a minute and a half, nobody watching");
+        RampRig r;
+        r.memoryStore.values = {{"LimitLenSize", "1"}, {"OptLimitIndex", "4"},
+                                {"CustMin", "1"},      {"mUnlimited", "False"},
+                                {"mSpecify", "True"},  {"mRecordMin", "1"},
+                                {"mRecordSec", "30"}};
+        r.startRamp();
+        r.app->lengthCheck().setWatched(false);
+        r.record();
+        r.run(100000);
+        EXPECT_FALSE(r.state().IsRecording);
+        const QStringList files = r.files();
+        ASSERT_EQ(files.size(), 2);
+        EXPECT_EQ(spansOf(r.framesOf(files[0])), Spans({span(0, framesFor(60000))}));
+        EXPECT_EQ(spansOf(r.framesOf(files[1])), Spans({span(framesFor(60000), framesFor(30000))}));
     }
 }
 
@@ -189,7 +227,7 @@ TEST(ExactRecording, PresetSplitLimitsSplitExactlyAtTheirValues) {
         EXPECT_EQ(r.app->lengthCheck().splitLimitReached(), c.split);
     }
 
-    // Run through, the 74-minute file ends at the first check that rounds it to 4440 s.
+    // Run through, the 74-minute file ends at 4440 s exactly.
     Rig run;
     run.memoryStore.values = {{"LimitLenSize", "1"}, {"OptLimitIndex", "0"}, {"AddDT", "False"}};
     run.start();
@@ -198,7 +236,7 @@ TEST(ExactRecording, PresetSplitLimitsSplitExactlyAtTheirValues) {
     run.run(4445 * 1000);
     run.stop();
     ASSERT_EQ(run.files().size(), 2);
-    EXPECT_DOUBLE_EQ(run.secondsIn(QStringLiteral("FreeTirel.mp3")), 4439.6);
+    EXPECT_DOUBLE_EQ(run.secondsIn(QStringLiteral("FreeTirel.mp3")), 4440.0);
 }
 
 TEST(ExactRecording, ARecordingOfThirtyHoursShowsItsTimeAndSplitsOnTime) {

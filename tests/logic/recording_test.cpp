@@ -242,7 +242,7 @@ TEST(Recording, PauseDropsBlocksAndStopsTheCount) {
     EXPECT_EQ(r.state().TotalSeconds, 10);
 }
 
-TEST(Recording, ManualLengthStopsOneCountedSecondAfterTheSetLength) {
+TEST(Recording, ManualLengthStopsAtTheSetLength) {
     Rig r;
     r.memoryStore.values = {{"mUnlimited", "False"}, {"mSpecify", "True"}, {"mRecordHrs", "1"}};
     r.start();
@@ -250,13 +250,13 @@ TEST(Recording, ManualLengthStopsOneCountedSecondAfterTheSetLength) {
     EXPECT_EQ(r.text("lblMlength"), QStringLiteral("1:00:00"));
     r.record();
     EXPECT_EQ(r.state().LengthLimitSec, 3601);
-    r.run(3600 * 1000);
+    r.run(3600 * 1000 - 200);
     EXPECT_TRUE(r.state().IsRecording);
+    r.run(200);
+    EXPECT_FALSE(r.state().IsRecording);
     EXPECT_EQ(r.state().TotalSeconds, 3600);
     EXPECT_EQ(r.text("lblElapsedTime"), QStringLiteral("1:00:00"));
-    r.run(1000);
-    EXPECT_FALSE(r.state().IsRecording);
-    EXPECT_EQ(r.state().TotalSeconds, 3601);
+    EXPECT_DOUBLE_EQ(r.secondsIn(r.files()[0]), 3600.0);
     EXPECT_FALSE(r.app->scheduleTimers().firedIn().isValid());
     EXPECT_EQ(r.files().size(), 1);
 }
@@ -297,15 +297,15 @@ TEST(Recording, SplitsByLengthAndSize) {
         r.stop();
         const QStringList files = r.files();
         ASSERT_EQ(files.size(), 4);
-        // A file is split at the first check on which its length rounds to a minute (59.6 s,
-        // checks coming every 0.2 s); the next file starts then and is named by that moment.
+        // A file holds exactly a minute; the next file starts then and is named by that
+        // moment.
         EXPECT_EQ(files[0], QStringLiteral("FreeTirel 12-13-2023_2;44;13_PM.mp3"));
-        EXPECT_EQ(files[1], QStringLiteral("FreeTirel 12-13-2023_2;45;12_PM.mp3"));
-        EXPECT_EQ(files[2], QStringLiteral("FreeTirel 12-13-2023_2;46;12_PM.mp3"));
-        EXPECT_EQ(files[3], QStringLiteral("FreeTirel 12-13-2023_2;47;11_PM.mp3"));
+        EXPECT_EQ(files[1], QStringLiteral("FreeTirel 12-13-2023_2;45;13_PM.mp3"));
+        EXPECT_EQ(files[2], QStringLiteral("FreeTirel 12-13-2023_2;46;13_PM.mp3"));
+        EXPECT_EQ(files[3], QStringLiteral("FreeTirel 12-13-2023_2;47;13_PM.mp3"));
         for (int i = 0; i < 3; ++i)
-            EXPECT_DOUBLE_EQ(r.secondsIn(files[i]), 59.6) << qPrintable(files[i]);
-        EXPECT_DOUBLE_EQ(r.secondsIn(files[3]), 210.0 - 3 * 59.6);
+            EXPECT_DOUBLE_EQ(r.secondsIn(files[i]), 60.0) << qPrintable(files[i]);
+        EXPECT_DOUBLE_EQ(r.secondsIn(files[3]), 30.0);
         EXPECT_EQ(r.state().TotalSeconds, 210); // counted across all files
     }
     {

@@ -1,4 +1,5 @@
 #include "ScheduleRig.h"
+#include "schedule/ScheduleModel.h"
 #include "state/SettingsStore.h"
 
 #include <gtest/gtest.h>
@@ -103,5 +104,109 @@ TEST(ScheduleRestart, SetAndCancelHoldAcrossARestartWithoutOk) {
         EXPECT_EQ(r.startCheck().isEnabled(), !cancelled);
         r.passUntil(at(kWednesday, 19, 8), QTime(18, 58), QTime(19, 10));
         EXPECT_EQ(r.starts.size(), cancelled ? 0u : 1u);
+    }
+}
+
+// The program ended while a schedule's recording ran (a crash, say) and was started again.
+TEST(ScheduleRestart, AFiredMinuteIsNotRecordedTwiceAndAFiredOnceIsUsedUp) {
+    const struct {
+        const char* name;
+        void (Schedule::*repetition)();
+        int restartSecond; // 19:05:ss, the minute the schedule fired in, or later
+        int restartMinute;
+        bool stillArmed;
+    } cases[] = {
+        {"daily, started again within its minute", &Schedule::optRecDaily_Click, 40, 5, true},
+        {"once, started again within its minute", &Schedule::optRecOnce_Click, 40, 5, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScheduleRig r;
+        const QString ini = r.folder.path() + QStringLiteral("/sonvale.ini");
+        auto file = std::make_unique<IniSettingsBackend>(ini);
+        r.store = file.get();
+        r.start();
+        r.sim.file->rate = 1000;
+        (r.schedule().*c.repetition)();
+        r.choose(7, 5, "PM", 0, 10);
+        r.schedule().cmdSetAutoRec_Click();
+        r.passUntil(at(kWednesday, 19, 5).addSecs(20), QTime(18, 58), QTime(19, 10));
+        ASSERT_EQ(r.starts.size(), 1u);
+        ASSERT_TRUE(r.state().IsRecording);
+        r.app.reset(); // gone without a word
+        file.reset();
+
+        r.clock.current = at(kWednesday, 19, c.restartMinute).addSecs(c.restartSecond);
+        file = std::make_unique<IniSettingsBackend>(ini);
+        r.store = file.get();
+        r.start();
+        r.sim.file->rate = 1000;
+        EXPECT_EQ(r.state().AutoRecScheduled, c.stillArmed);
+        r.passUntil(at(kWednesday, 19, 8), QTime(18, 58), QTime(19, 10));
+        EXPECT_EQ(r.starts.size(), 1u) << "the fired minute recorded again";
+        // A daily schedule listens again once its minute has passed, and fires the next day.
+        EXPECT_EQ(r.startCheck().isEnabled(), c.stillArmed);
+        r.passUntil(at(kWednesday.addDays(1), 19, 7), QTime(18, 58), QTime(19, 10));
+        EXPECT_EQ(r.starts.size(), c.stillArmed ? 2u : 1u);
+    }
+}
+
+// The date a once-only schedule keeps is written as yyyy-MM-dd, whatever the language; a
+// date that cannot be read at all cancels the schedule and says so.
+TEST(ScheduleRestart, TheDateIsKeptInOneFormAndAnUnreadableOneCancelsWithAReason) {
+    const struct {
+        const char* name;
+        const char* stored; // as the file holds it at the next start
+        bool german;        // the next start's language
+        bool stillArmed;
+    } cases[] = {
+        {"kept as written", nullptr, false, true},
+        {"kept as written, read in another language", nullptr, true, true},
+        {"an older file's short date", "12/14/2023", false, true},
+        {"an older file's short date, read in another language", "12/14/2023", true, false},
+        {"no date", "soon", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScheduleRig r;
+        const QString ini = r.folder.path() + QStringLiteral("/sonvale.ini");
+        auto file = std::make_unique<IniSettingsBackend>(ini);
+        r.store = file.get();
+        r.start();
+        r.schedule().optRecOnce_Click();
+        r.state().StartDate = schedule::startDateText(kWednesday.addDays(1));
+        r.choose(7, 5, "PM", 0, 1);
+        r.schedule().cmdSetAutoRec_Click();
+        EXPECT_EQ(r.status(), QStringLiteral("Auto: 12/14/2023, 7:05 PM, 0:01"));
+        r.app.reset();
+        file.reset();
+        {
+            IniSettingsBackend edit(ini);
+            EXPECT_EQ(edit.read(QStringLiteral("StartDate")).value_or(QString()),
+                      QStringLiteral("2023-12-14"));
+            if (c.stored)
+                edit.write(QStringLiteral("StartDate"), QString::fromLatin1(c.stored));
+            ASSERT_TRUE(edit.flush());
+        }
+        file = std::make_unique<IniSettingsBackend>(ini);
+        r.store = file.get();
+        r.messages.shown.clear();
+        if (c.german)
+            r.clock.usedLocale = QLocale(QLocale::German, QLocale::Germany);
+        r.start();
+        r.sim.file->rate = 1000;
+        EXPECT_EQ(r.state().AutoRecScheduled, c.stillArmed);
+        if (c.stillArmed) {
+            EXPECT_TRUE(r.messages.shown.empty());
+            EXPECT_EQ(r.status(), c.german ? QStringLiteral("Auto: 14.12.2023, 7:05 PM, 0:01")
+                                           : QStringLiteral("Auto: 12/14/2023, 7:05 PM, 0:01"));
+        } else {
+            ASSERT_EQ(r.messages.shown.size(), 1u);
+            EXPECT_EQ(r.messages.shown[0].text,
+                      ScheduleTimers::kUnreadableDateText.arg(QString::fromLatin1(c.stored)));
+            EXPECT_EQ(r.status(), Schedule::kNotScheduled);
+        }
+        r.passUntil(at(kWednesday.addDays(1), 19, 8), QTime(18, 58), QTime(19, 10));
+        EXPECT_EQ(r.starts.size(), c.stillArmed ? 1u : 0u);
     }
 }

@@ -57,6 +57,8 @@ TEST(ScheduleModel, StatusLinesAndLengths) {
         {false, false, 3, "", "9", 0, "AM", 0, 45, "Auto: Tues., 9:00 AM, 0:45"},
         {false, true, 1, "", "12", 0, "AM", 0, 5, "Auto: Daily, 12:00 AM, 0:05"},
         {true, false, 1, "12/24/2023", "11", 59, "PM", 2, 0, "Auto: 12/24/2023, 11:59 PM, 2:00"},
+        // kept as yyyy-MM-dd, shown as the language writes it
+        {true, false, 1, "2023-12-24", "11", 59, "PM", 2, 0, "Auto: 12/24/2023, 11:59 PM, 2:00"},
         {false, false, 5, "", "1", 0, "PM", 199, 59, "Auto: Thurs., 1:00 PM, 199:59"},
         {false, false, 7, "", "10", 15, "AM", 0, 30, "Auto: Sat., 10:15 AM, 0:30"},
         {false, false, 1, "", "6", 0, "PM", 1, 0, "Auto: Sun., 6:00 PM, 1:00"},
@@ -74,7 +76,9 @@ TEST(ScheduleModel, StatusLinesAndLengths) {
         s.StartAmPm = QString::fromLatin1(c.amPm);
         s.AutoHrs = c.hours;
         s.AutoMin = c.minutes;
-        EXPECT_EQ(scheduleStatusText(s).toStdString(), c.line);
+        EXPECT_EQ(
+            scheduleStatusText(s, QLocale(QLocale::English, QLocale::UnitedStates)).toStdString(),
+            c.line);
     }
     EXPECT_EQ(schedule::autoLengthSeconds(2, 30), 9000);
     EXPECT_EQ(schedule::autoLengthSeconds(199, 59), 199 * 3600 + 59 * 60);
@@ -136,7 +140,7 @@ TEST(ScheduleFrameLogic, AnEarlierDateIsRefusedAndTodayKept) {
     r.schedule().setView(&view);
     view.picked = kWednesday.addDays(3);
     r.schedule().dtpDate_Change();
-    EXPECT_EQ(r.state().StartDate, QStringLiteral("12/16/2023"));
+    EXPECT_EQ(r.state().StartDate, QStringLiteral("2023-12-16"));
     EXPECT_TRUE(r.messages.shown.empty());
     view.picked = kWednesday.addDays(-1);
     r.schedule().dtpDate_Change();
@@ -144,7 +148,7 @@ TEST(ScheduleFrameLogic, AnEarlierDateIsRefusedAndTodayKept) {
     EXPECT_EQ(r.messages.shown[0].title, QStringLiteral("Error"));
     EXPECT_EQ(r.messages.shown[0].text, QStringLiteral("Invalid start date!"));
     EXPECT_EQ(view.picked, kWednesday);
-    EXPECT_EQ(r.state().StartDate, QStringLiteral("12/13/2023"));
+    EXPECT_EQ(r.state().StartDate, QStringLiteral("2023-12-13"));
 }
 
 TEST(ScheduleFrameLogic, SetLocksTheOptionsAndCancelFreesThem) {
@@ -300,7 +304,7 @@ TEST(ScheduleTimers, EachRepetitionRecordsOnItsDaysOnly) {
         EXPECT_EQ(days, c.expected);
         EXPECT_EQ(r.files().size(), c.expected.size());
         for (const QString& file : r.files())
-            EXPECT_NEAR(r.secondsIn(file), 61.0, 0.5) << file.toStdString();
+            EXPECT_DOUBLE_EQ(r.secondsIn(file), 60.0) << file.toStdString();
         EXPECT_EQ(r.state().RecordKind, QStringLiteral("auto"));
         EXPECT_FALSE(r.state().IsRecording);
         EXPECT_TRUE(r.messages.shown.empty());
@@ -313,25 +317,27 @@ TEST(ScheduleTimers, EachRepetitionRecordsOnItsDaysOnly) {
 }
 
 TEST(ScheduleTimers, NeverTwiceInTheFiredMinute) {
-    // Stopped by hand within the minute, or ended by its own length (nothing set: one
-    // counted second) within it: the minute does not start another.
+    // Stopped by hand within the minute, or ended on its own within it (the device gone):
+    // the minute does not start another.
     for (const bool byHand : {true, false}) {
-        SCOPED_TRACE(byHand ? "stopped by hand" : "ended by its length");
+        SCOPED_TRACE(byHand ? "stopped by hand" : "ended on its own");
         ScheduleRig r;
         r.start();
         r.sim.file->rate = 1000;
         r.schedule().optRecDaily_Click();
-        r.choose(7, 5, "PM", byHand ? 1 : 0, 0);
+        r.choose(7, 5, "PM", 1, 0);
         r.schedule().cmdSetAutoRec_Click();
         r.passUntil(at(kWednesday, 19, 5, 0), kFineFrom, kFineTo);
         ASSERT_TRUE(r.state().IsRecording);
         EXPECT_FALSE(r.startCheck().isEnabled());
         EXPECT_TRUE(r.guard().isEnabled());
         EXPECT_EQ(r.app->scheduleTimers().firedIn(), at(kWednesday, 19, 5, 0));
-        if (byHand) {
-            r.passUntil(at(kWednesday, 19, 5, 20), kFineFrom, kFineTo);
+        r.passUntil(at(kWednesday, 19, 5, 20), kFineFrom, kFineTo);
+        if (byHand)
             r.stop();
-        }
+        else
+            r.sim.record->failCapture(EngineError::kServerGone);
+        r.messages.shown.clear();
         r.passUntil(at(kWednesday, 19, 5, 59), kFineFrom, kFineTo);
         EXPECT_FALSE(r.state().IsRecording);
         EXPECT_FALSE(r.startCheck().isEnabled());
@@ -418,7 +424,7 @@ TEST(ScheduleTimers, ATwentyFourHourLocaleStillFires) {
         r.sim.file->rate = 1000;
         if (once) {
             r.schedule().optRecOnce_Click();
-            EXPECT_EQ(r.state().StartDate, QStringLiteral("13.12.2023"));
+            EXPECT_EQ(r.state().StartDate, QStringLiteral("2023-12-13")); // whatever the language
         } else {
             r.schedule().optRecDaily_Click();
         }
@@ -446,4 +452,38 @@ TEST(ScheduleTimers, AnEmptyBaseNameGetsTheDefaultName) {
     EXPECT_EQ(r.state().OutFileName, QStringLiteral("FreeTirel"));
     EXPECT_TRUE(r.files().value(0).startsWith(QStringLiteral("FreeTirel ")));
     EXPECT_TRUE(r.messages.shown.empty());
+}
+
+TEST(ScheduleFrameLogic, SetRefusesALengthOfNothingAsRecordDoes) {
+    ScheduleRig r;
+    r.start();
+    r.schedule().optRecDaily_Click();
+    r.choose(7, 5, "PM", 0, 0);
+    r.schedule().cmdSetAutoRec_Click();
+    ASSERT_EQ(r.messages.shown.size(), 1u);
+    EXPECT_EQ(r.messages.shown[0].text, Schedule::kZeroLengthText);
+    EXPECT_FALSE(r.state().AutoRecScheduled);
+    EXPECT_FALSE(r.startCheck().isEnabled());
+    r.passUntil(at(kWednesday, 19, 8), kFineFrom, kFineTo);
+    EXPECT_TRUE(r.starts.empty());
+    EXPECT_TRUE(r.files().empty());
+}
+
+// The recording a once-only schedule starts cannot begin: the recorder says why, and the
+// schedule is used up rather than left armed for a minute that has gone.
+TEST(ScheduleTimers, AOnceOnlyScheduleThatCannotStartIsCancelled) {
+    ScheduleRig r;
+    r.memoryStore.values = {{"OutLoc", "/nonexistent/shows/"}};
+    r.start();
+    r.schedule().optRecOnce_Click();
+    r.choose(7, 5, "PM", 0, 1);
+    r.schedule().cmdSetAutoRec_Click();
+    ASSERT_TRUE(r.state().AutoRecScheduled);
+    r.passUntil(at(kWednesday, 19, 6), kFineFrom, kFineTo);
+    ASSERT_EQ(r.messages.shown.size(), 1u);
+    EXPECT_EQ(r.messages.shown[0].title, QStringLiteral("Output location not found!"));
+    EXPECT_FALSE(r.state().IsRecording);
+    EXPECT_FALSE(r.state().AutoRecScheduled);
+    EXPECT_EQ(r.status(), Schedule::kNotScheduled);
+    EXPECT_FALSE(r.app->scheduleTimers().scheduledOnce());
 }

@@ -113,6 +113,7 @@ TEST(SettingsStore, EmptyStoreGivesEveryDefault) {
         {"ReleaseMS", "1"},
         {"PreviewLvl", "True"},
         {"PreRecordSec", "0"},
+        {"ScheduleFiredIn", ""},
         {"SaveTop", "200"},
         {"SaveLeft", "200"},
     };

@@ -145,10 +145,10 @@ TEST(ScheduleFrame, APastDateInThePickerIsRefused) {
     QTest::mouseClick(r.get<QRadioButton>("optRecOnce"), Qt::LeftButton);
     auto* picker = r.get<QDateEdit>("dtpDate");
     picker->setDate(QDate(2023, 12, 24));
-    EXPECT_EQ(r.state().StartDate, QStringLiteral("12/24/2023"));
+    EXPECT_EQ(r.state().StartDate, QStringLiteral("2023-12-24"));
     picker->setDate(QDate(2023, 12, 12));
     ASSERT_EQ(r.messages.shown.size(), 1u);
     EXPECT_EQ(r.messages.shown[0].text, QStringLiteral("Invalid start date!"));
     EXPECT_EQ(picker->date(), QDate(2023, 12, 13));
-    EXPECT_EQ(r.state().StartDate, QStringLiteral("12/13/2023"));
+    EXPECT_EQ(r.state().StartDate, QStringLiteral("2023-12-13"));
 }

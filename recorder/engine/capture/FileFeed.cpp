@@ -20,6 +20,7 @@ void FileFeed::end() {
 void FileFeed::sendNowhere() {
     const std::lock_guard lock(m_mutex);
     m_write = nullptr;
+    m_room = kNoLimit;
     m_held = false;
     m_kept = 0;
 }
@@ -46,13 +47,31 @@ FileFeed::Result FileFeed::pumpLocked(bool rest) {
         return Result::kWritten;
     }
     Result result = Result::kWritten;
-    m_cutter.deliver(m_take, rest, [this, &result](const BlockCutter::Samples& block) {
+    const auto write = [this, &result](const BlockCutter::Samples& block) {
         if (!m_write || m_write(block))
             return;
         // The file keeps what came before; nothing after a hole may follow it in.
         m_write = nullptr;
         result = Result::kRefused;
-    });
+    };
+    if (m_room == kNoLimit) {
+        m_cutter.deliver(m_take, rest, write);
+        return result;
+    }
+    m_cutter.deliver(
+        [this](std::int16_t* into, std::size_t room) {
+            const std::size_t got = m_take(into, std::min(room, m_room));
+            m_room -= got;
+            return got;
+        },
+        rest, write);
+    if (m_room == 0) {
+        // The limit's last short block goes into the file; the rest waits for the next cut.
+        m_cutter.deliver([](std::int16_t*, std::size_t) { return std::size_t{0}; }, true, write);
+        m_held = true;
+        m_kept = 0;
+        m_room = kNoLimit;
+    }
     return result;
 }
 
@@ -61,18 +80,26 @@ FileFeed::Result FileFeed::pump(bool rest) {
     return pumpLocked(rest);
 }
 
-FileFeed::Result FileFeed::cutTo(Write write) {
+FileFeed::Result FileFeed::cutTo(Write write, std::size_t limit) {
     const std::lock_guard lock(m_mutex);
     const Result result = pumpLocked(true);
     m_write = std::move(write);
+    // Whole frames only, so the channels stay in step.
+    const std::size_t channels = static_cast<std::size_t>(std::max(m_channels, 1));
+    m_room = limit == kNoLimit || !m_write ? kNoLimit : limit / channels * channels;
     m_held = false;
     m_kept = 0;
+    if (m_room == 0) {
+        m_held = true;
+        m_room = kNoLimit;
+    }
     return result;
 }
 
 FileFeed::Result FileFeed::cutAndHold() {
     const std::lock_guard lock(m_mutex);
     const Result result = pumpLocked(true);
+    m_room = kNoLimit;
     m_held = true;
     m_kept = 0;
     return result;
@@ -81,6 +108,7 @@ FileFeed::Result FileFeed::cutAndHold() {
 FileFeed::Result FileFeed::cutAndKeep(std::size_t samples) {
     const std::lock_guard lock(m_mutex);
     const Result result = pumpLocked(true);
+    m_room = kNoLimit;
     m_held = true;
     m_kept = std::max<std::size_t>(samples, 1);
     dropBeyondKept();

@@ -2,6 +2,8 @@
 
 #include "BlockCutter.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -40,10 +42,15 @@ public:
     // of a block go too. Nothing moves while held. kRefused when the file refused a block in
     // this call: from then on sound goes nowhere.
     [[nodiscard]] Result pump(bool rest);
+    // No limit to what a cut sends into its file.
+    static constexpr std::size_t kNoLimit = static_cast<std::size_t>(-1);
+
     // Everything captured until now goes where sound went until now (unless it was held:
     // then it belongs to what follows); from here on sound goes through `write`, or nowhere
-    // (an empty one).
-    [[nodiscard]] Result cutTo(Write write);
+    // (an empty one). Once `limit` samples have gone through `write`, what follows waits as
+    // after cutAndHold: a length limit or a split by time falls on its very sample, however
+    // late the cut that follows it comes.
+    [[nodiscard]] Result cutTo(Write write, std::size_t limit = kNoLimit);
     // As cutTo, but what follows waits until the next cutTo.
     [[nodiscard]] Result cutAndHold();
     // As cutAndHold, but only the newest `samples` wait: older sound is dropped as new comes
@@ -62,8 +69,16 @@ private:
     std::mutex m_mutex;
     BlockCutter m_cutter;
     Write m_write;
+    std::size_t m_room = kNoLimit; // what the target may still take
     bool m_held = false;
 };
+
+// The samples of so many frames, for a cut's limit; a negative count is no limit.
+inline std::size_t samplesOf(std::int64_t frames, int channels) {
+    if (frames < 0)
+        return FileFeed::kNoLimit;
+    return static_cast<std::size_t>(frames) * static_cast<std::size_t>(std::max(channels, 1));
+}
 
 // The writer for one of the engine's files: a write is refused when the file's LastError
 // says so afterwards. No file: sound goes nowhere.

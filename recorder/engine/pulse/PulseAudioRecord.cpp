@@ -243,10 +243,11 @@ void PulseAudioRecord::RestartCount() {
                   static_cast<std::int64_t>(m_ring.available()) / std::max(m_format.channels, 1);
 }
 
-EngineError PulseAudioRecord::CutTo(AudioFile* file) {
+EngineError PulseAudioRecord::CutTo(AudioFile* file, qint64 frames) {
     if (m_stream)
         waitForServerBuffer();
-    return feedResult(m_feed.cutTo(capture::writingInto(file, EngineError::kWriteFailed)));
+    return feedResult(m_feed.cutTo(capture::writingInto(file, EngineError::kWriteFailed),
+                                   capture::samplesOf(frames, m_format.channels)));
 }
 
 EngineError PulseAudioRecord::CutAndHold() {

@@ -58,7 +58,8 @@ public:
     qint64 CurrentSamples() override;
     DisplayData GetDisplayArray(int points) override;
     void SetTimerPeriod(int ms) override;
-    EngineError CutTo(AudioFile* file) override;
+    using AudioRecord::CutTo;
+    EngineError CutTo(AudioFile* file, qint64 frames) override;
     EngineError CutAndHold() override;
     void SetKeepLimit(int ms) override { m_keepMs = std::max(ms, 0); }
     EngineError CutAndKeep() override;

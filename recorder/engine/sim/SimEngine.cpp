@@ -191,8 +191,9 @@ std::size_t SimAudioRecord::takeCaptured(std::int16_t* into, std::size_t room) {
     return got;
 }
 
-EngineError SimAudioRecord::CutTo(AudioFile* file) {
-    return feedResult(m_feed.cutTo(capture::writingInto(file, EngineError::kWriteFailed)));
+EngineError SimAudioRecord::CutTo(AudioFile* file, qint64 frames) {
+    return feedResult(m_feed.cutTo(capture::writingInto(file, EngineError::kWriteFailed),
+                                   capture::samplesOf(frames, m_format.channels)));
 }
 
 EngineError SimAudioRecord::CutAndHold() {

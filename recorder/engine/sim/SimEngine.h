@@ -93,7 +93,8 @@ public:
     DisplayData GetDisplayArray(int points) override;
     // Timer comes once every so many periods of the clock; the feed writes every period.
     void SetTimerPeriod(int ms) override { m_requestedTimerMs = ms; }
-    EngineError CutTo(AudioFile* file) override;
+    using AudioRecord::CutTo;
+    EngineError CutTo(AudioFile* file, qint64 frames) override;
     EngineError CutAndHold() override;
     void SetKeepLimit(int ms) override { m_keepMs = std::max(ms, 0); }
     EngineError CutAndKeep() override;
