@@ -25,6 +25,7 @@
 #   bench/light_bench.sh [build-dir]               (default: build-test, as ./build.sh test makes it)
 #   DURATION=600 ROUNDS=1 bench/light_bench.sh     a ten-minute recording
 #   ONLY=startup RUNS=15 bench/light_bench.sh       the start-up alone
+#   ONLY=kill bench/light_bench.sh                  the kill -9 loss alone
 #
 # Needs Xvfb, xev, xdotool, xprop, tint2, dbus-daemon, pulseaudio, parec, lame and sox. Prints the figures and the ratios.
 # The figures in the README come from this script.
@@ -148,6 +149,28 @@ echo "sonvale         ${sonvale_start} s"
 echo "ratio           $(calc "$sonvale_start / $bare_start" 2)x (target <= 1.3)," \
   "$(calc "$sonvale_start / $text_start" 2)x against the window with a line of text"
 [ "${ONLY:-}" = startup ] && exit 0
+
+# What kill -9 loses, from the system test that measures it against a second capture: its
+# own display, bus and sound server, so none of this bench's.
+kill_nine() {
+  echo "== kill -9 during an MP3 recording"
+  killed=""
+  if [ -x "$build/tests/program_test" ]; then
+    (cd "$build" && env -u DISPLAY -u PULSE_SERVER -u DBUS_SESSION_BUS_ADDRESS \
+      ctest -R 'EndingTheProgram\.KillNine' -V >"$work/kill.log" 2>&1) || true
+    killed=$(sed -n 's/.*\(the file\|the WAV\) ends \(-\?[0-9.]*\) s before the kill.*/\1 \2/p' \
+      "$work/kill.log")
+    [ -n "$killed" ] || tail -n 30 "$work/kill.log" >&2
+    echo "$killed" | sed 's/^/lost: /'
+  else
+    echo "skipped: $build holds no tests (build with ./build.sh test)"
+  fi
+}
+if [ "${ONLY:-}" = kill ]; then
+  kill_nine
+  exit 0
+fi
+
 
 # One measured stretch of record_seconds: CPU of the given processes and of the server, their
 # context switches, and the first process's resident memory (least and most of samples taken
@@ -319,15 +342,7 @@ summary "sonvale, a tone:              " "$work/sonvale-hidden.cpu"
 summary "sonvale, an idle output:      " "$work/sonvale-hidden-idle.cpu"
 echo "sonvale idle RSS $(median <"$work/idle.rss") MB"
 
-echo "== kill -9 during an MP3 recording"
-killed=""
-if [ -x "$build/tests/program_test" ]; then
-  killed=$(cd "$build" && ctest -R 'EndingTheProgram\.KillNine' -V 2>&1 |
-    sed -n 's/.*\(the file\|the WAV\) ends \(-\?[0-9.]*\) s before the kill.*/\1 \2/p')
-  echo "$killed" | sed 's/^/lost: /'
-else
-  echo "skipped: $build holds no tests (build with ./build.sh test)"
-fi
+kill_nine
 
 echo "== Ratios"
 echo "recorder+server against parec ${fragment_ms} ms|lame+server, a tone:   $(calc "$(together "$work/sonvale.cpu") / $(together "$work/paced.cpu")" 2)x (target <= 1.2)"

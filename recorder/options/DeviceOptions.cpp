@@ -2,6 +2,7 @@
 #include "recording/LevelCheck.h"
 
 #include <cmath>
+#include <utility>
 
 namespace sonvale {
 
@@ -70,11 +71,17 @@ void DeviceOptions::fillDevices() {
     }
     view.fillList(kDevices, usableDeviceNames(record));
     m_controls.select(kDevices, m_ctx.state.RecDevIndex);
+    lockListsWhileRecording();
 }
 
 void DeviceOptions::devicesChanged() {
     if (!m_controls.attached())
         return;
+    // A list refilled under a running recording could move the engine to another device.
+    if (m_ctx.state.IsRecording) {
+        m_devicesChangedWhileRecording = true;
+        return;
+    }
     AudioRecord& record = *m_ctx.engine.record;
     OptionsView& view = m_controls.view();
     const QString device = view.listText(kDevices);
@@ -93,6 +100,20 @@ void DeviceOptions::devicesChanged() {
     m_ctx.state.RecDevIndex = position;
     record.SelectDevice(position);
     fillSources(source);
+}
+
+void DeviceOptions::recordingChanged() {
+    if (!m_ctx.state.IsRecording && std::exchange(m_devicesChangedWhileRecording, false))
+        devicesChanged();
+    lockListsWhileRecording();
+}
+
+void DeviceOptions::lockListsWhileRecording() {
+    if (!m_controls.attached())
+        return;
+    const bool open = !m_ctx.state.IsRecording;
+    m_controls.view().setEnabled(kDevices, open);
+    m_controls.view().setEnabled(kSources, open);
 }
 
 void DeviceOptions::devicesArrived() {

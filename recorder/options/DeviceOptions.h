@@ -25,8 +25,11 @@ public:
     // The device list from the engine, then the remembered device chosen.
     void fillDevices();
     // The server's devices changed: both lists again, keeping the chosen device and source
-    // where they still exist.
+    // where they still exist; during a recording once it has ended.
     void devicesChanged();
+    // A recording began or ended. While it runs the lists are closed to changes: the stream
+    // stays on the input it began with, so the lists must go on showing that input.
+    void recordingChanged();
     // The first devices came (the server started after the recorder): both lists filled,
     // the remembered device and input chosen as at start-up.
     void devicesArrived();
@@ -57,10 +60,12 @@ private:
     void fillSources(const QString& preferredSource);
     QStringList usableDeviceNames(AudioRecord& record) const;
     void cmdPlayVol_Click();
+    void lockListsWhileRecording();
 
     RecorderContext& m_ctx;
     OptionsControls& m_controls;
     bool m_recVolDragging = false;
+    bool m_devicesChangedWhileRecording = false;
 };
 
 } // namespace sonvale

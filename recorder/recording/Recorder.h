@@ -75,9 +75,11 @@ public:
     qint64 lengthLimitMs() const;
     // The files the running (or the last) recording made, the one being written last.
     const QStringList& recordingFiles() const { return m_recordingFiles; }
-    // Runs when a recording starts, pauses, resumes, moves on to its next file or ends,
-    // whoever asked for it.
-    std::function<void()> stateChanged;
+    // `listener` runs when a recording starts, pauses, resumes, moves on to its next file or
+    // ends, whoever asked for it.
+    void onStateChanged(std::function<void()> listener) {
+        m_stateListeners.push_back(std::move(listener));
+    }
     // While recording: done when the file being written is still where it was made; when it
     // was deleted, or its folder was, the recording is stopped and what it held is written
     // again (into the recreated folder or the default one), with a message, and it failed.
@@ -129,8 +131,8 @@ private:
     bool capturing() const { return m_ctx.engine.record && m_ctx.engine.record->IsRunning(); }
     void stopPlayback();
     void notifyState() const {
-        if (stateChanged)
-            stateChanged();
+        for (const auto& listener : m_stateListeners)
+            listener();
     }
     Outcome notifiedWhenDone(Outcome outcome) const {
         if (outcome.ok())
@@ -143,6 +145,7 @@ private:
     PreRecord* m_preRecord = nullptr;
     std::unique_ptr<WindowTimer> m_tAutoRecENDchk;
     std::function<void()> m_endedReaction;
+    std::vector<std::function<void()>> m_stateListeners;
     AudioFormat m_captureFormat;
     qint64 m_earlierFilesMs = 0;
     bool m_stopping = false;

@@ -36,7 +36,7 @@ std::vector<HeldMessages::Message> HeldMessages::release() {
 RemoteControl::RemoteControl(RecorderContext& context, Recorder& recorder, DeviceOptions& devices,
                              HeldMessages& messages)
     : m_ctx(context), m_recorder(recorder), m_devices(devices), m_messages(messages) {
-    m_recorder.stateChanged = [this] { recorderChanged(); };
+    m_recorder.onStateChanged([this] { recorderChanged(); });
 }
 
 template <typename Command> RemoteControl::Reply RemoteControl::held(Command command) {

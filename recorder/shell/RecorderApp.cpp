@@ -53,6 +53,7 @@ RecorderApp::RecorderApp(Platform platform, SettingsBackend& store, EngineFactor
     m_watched.watch(*m_window);
     m_recorder.usePlayback(m_player);
     m_recorder.usePreRecord(m_preRecord);
+    m_recorder.onStateChanged([this] { m_settings.devices().recordingChanged(); });
     m_preRecord.prepareFileFormat = [this] { m_recorder.prepareFileFormat(); };
     m_preRecord.started = [this] { return m_shell.devicesLoaded() && !m_shell.unloaded(); };
     m_settings.controls().afterChange = [this] { m_preRecord.refresh(); };
@@ -284,10 +285,7 @@ void RecorderApp::connectDeviceEvents() {
     AudioRecord* record = m_ctx.engine.record.get();
     QObject::connect(record, &AudioRecord::DevicesChanged, record,
                      guarded("DevicesChanged", [this] {
-                         // A list refilled under a running recording could move the
-                         // engine to another device; the dialog's next load lists afresh.
-                         if (!m_ctx.state.IsRecording)
-                             m_settings.devicesChanged();
+                         m_settings.devicesChanged();
                          // The server went away: it is asked again until it is back.
                          if (m_ctx.engine.record && m_ctx.engine.record->DeviceCount() < 1)
                              m_shell.waitForDevices();

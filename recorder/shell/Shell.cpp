@@ -76,6 +76,9 @@ void Shell::setUpSelectedDeviceSource() {
         return;
     }
     if (!s.FirstRun) {
+        // An input past the end of this device's list: its first, as the dialog shows it.
+        if (s.RecSourceIndex < 1 || s.RecSourceIndex > record.SourceCount())
+            s.RecSourceIndex = 1;
         selectRecordedSource(s.RecSourceIndex);
         return;
     }
@@ -116,9 +119,16 @@ void Shell::setUpRememberedDevice(int devices) {
     AudioRecord& record = *m_ctx.engine.record;
     for (int i = 0; i <= devices; ++i) {
         record.SelectDevice(i);
-        if (record.DeviceUsable() && record.SelectedDevice() == m_ctx.state.RecDevIndex)
+        if (record.DeviceUsable() && record.SelectedDevice() == m_ctx.state.RecDevIndex) {
             setUpSelectedDeviceSource();
+            return;
+        }
     }
+    // The remembered device is gone (unplugged since): the server's default records, and the
+    // lists, the volume and the recording all speak of it.
+    m_ctx.state.RecDevIndex = 0;
+    record.SelectDevice(0);
+    setUpSelectedDeviceSource();
 }
 
 void Shell::waitForDevices() {

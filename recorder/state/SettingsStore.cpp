@@ -137,6 +137,14 @@ const QStringList& exitKeys() {
     return keys;
 }
 
+const QStringList& shownExitKeys() {
+    static const auto& keys = *new const QStringList{
+        "RecMode",    "MP3rate", "MP3chan", "MP3useVbr", "MP3vbrQual",     "MP3mode",   "MP3preset",
+        "WavRate",    "WavChan", "WavBits", "WavQual",   "WavBlockAlign",  "WavFormat", "WMAqual",
+        "WMAprofile", "OGGrate", "OGGqual", "OGGchan",   "RecSourceIndex", "RecVol"};
+    return keys;
+}
+
 std::optional<bool> parseBool(const QString& text) {
     const QString t = text.trimmed();
     if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)

@@ -55,6 +55,9 @@ const std::vector<SettingKey>& settingKeys();
 // Keys written when the options dialog is confirmed, and at exit, each in its order.
 const QStringList& optionKeys();
 const QStringList& exitKeys();
+// The keys among the exit's that the options dialog shows (input, volume, format): OK
+// writes them too, so what the dialog confirmed holds even without an orderly exit.
+const QStringList& shownExitKeys();
 
 // Text conversions of the store: tolerant on reading, exact on writing.
 std::optional<bool> parseBool(const QString& text);
@@ -73,6 +76,7 @@ QString storedText(const RecorderState& state, const QString& key);
 
 inline void SaveOptions(const RecorderState& state, SettingsBackend& store) {
     writeSettings(state, store, optionKeys());
+    writeSettings(state, store, shownExitKeys());
     store.flush();
 }
 

@@ -392,13 +392,40 @@ TEST(Devices, NoDevicesGoAndTheVolumeControlStartsWithoutAShell) {
     EXPECT_TRUE(r.sim.record->running());
 }
 
-TEST(OkButton, SavesTheThirtySevenKeysInOrderAndHides) {
+TEST(OkButton, SavesTheThirtySevenKeysInOrderWithTheInputVolumeAndFormatAndHides) {
     OptionsRig r;
     r.load();
+    r.userSelects("cboInputSources", 1);
     r.settings->changed(OptionsControl::cmdOKrecSettings);
-    EXPECT_EQ(r.store.writes, optionKeys());
-    EXPECT_EQ(r.store.writes.size(), 37);
+    EXPECT_EQ(r.store.writes, optionKeys() + shownExitKeys());
+    EXPECT_EQ(optionKeys().size(), 37);
+    // What the dialog shows holds without an orderly exit: the device with its own input.
+    EXPECT_EQ(r.store.values.value("RecSourceIndex"), QStringLiteral("2"));
+    EXPECT_EQ(r.store.values.value("RecVol"), QString::number(r.state().RecVol));
+    EXPECT_EQ(r.store.values.value("RecMode"), QStringLiteral("MP3"));
     EXPECT_TRUE(r.view.hidden);
+}
+
+// The stream stays on the input it began with: while it runs the lists cannot choose
+// another, and devices that came meanwhile reach them once it ends.
+TEST(Devices, TheListsHoldStillDuringARecordingAndCatchUpAfterwards) {
+    OptionsRig r;
+    r.load();
+    r.state().IsRecording = true;
+    r.settings->devices().recordingChanged();
+    EXPECT_FALSE(r.control("cboDevices").enabled);
+    EXPECT_FALSE(r.control("cboInputSources").enabled);
+    EXPECT_TRUE(r.control("slRecVol").enabled); // the recorded input's volume
+    r.sim.record->devices.push_back({"USB Headset", true, {{"Headset Mic", 1000}}});
+    r.settings->devicesChanged();
+    EXPECT_EQ(r.control("cboDevices").entries.size(), 2);
+
+    r.state().IsRecording = false;
+    r.settings->devices().recordingChanged();
+    EXPECT_TRUE(r.control("cboDevices").enabled);
+    EXPECT_TRUE(r.control("cboInputSources").enabled);
+    EXPECT_EQ(r.control("cboDevices").entries,
+              QStringList({"Default recording device", "Sim Card", "USB Headset"}));
 }
 
 TEST(Autostart, TickingWritesAValidEntryAndClearingRemovesIt) {

@@ -251,8 +251,13 @@ TEST(SettingsStore, WritersStoreTheirKeysInOrderAndInTextForm) {
     state.AddDT = false;
     state.AttackDB = -40;
 
+    // OK: the options, then what the dialog shows of the exit's keys.
+    const QStringList shownOrder = {
+        "RecMode",    "MP3rate", "MP3chan", "MP3useVbr", "MP3vbrQual",     "MP3mode",   "MP3preset",
+        "WavRate",    "WavChan", "WavBits", "WavQual",   "WavBlockAlign",  "WavFormat", "WMAqual",
+        "WMAprofile", "OGGrate", "OGGqual", "OGGchan",   "RecSourceIndex", "RecVol"};
     SaveOptions(state, store);
-    EXPECT_EQ(store.writes, optionOrder);
+    EXPECT_EQ(store.writes, optionOrder + shownOrder);
     EXPECT_EQ(store.values.value("AddDT"), "False");
     EXPECT_EQ(store.values.value("ShowToolTips"), "True");
     EXPECT_EQ(store.values.value("ShRecScrnShot"), "-1");

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QPointer>
 
+#include <QComboBox>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -205,13 +207,44 @@ TEST(StartUp, MissingDeviceOrSourcesWarnAndStartUpCompletes) {
         EXPECT_EQ(lines[3], QStringLiteral("and it's not functioning properly."));
         EXPECT_TRUE(h.state().FirstRun);
     }
-    {
-        Harness h; // the stored device is gone: nothing to say, nothing chosen
-        h.memoryStore.values = {{"RecDevIndex", "4"}};
+}
+
+// The remembered device or input is gone (unplugged since): the server's default device and
+// the first input record, and the lists and the volume show what records.
+TEST(StartUp, AGoneDeviceOrInputGivesWayToTheDefaultEverywhere) {
+    const struct {
+        const char* name;
+        const char* device;
+        const char* input;
+        int recordedDevice;
+        int recordedInput;
+        const char* shownInput;
+    } cases[] = {
+        {"the device gone", "4", "2", 0, 2, "Line In"},
+        {"the input gone", "1", "9", 1, 1, "Microphone"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.memoryStore.values = {{"FirstRun", "False"},
+                                {"RecDevIndex", c.device},
+                                {"RecSourceIndex", c.input},
+                                {"RecVol", "5000"}};
         h.start();
         EXPECT_TRUE(h.messages.shown.empty());
-        EXPECT_EQ(h.sim.record->recordedSource(), -1);
-        EXPECT_TRUE(h.state().FirstRun);
+        EXPECT_EQ(h.state().RecDevIndex, c.recordedDevice);
+        EXPECT_EQ(h.state().RecSourceIndex, c.recordedInput);
+        EXPECT_EQ(h.sim.record->SelectedDevice(), c.recordedDevice);
+        EXPECT_EQ(h.sim.record->recordedSource(), c.recordedInput);
+        auto* devices = h.app->options().findChild<QComboBox*>(QStringLiteral("cboDevices"));
+        auto* inputs = h.app->options().findChild<QComboBox*>(QStringLiteral("cboInputSources"));
+        ASSERT_TRUE(devices && inputs);
+        EXPECT_EQ(devices->currentIndex(), c.recordedDevice);
+        EXPECT_EQ(inputs->currentText(), QString::fromLatin1(c.shownInput));
+        // The slider and the server speak of the input that records.
+        EXPECT_EQ(h.app->options().recordVolume(), 5000);
+        EXPECT_EQ(h.sim.record->devices[c.recordedDevice].sources[c.recordedInput - 1].volume,
+                  5000);
     }
 }
 

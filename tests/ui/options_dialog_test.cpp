@@ -145,7 +145,7 @@ TEST(OptionsDialog, TheUsersGesturesActAsTheirControlsSay) {
     find<QAbstractButton>(d, "cmdOKrecSettings")->click();
     EXPECT_EQ(h.text("lblSettings"), "MP3 - CBR - 56 Kbps - Stereo");
     EXPECT_FALSE(d.isVisible());
-    EXPECT_EQ(h.memoryStore.writes, optionKeys());
+    EXPECT_EQ(h.memoryStore.writes, optionKeys() + shownExitKeys());
     d.show();
 
     // The name box keeps only what a file name can hold, and the caret where it was.
