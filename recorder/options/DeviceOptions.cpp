@@ -99,6 +99,7 @@ void DeviceOptions::devicesChanged() {
     view.setListIndex(kDevices, position);
     m_ctx.state.RecDevIndex = position;
     record.SelectDevice(position);
+    m_ctx.state.RecDevName = record.DeviceName();
     fillSources(source);
 }
 
@@ -130,6 +131,7 @@ void DeviceOptions::devicesArrived() {
 void DeviceOptions::cboDevices_Click() {
     m_ctx.state.RecDevIndex = m_controls.view().listIndex(kDevices);
     m_ctx.engine.record->SelectDevice(m_ctx.state.RecDevIndex);
+    m_ctx.state.RecDevName = m_ctx.engine.record->DeviceName();
     fillSources(QString());
 }
 
@@ -168,6 +170,7 @@ void DeviceOptions::cboInputSources_Click() {
         return; // "None available": nothing on the engine to choose
     record.SelectSource(m_ctx.state.RecSourceIndex);
     record.SetSourceSelected(true);
+    m_ctx.state.RecSourceName = record.SourceName();
     m_controls.setSlider(kRecVol, record.SourceVolume());
 }
 

@@ -66,6 +66,7 @@ void Shell::selectRecordedSource(int index) {
     record.SelectSource(index);
     record.SetSourceSelected(true);
     record.SetSourceVolume(m_ctx.state.RecVol);
+    m_ctx.state.RecSourceName = record.SourceName();
 }
 
 void Shell::setUpSelectedDeviceSource() {
@@ -76,8 +77,16 @@ void Shell::setUpSelectedDeviceSource() {
         return;
     }
     if (!s.FirstRun) {
+        const int sources = record.SourceCount();
+        for (int j = 1; j <= sources && !s.RecSourceName.isEmpty(); ++j) {
+            record.SelectSource(j);
+            if (record.SourceName() == s.RecSourceName) {
+                s.RecSourceIndex = j;
+                break;
+            }
+        }
         // An input past the end of this device's list: its first, as the dialog shows it.
-        if (s.RecSourceIndex < 1 || s.RecSourceIndex > record.SourceCount())
+        if (s.RecSourceIndex < 1 || s.RecSourceIndex > sources)
             s.RecSourceIndex = 1;
         selectRecordedSource(s.RecSourceIndex);
         return;
@@ -100,6 +109,7 @@ void Shell::setUpSelectedDeviceSource() {
         record.SelectSource(s.RecSourceIndex);
         record.SetSourceSelected(true);
     }
+    s.RecSourceName = record.SourceName();
     s.RecVol = std::clamp(record.SourceVolume(), 0, 65535);
     s.FirstRun = false;
 }
@@ -116,18 +126,28 @@ void Shell::setUpRecordingDevice() {
 }
 
 void Shell::setUpRememberedDevice(int devices) {
+    RecorderState& s = m_ctx.state;
     AudioRecord& record = *m_ctx.engine.record;
+    // By its name, wherever it is in the list now; a file without names by its place.
     for (int i = 0; i <= devices; ++i) {
         record.SelectDevice(i);
-        if (record.DeviceUsable() && record.SelectedDevice() == m_ctx.state.RecDevIndex) {
+        if (!record.DeviceUsable())
+            continue;
+        const bool remembered = s.RecDevName.isEmpty() ? record.SelectedDevice() == s.RecDevIndex
+                                                       : record.DeviceName() == s.RecDevName;
+        if (remembered) {
+            s.RecDevIndex = record.SelectedDevice();
+            s.RecDevName = record.DeviceName();
             setUpSelectedDeviceSource();
             return;
         }
     }
     // The remembered device is gone (unplugged since): the server's default records, and the
     // lists, the volume and the recording all speak of it.
-    m_ctx.state.RecDevIndex = 0;
+    s.RecDevIndex = 0;
     record.SelectDevice(0);
+    s.RecDevName = record.DeviceName();
+    s.RecSourceName.clear(); // that device's own inputs: by the remembered place
     setUpSelectedDeviceSource();
 }
 

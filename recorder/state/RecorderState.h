@@ -66,6 +66,10 @@ struct RecorderState {
     int UseSoundActiv = 0;
     // Seconds of sound kept in memory while idle, to begin the next recording with (0: off).
     int PreRecordSec = 0;
+    // The device and input by name, so a device plugged in elsewhere in the list is still
+    // found; empty in files of older versions, which have the indexes alone.
+    QString RecDevName;
+    QString RecSourceName;
     // The minute a schedule last fired in (yyyy-MM-ddTHH:mm:ss), kept across a restart.
     QString ScheduleFiredIn;
     bool CrNewFile = true;

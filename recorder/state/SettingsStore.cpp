@@ -108,6 +108,8 @@ const std::vector<SettingKey>& settingKeys() {
         {"PreviewLvl", &S::PreviewLvl, "True"},
         {"PreRecordSec", &S::PreRecordSec, "0", range(0, 60)},
         {"ScheduleFiredIn", &S::ScheduleFiredIn, ""},
+        {"RecDevName", &S::RecDevName, ""},
+        {"RecSourceName", &S::RecSourceName, ""},
         {"SaveTop", &S::SaveTop, "200"},
         {"SaveLeft", &S::SaveLeft, "200"},
     };
@@ -129,19 +131,20 @@ const QStringList& optionKeys() {
 
 const QStringList& exitKeys() {
     static const auto& keys = *new const QStringList{
-        "RecMode",  "MP3rate",        "MP3chan",   "MP3useVbr",   "MP3vbrQual",
-        "MP3mode",  "MP3preset",      "WavRate",   "WavChan",     "WavBits",
-        "WavQual",  "WavBlockAlign",  "WavFormat", "LastDirUsed", "SoundCardCfg",
-        "WMAqual",  "WMAprofile",     "OGGrate",   "OGGqual",     "OGGchan",
-        "FirstRun", "RecSourceIndex", "RecVol",    "SaveTop",     "SaveLeft"};
+        "RecMode",   "MP3rate",     "MP3chan",      "MP3useVbr",      "MP3vbrQual", "MP3mode",
+        "MP3preset", "WavRate",     "WavChan",      "WavBits",        "WavQual",    "WavBlockAlign",
+        "WavFormat", "LastDirUsed", "SoundCardCfg", "WMAqual",        "WMAprofile", "OGGrate",
+        "OGGqual",   "OGGchan",     "FirstRun",     "RecSourceIndex", "RecVol",     "SaveTop",
+        "SaveLeft",  "RecDevName",  "RecSourceName"};
     return keys;
 }
 
 const QStringList& shownExitKeys() {
     static const auto& keys = *new const QStringList{
-        "RecMode",    "MP3rate", "MP3chan", "MP3useVbr", "MP3vbrQual",     "MP3mode",   "MP3preset",
-        "WavRate",    "WavChan", "WavBits", "WavQual",   "WavBlockAlign",  "WavFormat", "WMAqual",
-        "WMAprofile", "OGGrate", "OGGqual", "OGGchan",   "RecSourceIndex", "RecVol"};
+        "RecMode",        "MP3rate", "MP3chan",    "MP3useVbr",    "MP3vbrQual", "MP3mode",
+        "MP3preset",      "WavRate", "WavChan",    "WavBits",      "WavQual",    "WavBlockAlign",
+        "WavFormat",      "WMAqual", "WMAprofile", "OGGrate",      "OGGqual",    "OGGchan",
+        "RecSourceIndex", "RecVol",  "RecDevName", "RecSourceName"};
     return keys;
 }
 

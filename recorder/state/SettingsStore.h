@@ -50,7 +50,7 @@ struct SettingKey {
     Default defaultKind = Default::Fixed;
 };
 
-// All 63 keys in the order start-up reads them.
+// All 65 keys in the order start-up reads them.
 const std::vector<SettingKey>& settingKeys();
 // Keys written when the options dialog is confirmed, and at exit, each in its order.
 const QStringList& optionKeys();

@@ -114,6 +114,8 @@ TEST(SettingsStore, EmptyStoreGivesEveryDefault) {
         {"PreviewLvl", "True"},
         {"PreRecordSec", "0"},
         {"ScheduleFiredIn", ""},
+        {"RecDevName", ""},
+        {"RecSourceName", ""},
         {"SaveTop", "200"},
         {"SaveLeft", "200"},
     };
@@ -239,11 +241,11 @@ TEST(SettingsStore, WritersStoreTheirKeysInOrderAndInTextForm) {
         "CustMB",        "UseSoundActiv", "CrNewFile",     "AttackDB",         "ReleaseDB",
         "ReleaseMS",     "PreviewLvl"};
     const QStringList exitOrder = {
-        "RecMode",  "MP3rate",        "MP3chan",   "MP3useVbr",   "MP3vbrQual",
-        "MP3mode",  "MP3preset",      "WavRate",   "WavChan",     "WavBits",
-        "WavQual",  "WavBlockAlign",  "WavFormat", "LastDirUsed", "SoundCardCfg",
-        "WMAqual",  "WMAprofile",     "OGGrate",   "OGGqual",     "OGGchan",
-        "FirstRun", "RecSourceIndex", "RecVol",    "SaveTop",     "SaveLeft"};
+        "RecMode",   "MP3rate",     "MP3chan",      "MP3useVbr",      "MP3vbrQual", "MP3mode",
+        "MP3preset", "WavRate",     "WavChan",      "WavBits",        "WavQual",    "WavBlockAlign",
+        "WavFormat", "LastDirUsed", "SoundCardCfg", "WMAqual",        "WMAprofile", "OGGrate",
+        "OGGqual",   "OGGchan",     "FirstRun",     "RecSourceIndex", "RecVol",     "SaveTop",
+        "SaveLeft",  "RecDevName",  "RecSourceName"};
     test::MemoryStore store;
     RecorderState state;
     loadSettings(state, store, kMachine);
@@ -253,9 +255,10 @@ TEST(SettingsStore, WritersStoreTheirKeysInOrderAndInTextForm) {
 
     // OK: the options, then what the dialog shows of the exit's keys.
     const QStringList shownOrder = {
-        "RecMode",    "MP3rate", "MP3chan", "MP3useVbr", "MP3vbrQual",     "MP3mode",   "MP3preset",
-        "WavRate",    "WavChan", "WavBits", "WavQual",   "WavBlockAlign",  "WavFormat", "WMAqual",
-        "WMAprofile", "OGGrate", "OGGqual", "OGGchan",   "RecSourceIndex", "RecVol"};
+        "RecMode",        "MP3rate", "MP3chan",    "MP3useVbr",    "MP3vbrQual", "MP3mode",
+        "MP3preset",      "WavRate", "WavChan",    "WavBits",      "WavQual",    "WavBlockAlign",
+        "WavFormat",      "WMAqual", "WMAprofile", "OGGrate",      "OGGqual",    "OGGchan",
+        "RecSourceIndex", "RecVol",  "RecDevName", "RecSourceName"};
     SaveOptions(state, store);
     EXPECT_EQ(store.writes, optionOrder + shownOrder);
     EXPECT_EQ(store.values.value("AddDT"), "False");

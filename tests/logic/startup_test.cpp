@@ -248,6 +248,49 @@ TEST(StartUp, AGoneDeviceOrInputGivesWayToTheDefaultEverywhere) {
     }
 }
 
+// Devices are remembered by name: a card plugged in elsewhere in the list is found there.
+TEST(StartUp, TheRememberedDeviceAndInputAreFoundByNameWhereverTheyAreNow) {
+    const struct {
+        const char* name;
+        const char* device;
+        const char* deviceName;
+        const char* input;
+        const char* inputName;
+        int recordedDevice;
+        int recordedInput;
+    } cases[] = {
+        {"moved in the list", "2", "USB Headset", "1", "Headset Mic", 1, 2},
+        {"a file of an older version: by place", "2", nullptr, "2", nullptr, 2, 2},
+        {"gone", "1", "Gone Card", "2", "Its Mic", 0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.devices = sim::oneCard({QStringLiteral("Microphone"), QStringLiteral("Line In")});
+        h.devices.insert(h.devices.begin() + 1,
+                         {"USB Headset", true, {{"Headset Speaker", 1000}, {"Headset Mic", 1000}}});
+        h.memoryStore.values = {{"FirstRun", "False"},
+                                {"RecDevIndex", c.device},
+                                {"RecSourceIndex", c.input},
+                                {"RecVol", "5000"}};
+        if (c.deviceName) {
+            h.memoryStore.values.insert("RecDevName", QString::fromLatin1(c.deviceName));
+            h.memoryStore.values.insert("RecSourceName", QString::fromLatin1(c.inputName));
+        }
+        h.start();
+        EXPECT_EQ(h.state().RecDevIndex, c.recordedDevice);
+        EXPECT_EQ(h.sim.record->SelectedDevice(), c.recordedDevice);
+        EXPECT_EQ(h.state().RecSourceIndex, c.recordedInput);
+        EXPECT_EQ(h.sim.record->recordedSource(), c.recordedInput);
+        EXPECT_EQ(h.sim.record->devices[c.recordedDevice].sources[c.recordedInput - 1].volume,
+                  5000);
+        // The names kept from now on are those of what records.
+        EXPECT_EQ(h.state().RecDevName, h.sim.record->devices[c.recordedDevice].name);
+        EXPECT_EQ(h.state().RecSourceName,
+                  h.sim.record->devices[c.recordedDevice].sources[c.recordedInput - 1].name);
+    }
+}
+
 TEST(StartUp, StatusDisplaysAndSoundActivationFollowTheSettings) {
     Harness h;
     h.disk.free = qint64(1234) * 1024 * 1024 + 512 * 1024;
