@@ -1,5 +1,7 @@
 #include "LengthOptions.h"
 
+#include <algorithm>
+
 #include <iterator>
 
 namespace sonvale {
@@ -142,22 +144,28 @@ void LengthOptions::loadSplitAndActivation() {
 }
 
 void LengthOptions::storeCustom(OptionsControl box, int RecorderState::*setting) {
+    // The box shows the number in force, whatever reached it (a key, a paste, the context
+    // menu's Paste): digits become it, anything else gives way to it at once. Empty, it is
+    // being typed into: the number comes back when the box is left.
+    const QString text = m_controls.view().text(box);
+    if (text.isEmpty())
+        return;
     bool ok = false;
-    const int value = m_controls.view().text(box).toInt(&ok);
-    // An empty box, or more digits than a number holds, keeps the last number.
-    if (ok && value >= 0)
+    const int value = text.toInt(&ok);
+    const bool digits =
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (digits && ok) {
         m_ctx.state.*setting = value;
+        return;
+    }
+    m_controls.setText(box, QString::number(m_ctx.state.*setting));
 }
 
-void LengthOptions::custKeyPress(OptionsControl box, int code) {
-    m_custKeyRejected = code < '0' || code > '9';
-    if (m_custKeyRejected)
-        m_controls.setText(box, QString());
-}
-
-void LengthOptions::custKeyUp(OptionsControl box) {
-    if (m_custKeyRejected)
-        m_controls.setText(box, QString());
+void LengthOptions::custBoxLeft(OptionsControl box) {
+    if (!m_controls.view().text(box).isEmpty())
+        return;
+    const int value = box == OptionsControl::txtCustMin ? m_ctx.state.CustMin : m_ctx.state.CustMB;
+    m_controls.setText(box, QString::number(value));
 }
 
 void LengthOptions::restoreActivationDefaults() {

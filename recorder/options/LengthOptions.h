@@ -17,10 +17,9 @@ public:
     // Split, custom sizes, silence handling and the three sound-activation sliders.
     void loadSplitAndActivation();
 
-    // A key typed into txtCustMin or txtCustMB (its character code) and its release: any
-    // key but a digit empties the box.
-    void custKeyPress(OptionsControl box, int code);
-    void custKeyUp(OptionsControl box);
+    // txtCustMin or txtCustMB left (the focus went elsewhere): a box emptied while typing
+    // shows the number in force again.
+    void custBoxLeft(OptionsControl box);
 
 private:
     void recomputeLength();
@@ -31,7 +30,6 @@ private:
 
     RecorderContext& m_ctx;
     OptionsControls& m_controls;
-    bool m_custKeyRejected = false;
 };
 
 } // namespace sonvale

@@ -33,8 +33,11 @@ NamingOptions::Cleaned NamingOptions::cleanName(const QString& text, int caret) 
     caret = std::clamp(caret, 0, static_cast<int>(text.size()));
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        const bool leadingBlank = cleaned.text.isEmpty() && c == QLatin1Char(' ');
-        if (kForbidden.contains(c) || leadingBlank)
+        // Leading dots too, as the next start would drop them: a name beginning with one
+        // makes a hidden file the user would not find.
+        const bool leading =
+            cleaned.text.isEmpty() && (c == QLatin1Char(' ') || c == QLatin1Char('.'));
+        if (kForbidden.contains(c) || leading)
             continue;
         cleaned.text += c;
         if (i < caret)
@@ -67,9 +70,9 @@ void NamingOptions::load() {
 
 QString NamingOptions::BrowseForFolder(const QString& title) {
     const QString shown = title.isEmpty() ? QStringLiteral("Select Output Location") : title;
-    return m_ctx.platform.files.chooseFolder(shown, m_ctx.state.OutLoc)
-        .value_or(QString())
-        .trimmed();
+    // As chosen: a folder's name may end with a blank, and trimmed it would name another
+    // folder, one that does not exist.
+    return m_ctx.platform.files.chooseFolder(shown, m_ctx.state.OutLoc).value_or(QString());
 }
 
 void NamingOptions::cmdSelectLocation_Click() {

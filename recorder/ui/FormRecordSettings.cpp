@@ -279,8 +279,11 @@ void FormRecordSettings::buildAutoSplit() {
     m_make.label(limits, QStringLiteral("Min."), {200, 118, 36, 20});
     QLineEdit* megabytes = m_make.textBox(limits, "txtCustMB", {138, 146, 56, 24});
     m_make.label(limits, QStringLiteral("MB"), {200, 148, 36, 20});
-    for (QLineEdit* box : {minutes, megabytes})
-        box->installEventFilter(this);
+    for (QLineEdit* box : {minutes, megabytes}) {
+        const OptionsControl id = *controlNamed<OptionsControl>(box->objectName());
+        connect(box, &QLineEdit::editingFinished, this,
+                guarded("Custom box left", [this, id] { m_logic.length().custBoxLeft(id); }));
+    }
 }
 
 void FormRecordSettings::connectRecordVolume() {
@@ -291,19 +294,10 @@ void FormRecordSettings::connectRecordVolume() {
 }
 
 bool FormRecordSettings::eventFilter(QObject* watched, QEvent* event) {
-    // Only the custom boxes are watched for keys.
-    const auto box = controlNamed<OptionsControl>(watched->objectName());
     if (watched == m_outPath && event->type() == QEvent::MouseMove) {
         // Always, tips on or off: the whole folder can be read however narrow the label.
         m_outPath->setToolTip(QStringLiteral(" Output location: ") + m_outPath->text() +
                               QLatin1Char(' '));
-    } else if (box && event->type() == QEvent::KeyPress) {
-        const QString typed = static_cast<QKeyEvent*>(event)->text();
-        if (!typed.isEmpty())
-            runGuarded("Custom box KeyPress",
-                       [&] { m_logic.length().custKeyPress(*box, typed.at(0).unicode()); });
-    } else if (box && event->type() == QEvent::KeyRelease) {
-        runGuarded("Custom box KeyUp", [&] { m_logic.length().custKeyUp(*box); });
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -191,16 +191,18 @@ TEST(Quality, EstimatesAndCaptionsFollowTheMp3Choices) {
     EXPECT_EQ(quality::settingsCaption(r.state()), std::nullopt);
 }
 
-TEST(FileName, ForbiddenCharactersAndLeadingBlanksGoAndTheCaretStays) {
+TEST(FileName, ForbiddenCharactersAndLeadingBlanksAndDotsGoAndTheCaretStays) {
     struct Case {
         const char* typed;
         int caret;
         const char* left;
         int caretAfter;
     };
-    for (const Case c : {Case{"a/b:c*?\"<>|d", 12, "abcd", 4}, Case{"ab:cd", 3, "abcd", 2},
-                         Case{"  x/y", 5, "xy", 2}, Case{"a:b*c", 0, "abc", 0},
-                         Case{"\\", 1, "", 0}, Case{"Mein Lied", 4, "Mein Lied", 4}}) {
+    for (const Case c :
+         {Case{"a/b:c*?\"<>|d", 12, "abcd", 4}, Case{"ab:cd", 3, "abcd", 2},
+          Case{"  x/y", 5, "xy", 2}, Case{"a:b*c", 0, "abc", 0}, Case{"\\", 1, "", 0},
+          Case{"Mein Lied", 4, "Mein Lied", 4}, Case{"..hidden", 8, "hidden", 6},
+          Case{" . .x", 5, "x", 1}, Case{"Talk v2.0", 9, "Talk v2.0", 9}}) {
         SCOPED_TRACE(c.typed);
         OptionsRig r;
         r.load();
@@ -227,8 +229,9 @@ TEST(FileName, NamingOptionsAndTheChosenFolder) {
         std::optional<QString> chosen;
         QString stored;
     };
-    for (const Case& c : {Case{"/media/Music", "/media/Music/"}, Case{"/", "/"},
-                          Case{" /srv/rec/ ", "/srv/rec/"}, Case{std::nullopt, "/srv/rec/"}}) {
+    for (const Case& c :
+         {Case{"/media/Music", "/media/Music/"}, Case{"/", "/"},
+          Case{"/srv/Shows ", "/srv/Shows /"}, Case{std::nullopt, "/srv/Shows /"}}) {
         r.files.answer = c.chosen;
         r.disk.free = qint64(3) * 1024 * 1024;
         r.state().RecordedMB = 7;
@@ -242,45 +245,41 @@ TEST(FileName, NamingOptionsAndTheChosenFolder) {
     EXPECT_EQ(r.files.titles.value(0), "Select Output Location");
 }
 
-TEST(CustomBoxes, OnlyDigitsTypedOneAfterAnotherStay) {
+// The box shows the number in force whatever text reaches it; the number changes only with
+// digits.
+TEST(CustomBoxes, ShowTheNumberInForceWhateverReachesThem) {
+    const struct {
+        const char* box;
+        const char* text; // what the box holds after the user's key, paste or deletion
+        const char* shown;
+        int stored;
+    } steps[] = {
+        {"txtCustMin", "45", "45", 45},
+        {"txtCustMin", "45x", "45", 45},
+        {"txtCustMin", "abc", "45", 45},
+        {"txtCustMin", "99", "99", 99},
+        {"txtCustMin", "", "", 99},
+        {"txtCustMin", "+5", "99", 99},
+        {"txtCustMin", "12345678901", "99", 99},
+        {"txtCustMin", "0", "0", 0},
+        {"txtCustMin", "07", "07", 7},
+        {"txtCustMB", "29", "29", 29},
+        {"txtCustMB", " 3", "29", 29},
+    };
     OptionsRig r;
     r.load();
-    // A key as the text box sees it: the press, the character going in, the release.
-    const auto type = [&](const char* box, QChar key) {
-        LengthOptions& length = r.settings->length();
-        length.custKeyPress(test::idNamed<OptionsControl>(box), key.unicode());
-        QString text = r.control(box).text;
-        if (key == QLatin1Char('\b'))
-            text.chop(1);
-        else
-            text += key;
-        r.userTypes(box, text, text.size());
-        length.custKeyUp(test::idNamed<OptionsControl>(box));
-    };
-    r.userTypes("txtCustMin", "", 0);
-    for (const char key : {'1', '2', 'x'})
-        type("txtCustMin", QLatin1Char(key));
-    EXPECT_EQ(r.control("txtCustMin").text, "");
-    for (const char key : {'4', '5'})
-        type("txtCustMin", QLatin1Char(key));
-    EXPECT_EQ(r.control("txtCustMin").text, "45");
-    EXPECT_EQ(r.state().CustMin, 45);
-    type("txtCustMin", QLatin1Char('\b'));
-    EXPECT_EQ(r.control("txtCustMin").text, "");
-    EXPECT_EQ(r.state().CustMin, 45);
-    // A 0 is a digit like the others: it stays, and a custom split of 0 is off.
-    type("txtCustMin", QLatin1Char('0'));
-    EXPECT_EQ(r.control("txtCustMin").text, "0");
-    EXPECT_EQ(r.state().CustMin, 0);
-    type("txtCustMin", QLatin1Char('7'));
-    EXPECT_EQ(r.control("txtCustMin").text, "07");
-    EXPECT_EQ(r.state().CustMin, 7);
-    type("txtCustMB", QLatin1Char('9'));
-    EXPECT_EQ(r.state().CustMB, 29); // "2" was there from the settings
+    for (const auto& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.box << " \"" << step.text << "\"");
+        const QString text = QString::fromLatin1(step.text);
+        r.userTypes(step.box, text, static_cast<int>(text.size()));
+        EXPECT_EQ(r.control(step.box).text, QString::fromLatin1(step.shown));
+        const bool minutes = QLatin1String(step.box) == QLatin1String("txtCustMin");
+        EXPECT_EQ(minutes ? r.state().CustMin : r.state().CustMB, step.stored);
+    }
+    // Left empty: the number in force comes back.
     r.userTypes("txtCustMB", "", 0);
-    type("txtCustMB", QLatin1Char('0'));
-    EXPECT_EQ(r.control("txtCustMB").text, "0");
-    EXPECT_EQ(r.state().CustMB, 0);
+    r.settings->length().custBoxLeft(OptionsControl::txtCustMB);
+    EXPECT_EQ(r.control("txtCustMB").text, "29");
     r.userChooses("optLimit3");
     EXPECT_EQ(r.state().OptLimitIndex, 3);
 }

@@ -15,6 +15,9 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include <gtest/gtest.h>
 
 using namespace sonvale;
@@ -162,18 +165,36 @@ TEST(OptionsDialog, TheUsersGesturesActAsTheirControlsSay) {
     QTest::keyClicks(name, QStringLiteral("X"));
     EXPECT_EQ(name->text(), "abXcd");
 
-    // The custom boxes take digits typed one after another; anything else empties them.
+    // The custom boxes show the number in force, whatever reaches them: digits, another
+    // key, Tab, a paste by the keys or by the context menu (both QLineEdit::paste).
     auto* minutes = find<QLineEdit>(d, "txtCustMin");
-    minutes->clear();
     minutes->setFocus();
-    QTest::keyClicks(minutes, QStringLiteral("12x"));
-    EXPECT_EQ(minutes->text(), "");
+    minutes->selectAll();
     QTest::keyClicks(minutes, QStringLiteral("45"));
     EXPECT_EQ(minutes->text(), "45");
     EXPECT_EQ(h.state().CustMin, 45);
+    QTest::keyClicks(minutes, QStringLiteral("x"));
+    QTest::keyClick(minutes, Qt::Key_Tab);
+    EXPECT_EQ(minutes->text(), "45");
+    QGuiApplication::clipboard()->setText(QStringLiteral("abc"));
+    minutes->end(false);
+    minutes->paste();
+    EXPECT_EQ(minutes->text(), "45");
+    EXPECT_EQ(h.state().CustMin, 45);
+    minutes->selectAll();
+    QGuiApplication::clipboard()->setText(QStringLiteral("99"));
+    QTest::keySequence(minutes, QKeySequence::Paste);
+    EXPECT_EQ(minutes->text(), "99");
+    EXPECT_EQ(h.state().CustMin, 99);
+    // Emptied while typing, then left: the number in force comes back.
+    QTest::keyClick(minutes, Qt::Key_Backspace);
+    EXPECT_EQ(h.state().CustMin, 9); // what the box shows
     QTest::keyClick(minutes, Qt::Key_Backspace);
     EXPECT_EQ(minutes->text(), "");
-    EXPECT_EQ(h.state().CustMin, 45); // an empty box keeps the last number
+    EXPECT_EQ(h.state().CustMin, 9);
+    emit minutes->editingFinished(); // the focus gone elsewhere
+    EXPECT_EQ(minutes->text(), "9");
+    minutes->selectAll();
     QTest::keyClicks(minutes, QStringLiteral("0"));
     EXPECT_EQ(minutes->text(), "0");
     EXPECT_EQ(h.state().CustMin, 0); // no split
