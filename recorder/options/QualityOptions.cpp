@@ -24,6 +24,10 @@ QStringList levels(std::initializer_list<const char*> texts) {
 
 } // namespace
 
+const QString QualityOptions::kNoWmaText =
+    QStringLiteral("WMA files are not written on Linux: recordings stay %1.\n"
+                   "The WMA panel is shown for reference only.");
+
 QualityOptions::QualityOptions(RecorderContext& context, OptionsControls& controls)
     : m_ctx(context), m_controls(controls) {
     m_controls.on(OptionsControl::optMP3, [this] {
@@ -31,8 +35,15 @@ QualityOptions::QualityOptions(RecorderContext& context, OptionsControls& contro
         showPanel(OptionsControl::picSetMP3);
         showEstimate();
     });
-    // No WMA writer: its panel is there to look at, and recordings stay in their format.
-    m_controls.on(OptionsControl::optWMA, [this] { showPanel(OptionsControl::picSetWMA); });
+    // No WMA writer: its panel is there to look at, but the choice stays with the format in
+    // force, which the option list goes on showing, and the user is told why.
+    m_controls.on(OptionsControl::optWMA, [this] {
+        showPanel(OptionsControl::picSetWMA);
+        m_controls.view().setChecked(OptionsControl::optWMA, false);
+        m_controls.view().setChecked(optionInForce(), true);
+        m_ctx.platform.messages.show(QStringLiteral("WMA"), kNoWmaText.arg(formatNameInForce()),
+                                     MessageIcon::None);
+    });
     // Its list likewise: a profile chosen there changes no recording.
     m_controls.on(OptionsControl::cmbWMAprofile, [] {});
     m_controls.on(OptionsControl::optOGG, [this] {
@@ -102,14 +113,29 @@ void QualityOptions::cmbUseVbrCbr_Click() {
     showEstimate();
 }
 
+OptionsControl QualityOptions::optionInForce() const {
+    // Anything but WAV and OGG records MP3.
+    const QString& mode = m_ctx.state.RecMode;
+    return mode == QLatin1String("WAV")   ? OptionsControl::optWAV
+           : mode == QLatin1String("OGG") ? OptionsControl::optOGG
+                                          : OptionsControl::optMP3;
+}
+
+QString QualityOptions::formatNameInForce() const {
+    switch (optionInForce()) {
+    case OptionsControl::optWAV:
+        return QStringLiteral("WAV");
+    case OptionsControl::optOGG:
+        return QStringLiteral("Ogg Vorbis");
+    default:
+        return QStringLiteral("MP3");
+    }
+}
+
 void QualityOptions::load() {
     RecorderState& s = m_ctx.state;
     OptionsView& view = m_controls.view();
-    // The stored format's option; anything but WAV and OGG records MP3.
-    const OptionsControl format = s.RecMode == QLatin1String("WAV")   ? OptionsControl::optWAV
-                                  : s.RecMode == QLatin1String("OGG") ? OptionsControl::optOGG
-                                                                      : OptionsControl::optMP3;
-    m_controls.setOption(format, true);
+    m_controls.setOption(optionInForce(), true);
     // The lists take what the settings hold: read before the first selection stores back.
     const bool useVbr = s.MP3useVbr;
     const int vbrQuality = s.MP3vbrQual;

@@ -17,7 +17,13 @@ public:
     // cmdRestoreDefaults: 80 kbps stereo; nothing else.
     void restoreDefaults();
 
+    // Told when WMA is clicked; %1 the format that records.
+    static const QString kNoWmaText;
+
 private:
+    // The option of the format that records, and its name.
+    OptionsControl optionInForce() const;
+    QString formatNameInForce() const;
     void connectFormatLists();
     void showPanel(OptionsControl panel);
     void showEstimate();

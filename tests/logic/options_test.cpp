@@ -170,10 +170,16 @@ TEST(Quality, EstimatesAndCaptionsFollowTheMp3Choices) {
     OptionsRig r;
     r.load();
     r.userSelects("cmbMP3rate", 10);
-    r.userChooses("optWMA"); // its panel only
+    // WMA: its panel to look at, the format in force still chosen and shown, and a word.
+    r.userChooses("optWMA");
     EXPECT_TRUE(r.control("picSetWMA").visible);
     EXPECT_FALSE(r.control("picSetMP3").visible);
     EXPECT_EQ(r.state().RecMode, "MP3");
+    EXPECT_FALSE(r.view.isChecked(OptionsControl::optWMA));
+    EXPECT_TRUE(r.view.isChecked(OptionsControl::optMP3));
+    ASSERT_EQ(r.messages.shown.size(), 1u);
+    EXPECT_EQ(r.messages.shown[0].text, QualityOptions::kNoWmaText.arg("MP3"));
+    EXPECT_EQ(quality::settingsCaption(r.state()), "MP3 - CBR - 56 Kbps - Stereo");
     r.userChooses("optWAV");
     EXPECT_EQ(r.state().RecMode, "WAV");
     r.userSelects("cmbWavRate", 1);
