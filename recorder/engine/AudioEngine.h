@@ -247,6 +247,9 @@ public:
     // settings given: what capture must deliver before the file exists.
     virtual AudioFormat FormatOf(FileKind kind) = 0;
     virtual EngineError LastError() const = 0;
+    // Why the last Open failed, in words, where the engine knows more than LastError says
+    // (the reader of audio files could not be loaded, say); empty otherwise.
+    virtual QString OpenProblem() const { return {}; }
     virtual void Close() = 0;
 
 private:

@@ -16,6 +16,10 @@ constexpr auto kElapsed = MainControl::lblElapsedTime;
 
 } // namespace
 
+const QString Player::kCannotPlayTitle = QStringLiteral("Cannot play");
+const QString Player::kCannotPlayText = QStringLiteral("The file\n%1\ncannot be played: %2.");
+const QString Player::kNoSoundReason = QStringLiteral("it holds no sound this recorder can read");
+
 void Player::setSliderValue(qint64 value) {
     m_ctx.view->setPlayPosition(
         static_cast<int>(std::clamp<qint64>(value, 0, std::max(m_slider.sliderMax(), 0))));
@@ -78,12 +82,21 @@ void Player::PlayNOW() {
     AudioFile& file = *m_ctx.engine.file;
     AudioPlayer& player = *m_ctx.engine.player;
     file.Open(s.PlayPath, 0, 1);
-    if (failed(file.LastError()))
+    if (failed(file.LastError())) {
+        QString reason = file.OpenProblem();
+        if (reason.isEmpty())
+            reason = file.LastError() == EngineError::kNotAudio
+                         ? kNoSoundReason
+                         : QStringLiteral("it could not be read (error number %1)")
+                               .arg(errorNumber(file.LastError()));
+        showCannotPlay(reason);
         return;
+    }
     m_playOffset = 0;
     const int length = file.SampleCount();
     if (length <= 0) {
         file.Close();
+        showCannotPlay(kNoSoundReason);
         return;
     }
     player.SetFormat(file.Format(), file.SubFormat());
@@ -92,6 +105,8 @@ void Player::PlayNOW() {
     player.Start();
     if (failed(player.LastError())) {
         file.Close();
+        showCannotPlay(QStringLiteral("the sound output did not start (error number %1)")
+                           .arg(errorNumber(player.LastError())));
         return;
     }
     // The length in milliseconds, then rounded: going through whole seconds first would
@@ -102,6 +117,11 @@ void Player::PlayNOW() {
     m_ctx.view->setEnabled(MainControl::cmdRecMan, false);
     returnSliderToStart();
     queueAhead();
+}
+
+void Player::showCannotPlay(const QString& reason) {
+    m_ctx.platform.messages.show(
+        kCannotPlayTitle, kCannotPlayText.arg(m_ctx.state.PlayPath, reason), MessageIcon::Warning);
 }
 
 void Player::QueuePlayBlock() {
@@ -187,7 +207,9 @@ void Player::mavSlider1_MouseUp() {
     RecorderState& s = m_ctx.state;
     m_seekDragging = false;
     if (!s.IsPlaying) {
+        // Nothing plays: the slider and the time it showed while dragged go back to 0.
         returnSliderToStart();
+        m_ctx.view->setText(kElapsed, elapsedTimeText(0));
         return;
     }
     m_ctx.engine.player->Reset();

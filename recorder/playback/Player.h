@@ -15,6 +15,10 @@ public:
     static constexpr int kBlocksAhead = 2;
     // Releasing the thumb at the very end seeks this many samples before it.
     static constexpr int kEndMargin = 10;
+    // A file that cannot be played: %1 its path, %2 why.
+    static const QString kCannotPlayTitle;
+    static const QString kCannotPlayText;
+    static const QString kNoSoundReason;
 
     Player(RecorderContext& context, PlayerView& slider) : m_ctx(context), m_slider(slider) {}
 
@@ -48,6 +52,7 @@ public:
     void mavSlider1_MouseUp();
 
 private:
+    void showCannotPlay(const QString& reason);
     // Sets the slider's Value, kept inside Min..Max so the control never refuses it.
     void setSliderValue(qint64 value);
     // Value 1 and then 0: the thumb goes back to the start, announcing the change.

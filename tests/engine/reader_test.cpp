@@ -476,6 +476,8 @@ TEST(ReaderModule, AMissingOrForeignModuleFailsEachOpenCleanlyAndSaysWhy) {
             EXPECT_EQ(file.LastError(), EngineError::kCannotOpen);
             EXPECT_EQ(file.SampleCount(), 0);
             EXPECT_TRUE(file.ReadArray(1000).empty());
+            // What the player tells the user.
+            EXPECT_EQ(file.OpenProblem(), loader.problem());
         }
         EXPECT_TRUE(loader.problem().contains(module)) << loader.problem().toStdString();
     }
@@ -485,4 +487,5 @@ TEST(ReaderModule, AMissingOrForeignModuleFailsEachOpenCleanlyAndSaysWhy) {
     EXPECT_EQ(file.LastError(), EngineError::kNone);
     EXPECT_EQ(file.SampleCount(), 44100);
     EXPECT_TRUE(loader.problem().isEmpty());
+    EXPECT_TRUE(file.OpenProblem().isEmpty());
 }

@@ -310,6 +310,7 @@ TEST(Player, DraggingWhileIdleReturnsTheThumbToTheStart) {
     EXPECT_NE(r.text("lblElapsedTime"), QStringLiteral("0:00:00"));
     r.releaseSliderAt(100);
     EXPECT_EQ(r.slider().Value(), 0);
+    EXPECT_EQ(r.text("lblElapsedTime"), QStringLiteral("0:00:00")); // as the thumb says
     EXPECT_FALSE(r.app->player().seekDragging());
     EXPECT_FALSE(r.state().IsPlaying);
     EXPECT_FALSE(r.sim.player->running());
@@ -404,18 +405,20 @@ TEST(Player, RecordingAndPlaybackNeverRunTogether) {
     EXPECT_TRUE(r.messages.shown.empty());
 }
 
-TEST(Player, FilesThatCannotPlayStartNothingAndSayNothing) {
+TEST(Player, FilesThatCannotPlayStartNothingAndSayWhy) {
     struct Case {
         const char* label;
         const char* name;
         QByteArray bytes; // none: the file is missing
         EngineError playerStartError;
+        const char* reason;
     };
     const Case cases[] = {
-        {"missing", "gone.raw", {}, EngineError::kNone},
-        {"too short to hold a frame", "tiny.raw", QByteArray(2, '\0'), EngineError::kNone},
+        {"missing", "gone.raw", {}, EngineError::kNone, "it could not be read (error number -2)"},
+        {"too short to hold a frame", "tiny.raw", QByteArray(2, '\0'), EngineError::kNone,
+         "it holds no sound this recorder can read"},
         {"sound card refuses to start", "fine.raw", QByteArray(4000, '\1'),
-         EngineError::kDeviceFailed},
+         EngineError::kDeviceFailed, "the sound output did not start (error number -11)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -437,6 +440,9 @@ TEST(Player, FilesThatCannotPlayStartNothingAndSayNothing) {
         EXPECT_EQ(r.text("lblPlayFilename"), QString::fromLatin1(c.name));
         EXPECT_TRUE(r.enabled("cmdRecMan"));
         EXPECT_EQ(r.slider().Value(), 0);
-        EXPECT_TRUE(r.messages.shown.empty());
+        ASSERT_EQ(r.messages.shown.size(), 1u);
+        EXPECT_EQ(r.messages.shown[0].title, Player::kCannotPlayTitle);
+        EXPECT_EQ(r.messages.shown[0].text,
+                  Player::kCannotPlayText.arg(path, QString::fromLatin1(c.reason)));
     }
 }

@@ -151,10 +151,15 @@ TEST(PlayerFiles, DamagedFilesStartNothingAndACutFilePlaysWhatItHolds) {
         EXPECT_FALSE(r.sim.player->running());
         EXPECT_EQ(r.text("lblPlayFilename"), QString::fromLatin1(c.name));
         EXPECT_TRUE(r.enabled("cmdRecMan"));
-        EXPECT_TRUE(r.messages.shown.empty());
-        // Play (Alt+A) on the same file asks nothing and starts nothing either.
+        ASSERT_EQ(r.messages.shown.size(), 1u);
+        EXPECT_TRUE(r.messages.shown[0].text.startsWith(
+            Player::kCannotPlayText.arg(path, QString()).chopped(1)))
+            << r.messages.shown[0].text.toStdString();
+        // Play (Alt+A) on the same file asks for no other file and starts nothing either.
+        const std::size_t asked = r.files.requests.size();
         r.click("cmdPlayInvis");
         EXPECT_FALSE(r.state().IsPlaying);
+        EXPECT_EQ(r.files.requests.size(), asked);
     }
 
     // An MP3 cut off half way plays the sound it holds and ends cleanly.

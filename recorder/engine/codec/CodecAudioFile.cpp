@@ -70,6 +70,7 @@ void CodecAudioFile::Open(const QString& path, int /*kind*/, int /*mode*/) {
     EngineError error = EngineError::kNone;
     m_reader = ReaderLoader::instance().open(path, error);
     m_lastError = error;
+    m_openProblem = m_reader ? QString() : ReaderLoader::instance().problem();
 }
 
 int CodecAudioFile::SampleCount() {

@@ -30,6 +30,7 @@ public:
     int SubFormat() override;
     AudioFormat FormatOf(FileKind kind) override;
     EngineError LastError() const override { return m_lastError.load(); }
+    QString OpenProblem() const override { return m_openProblem; }
     void Close() override;
 
 private:
@@ -40,6 +41,7 @@ private:
     std::unique_ptr<FileWriter> m_writer;
     std::unique_ptr<FileReader> m_reader;
     std::atomic<EngineError> m_lastError{EngineError::kNone};
+    QString m_openProblem;
     std::atomic<qint64> m_durationMs{0};
 };
 
