@@ -140,11 +140,14 @@ const QStringList& exitKeys() {
 }
 
 const QStringList& shownExitKeys() {
-    static const auto& keys = *new const QStringList{
-        "RecMode",        "MP3rate", "MP3chan",    "MP3useVbr",    "MP3vbrQual", "MP3mode",
-        "MP3preset",      "WavRate", "WavChan",    "WavBits",      "WavQual",    "WavBlockAlign",
-        "WavFormat",      "WMAqual", "WMAprofile", "OGGrate",      "OGGqual",    "OGGchan",
-        "RecSourceIndex", "RecVol",  "RecDevName", "RecSourceName"};
+    // The exit's keys but the window's place, the folder last played from and the first-run
+    // mark, which the dialog does not show.
+    static const auto& keys = *new const QStringList([] {
+        QStringList shown = exitKeys();
+        for (const char* key : {"LastDirUsed", "SoundCardCfg", "FirstRun", "SaveTop", "SaveLeft"})
+            shown.removeAll(QLatin1String(key));
+        return shown;
+    }());
     return keys;
 }
 

@@ -15,6 +15,24 @@ QDateTime at(const QDate& day, int hour, int minute) {
     return QDateTime(day, QTime(hour, minute));
 }
 
+// A recorder on a real settings file, started, ended and started again.
+struct FileRig : ScheduleRig {
+    const QString ini = folder.path() + QStringLiteral("/sonvale.ini");
+    std::unique_ptr<IniSettingsBackend> file;
+
+    void startOnFile() {
+        file = std::make_unique<IniSettingsBackend>(ini);
+        store = file.get();
+        start();
+        sim.file->rate = 1000; // small files
+    }
+    // Gone without the exit's writing (a crash, say), unless the test wrote it.
+    void end() {
+        app.reset();
+        file.reset();
+    }
+};
+
 } // namespace
 
 // Set, OK, quit, start again: on the real settings file.
@@ -38,11 +56,8 @@ TEST(ScheduleRestart, AnArmedScheduleOutlivesTheRestartUnlessItsOnceHasPassed) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ScheduleRig r;
-        const QString ini = r.folder.path() + QStringLiteral("/sonvale.ini");
-        auto file = std::make_unique<IniSettingsBackend>(ini);
-        r.store = file.get();
-        r.start();
+        FileRig r;
+        r.startOnFile();
         (r.schedule().*c.repetition)();
         r.state().StartDate = QStringLiteral("12/13/2023");
         r.choose(7, 5, "PM", 0, 1);
@@ -50,24 +65,20 @@ TEST(ScheduleRestart, AnArmedScheduleOutlivesTheRestartUnlessItsOnceHasPassed) {
         ASSERT_TRUE(r.state().AutoRecScheduled);
         SaveOptions(r.state(), *r.store); // OK
         r.app->shell().Unload();          // quit
-        r.app.reset();
+        r.end();
 
         // The next start is on the next morning at ten; the once-only schedules point at
         // that day or the one before.
         r.clock.current = at(kWednesday.addDays(1), 10, 0);
-        file.reset();
         {
-            IniSettingsBackend edit(ini);
+            IniSettingsBackend edit(r.ini);
             if (*c.date)
                 edit.write(QStringLiteral("StartDate"), QString::fromLatin1(c.date));
             edit.write(QStringLiteral("StartHr"), QString::number(c.hour));
             edit.write(QStringLiteral("StartAmPm"), QString::fromLatin1(c.amPm));
             ASSERT_TRUE(edit.flush());
         }
-        file = std::make_unique<IniSettingsBackend>(ini);
-        r.store = file.get();
-        r.start();
-        r.sim.file->rate = 1000;
+        r.startOnFile();
         EXPECT_EQ(r.status(), QString::fromLatin1(c.status));
         EXPECT_EQ(r.state().AutoRecScheduled, c.stillArmed);
         EXPECT_EQ(r.startCheck().isEnabled(), c.stillArmed);
@@ -81,11 +92,8 @@ TEST(ScheduleRestart, AnArmedScheduleOutlivesTheRestartUnlessItsOnceHasPassed) {
 TEST(ScheduleRestart, SetAndCancelHoldAcrossARestartWithoutOk) {
     for (const bool cancelled : {false, true}) {
         SCOPED_TRACE(cancelled ? "set, then cancelled" : "set");
-        ScheduleRig r;
-        const QString ini = r.folder.path() + QStringLiteral("/sonvale.ini");
-        auto file = std::make_unique<IniSettingsBackend>(ini);
-        r.store = file.get();
-        r.start();
+        FileRig r;
+        r.startOnFile();
         r.schedule().optRecDaily_Click();
         r.choose(7, 5, "PM", 0, 1);
         r.schedule().cmdSetAutoRec_Click();
@@ -93,13 +101,9 @@ TEST(ScheduleRestart, SetAndCancelHoldAcrossARestartWithoutOk) {
             SaveOptions(r.state(), *r.store);      // OK stored it armed ...
             r.schedule().cmdAutoRecCancel_Click(); // ... and the frame's Cancel, no OK after
         }
-        r.app.reset(); // ended without OK and without its exit's writing: a crash, say
-        file.reset();
+        r.end(); // without OK and without its exit's writing: a crash, say
 
-        file = std::make_unique<IniSettingsBackend>(ini);
-        r.store = file.get();
-        r.start();
-        r.sim.file->rate = 1000;
+        r.startOnFile();
         EXPECT_EQ(r.state().AutoRecScheduled, !cancelled);
         EXPECT_EQ(r.startCheck().isEnabled(), !cancelled);
         r.passUntil(at(kWednesday, 19, 8), QTime(18, 58), QTime(19, 10));
@@ -121,26 +125,18 @@ TEST(ScheduleRestart, AFiredMinuteIsNotRecordedTwiceAndAFiredOnceIsUsedUp) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ScheduleRig r;
-        const QString ini = r.folder.path() + QStringLiteral("/sonvale.ini");
-        auto file = std::make_unique<IniSettingsBackend>(ini);
-        r.store = file.get();
-        r.start();
-        r.sim.file->rate = 1000;
+        FileRig r;
+        r.startOnFile();
         (r.schedule().*c.repetition)();
         r.choose(7, 5, "PM", 0, 10);
         r.schedule().cmdSetAutoRec_Click();
         r.passUntil(at(kWednesday, 19, 5).addSecs(20), QTime(18, 58), QTime(19, 10));
         ASSERT_EQ(r.starts.size(), 1u);
         ASSERT_TRUE(r.state().IsRecording);
-        r.app.reset(); // gone without a word
-        file.reset();
+        r.end();
 
         r.clock.current = at(kWednesday, 19, c.restartMinute).addSecs(c.restartSecond);
-        file = std::make_unique<IniSettingsBackend>(ini);
-        r.store = file.get();
-        r.start();
-        r.sim.file->rate = 1000;
+        r.startOnFile();
         EXPECT_EQ(r.state().AutoRecScheduled, c.stillArmed);
         r.passUntil(at(kWednesday, 19, 8), QTime(18, 58), QTime(19, 10));
         EXPECT_EQ(r.starts.size(), 1u) << "the fired minute recorded again";
@@ -168,33 +164,26 @@ TEST(ScheduleRestart, TheDateIsKeptInOneFormAndAnUnreadableOneCancelsWithAReason
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ScheduleRig r;
-        const QString ini = r.folder.path() + QStringLiteral("/sonvale.ini");
-        auto file = std::make_unique<IniSettingsBackend>(ini);
-        r.store = file.get();
-        r.start();
+        FileRig r;
+        r.startOnFile();
         r.schedule().optRecOnce_Click();
         r.state().StartDate = schedule::startDateText(kWednesday.addDays(1));
         r.choose(7, 5, "PM", 0, 1);
         r.schedule().cmdSetAutoRec_Click();
         EXPECT_EQ(r.status(), QStringLiteral("Auto: 12/14/2023, 7:05 PM, 0:01"));
-        r.app.reset();
-        file.reset();
+        r.end();
         {
-            IniSettingsBackend edit(ini);
+            IniSettingsBackend edit(r.ini);
             EXPECT_EQ(edit.read(QStringLiteral("StartDate")).value_or(QString()),
                       QStringLiteral("2023-12-14"));
             if (c.stored)
                 edit.write(QStringLiteral("StartDate"), QString::fromLatin1(c.stored));
             ASSERT_TRUE(edit.flush());
         }
-        file = std::make_unique<IniSettingsBackend>(ini);
-        r.store = file.get();
         r.messages.shown.clear();
         if (c.german)
             r.clock.usedLocale = QLocale(QLocale::German, QLocale::Germany);
-        r.start();
-        r.sim.file->rate = 1000;
+        r.startOnFile();
         EXPECT_EQ(r.state().AutoRecScheduled, c.stillArmed);
         if (c.stillArmed) {
             EXPECT_TRUE(r.messages.shown.empty());
