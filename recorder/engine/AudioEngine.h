@@ -40,9 +40,7 @@ struct AudioFormat {
     int samplesFor(int ms) const {
         return static_cast<int>(static_cast<long long>(rate) * ms / 1000);
     }
-    int millisecondsFor(int samples) const {
-        return static_cast<int>(static_cast<long long>(samples) * 1000 / rate);
-    }
+    qint64 millisecondsFor(qint64 samples) const { return samples * 1000 / rate; }
 };
 
 // Settings for the MP3 writer, set before each file is created.
@@ -206,7 +204,7 @@ public:
 
     virtual void SetFormat(int format, int subFormat) = 0;
     virtual int TimeToSamples(int ms) = 0;
-    virtual int SamplesToTime(int samples) = 0;
+    virtual qint64 SamplesToTime(qint64 samples) = 0;
     virtual void QueueArray(const SampleBlock& block) = 0;
     virtual void Start() = 0;
     virtual void Stop() = 0;
@@ -237,10 +235,11 @@ public:
     // Milliseconds written so far; 64 bits, so no recording is too long for it.
     virtual qint64 Duration() = 0;
     virtual void Open(const QString& path, int kind, int mode) = 0;
-    virtual int SampleCount() = 0;
+    // Frames in the file; 64 bits, as the recorder makes files longer than 2^31 of them.
+    virtual qint64 SampleCount() = 0;
     virtual SampleBlock ReadArray(int count) = 0;
     // The position reached, or the (negative) error number when it could not be reached.
-    virtual int Seek(int position, int mode) = 0;
+    virtual qint64 Seek(qint64 position, int mode) = 0;
     virtual int Format() = 0;
     virtual int SubFormat() = 0;
     // The sound a file of this kind made now would take (its rate and channels), with the

@@ -20,9 +20,13 @@ const QString Player::kCannotPlayTitle = QStringLiteral("Cannot play");
 const QString Player::kCannotPlayText = QStringLiteral("The file\n%1\ncannot be played: %2.");
 const QString Player::kNoSoundReason = QStringLiteral("it holds no sound this recorder can read");
 
-void Player::setSliderValue(qint64 value) {
-    m_ctx.view->setPlayPosition(
-        static_cast<int>(std::clamp<qint64>(value, 0, std::max(m_slider.sliderMax(), 0))));
+void Player::setSliderValue(qint64 frames) {
+    m_ctx.view->setPlayPosition(static_cast<int>(
+        std::clamp<qint64>(frames / m_sliderStep, 0, std::max(m_slider.sliderMax(), 0))));
+}
+
+qint64 Player::sliderFrames() const {
+    return qint64(m_slider.sliderValue()) * m_sliderStep;
 }
 
 void Player::returnSliderToStart() {
@@ -93,7 +97,7 @@ void Player::PlayNOW() {
         return;
     }
     m_playOffset = 0;
-    const int length = file.SampleCount();
+    const qint64 length = file.SampleCount();
     if (length <= 0) {
         file.Close();
         showCannotPlay(kNoSoundReason);
@@ -101,7 +105,9 @@ void Player::PlayNOW() {
     }
     player.SetFormat(file.Format(), file.SubFormat());
     m_playBlockSize = player.TimeToSamples(kBlockMs);
-    m_slider.setSliderMax(length);
+    constexpr qint64 kSliderRange = std::numeric_limits<int>::max();
+    m_sliderStep = (length + kSliderRange - 1) / kSliderRange;
+    m_slider.setSliderMax(static_cast<int>(length / m_sliderStep));
     player.Start();
     if (failed(player.LastError())) {
         file.Close();
@@ -151,28 +157,28 @@ void Player::cmdPause_Click() {
     AudioPlayer& player = *m_ctx.engine.player;
     if (!s.IsPaused) {
         s.IsPaused = true;
-        m_playOffset = static_cast<int>(std::clamp<qint64>(
-            qint64(m_playOffset) + player.CurrentSamples(), 0, std::numeric_limits<int>::max()));
+        m_playOffset = std::max<qint64>(m_playOffset + player.CurrentSamples(), 0);
         player.Stop();
         return;
     }
     s.IsPaused = false;
     player.Start();
     m_ctx.engine.file->Seek(m_playOffset, 3);
-    if (m_slider.sliderValue() >= m_playOffset)
+    if (sliderFrames() >= m_playOffset)
         setSliderValue(m_playOffset);
     queueAhead();
 }
 
 void Player::Timer(qint64 currentSamples, int /*levelLeft*/, int /*levelRight*/) {
     AudioDisplay2& display = m_ctx.view->display();
-    const qint64 position = qint64(currentSamples) + m_playOffset;
+    const qint64 position = currentSamples + m_playOffset;
     // During the last display's worth of the file nothing changes any more.
     if (m_ctx.engine.file->SampleCount() < position + display.PointCount())
         return;
     AudioPlayer& player = *m_ctx.engine.player;
     if (!m_seekDragging) {
-        m_ctx.view->setText(kElapsed, elapsedTimeText(player.SamplesToTime(int(position))));
+        m_ctx.view->setText(kElapsed,
+                            elapsedTimeText(static_cast<int>(player.SamplesToTime(position))));
         setSliderValue(position);
     }
     display.DrawArray(player.GetDisplayArray(display.PointCount()));
@@ -199,8 +205,8 @@ void Player::mavSlider1_MouseDown() {
 void Player::mavSlider1_ValueChanged() {
     if (!m_seekDragging)
         return;
-    m_ctx.view->setText(
-        kElapsed, elapsedTimeText(m_ctx.engine.player->SamplesToTime(m_slider.sliderValue())));
+    m_ctx.view->setText(kElapsed, elapsedTimeText(static_cast<int>(
+                                      m_ctx.engine.player->SamplesToTime(sliderFrames()))));
 }
 
 void Player::mavSlider1_MouseUp() {
@@ -213,9 +219,11 @@ void Player::mavSlider1_MouseUp() {
         return;
     }
     m_ctx.engine.player->Reset();
-    if (m_slider.sliderValue() == m_slider.sliderMax())
-        setSliderValue(qint64(m_slider.sliderMax()) - kEndMargin);
-    m_playOffset = m_slider.sliderValue();
+    const qint64 length = m_ctx.engine.file->SampleCount();
+    m_playOffset = m_slider.sliderValue() == m_slider.sliderMax()
+                       ? std::max<qint64>(length - kEndMargin, 0)
+                       : std::min(sliderFrames(), length);
+    setSliderValue(m_playOffset);
     m_ctx.engine.file->Seek(m_playOffset, 3);
     queueAhead();
 }

@@ -42,7 +42,10 @@ public:
     void RequestOnLoadArray();
     void EndPlay();
 
-    int playOffset() const { return m_playOffset; }
+    qint64 playOffset() const { return m_playOffset; }
+    // Frames one step of the position slider stands for: 1, but for files longer than the
+    // slider's range (2^31 frames, 13.5 hours at 44.1 kHz).
+    qint64 sliderStep() const { return m_sliderStep; }
     int playBlockSize() const { return m_playBlockSize; }
     bool seekDragging() const { return m_seekDragging; }
 
@@ -53,8 +56,10 @@ public:
 
 private:
     void showCannotPlay(const QString& reason);
-    // Sets the slider's Value, kept inside Min..Max so the control never refuses it.
-    void setSliderValue(qint64 value);
+    // Sets the slider to a position in frames, kept inside Min..Max so the control never
+    // refuses it; and the position in frames the slider shows.
+    void setSliderValue(qint64 frames);
+    qint64 sliderFrames() const;
     // Value 1 and then 0: the thumb goes back to the start, announcing the change.
     void returnSliderToStart();
     void queueAhead();
@@ -62,7 +67,8 @@ private:
     RecorderContext& m_ctx;
     PlayerView& m_slider;
     // Where playing resumes (in samples), the blocks it reads, and whether the thumb is held.
-    int m_playOffset = 0;
+    qint64 m_playOffset = 0;
+    qint64 m_sliderStep = 1;
     int m_playBlockSize = 0;
     bool m_seekDragging = false;
 };

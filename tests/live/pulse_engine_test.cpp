@@ -98,9 +98,9 @@ public:
     void Create(const QString&, FileKind) override {}
     qint64 Duration() override { return 0; }
     void Open(const QString&, int, int) override {}
-    int SampleCount() override { return 0; }
+    qint64 SampleCount() override { return 0; }
     SampleBlock ReadArray(int) override { return {}; }
-    int Seek(int, int) override { return 0; }
+    qint64 Seek(qint64, int) override { return 0; }
     int Format() override { return 32000; }
     int SubFormat() override { return 2; }
     AudioFormat FormatOf(FileKind) override { return {32000, 2}; }

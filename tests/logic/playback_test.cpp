@@ -344,6 +344,32 @@ TEST(Player, AFortyFiveSecondFileShowsItsTotalAs0_45) {
     EXPECT_EQ(r.text("lblTotPlayTime"), QStringLiteral("0:45"));
 }
 
+// Past 2^31 frames (13.5 hours at 44.1 kHz, which the recorder makes): the total, the slider
+// and a seek still say where the file is.
+TEST(Player, AFileLongerThanTheSlidersRangeShowsItsLengthAndSeeksToItsEnd) {
+    PlaybackRig r;
+    r.start();
+    const qint64 frames = (qint64(1) << 31) + qint64(kRate) * 60;
+    const QString path = r.folder.filePath(QStringLiteral("night.raw"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(frames * 4)); // sparse: silence that takes no disk
+    }
+    r.open(path);
+    ASSERT_TRUE(r.state().IsPlaying);
+    EXPECT_EQ(r.text("lblTotPlayTime"), QStringLiteral("13:32:36"));
+    EXPECT_EQ(r.app->player().sliderStep(), 2);
+    EXPECT_EQ(r.slider().Max(), frames / 2);
+    r.click("cmdPause");
+    r.pressSliderAt(10000); // far past the right end of the rail
+    r.releaseSliderAt(10000);
+    EXPECT_EQ(r.app->player().playOffset(), frames - Player::kEndMargin);
+    r.click("cmdPause");
+    r.play(500);
+    EXPECT_FALSE(r.state().IsPlaying); // the last ten frames played, and the end came
+}
+
 TEST(Player, RecordingAndPlaybackNeverRunTogether) {
     PlaybackRig r;
     r.start();

@@ -73,11 +73,8 @@ void CodecAudioFile::Open(const QString& path, int /*kind*/, int /*mode*/) {
     m_openProblem = m_reader ? QString() : ReaderLoader::instance().problem();
 }
 
-int CodecAudioFile::SampleCount() {
-    if (!m_reader)
-        return 0;
-    return static_cast<int>(
-        std::min<std::int64_t>(m_reader->sampleCount(), std::numeric_limits<int>::max()));
+qint64 CodecAudioFile::SampleCount() {
+    return m_reader ? m_reader->sampleCount() : 0;
 }
 
 SampleBlock CodecAudioFile::ReadArray(int count) {
@@ -89,7 +86,7 @@ SampleBlock CodecAudioFile::ReadArray(int count) {
     return block;
 }
 
-int CodecAudioFile::Seek(int position, int /*mode*/) {
+qint64 CodecAudioFile::Seek(qint64 position, int /*mode*/) {
     if (!m_reader)
         return errorNumber(EngineError::kNotOpen);
     return m_reader->seek(position) ? position : errorNumber(EngineError::kCannotOpen);

@@ -23,9 +23,9 @@ public:
     void WriteArray(const SampleBlock& block) override;
     qint64 Duration() override;
     void Open(const QString& path, int kind, int mode) override;
-    int SampleCount() override;
+    qint64 SampleCount() override;
     SampleBlock ReadArray(int count) override;
-    int Seek(int position, int mode) override;
+    qint64 Seek(qint64 position, int mode) override;
     int Format() override;
     int SubFormat() override;
     AudioFormat FormatOf(FileKind kind) override;

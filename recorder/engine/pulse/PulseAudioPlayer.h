@@ -28,7 +28,7 @@ public:
 
     void SetFormat(int format, int subFormat) override { m_format.accept(format, subFormat); }
     int TimeToSamples(int ms) override { return m_format.samplesFor(ms); }
-    int SamplesToTime(int samples) override { return m_format.millisecondsFor(samples); }
+    qint64 SamplesToTime(qint64 samples) override { return m_format.millisecondsFor(samples); }
     void QueueArray(const SampleBlock& block) override;
     void Start() override;
     void Stop() override;

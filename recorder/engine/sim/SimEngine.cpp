@@ -298,10 +298,10 @@ void SimAudioFile::Open(const QString& path, int /*kind*/, int /*mode*/) {
     m_lastError = EngineError::kNone;
 }
 
-int SimAudioFile::SampleCount() {
+qint64 SimAudioFile::SampleCount() {
     if (!m_file.isOpen() || m_writing)
         return 0;
-    return static_cast<int>(m_file.size() / 2 / m_format.channels);
+    return m_file.size() / 2 / m_format.channels;
 }
 
 SampleBlock SimAudioFile::ReadArray(int count) {
@@ -312,8 +312,8 @@ SampleBlock SimAudioFile::ReadArray(int count) {
     return block;
 }
 
-int SimAudioFile::Seek(int position, int /*mode*/) {
-    m_file.seek(static_cast<qint64>(position) * 2 * m_format.channels);
+qint64 SimAudioFile::Seek(qint64 position, int /*mode*/) {
+    m_file.seek(position * 2 * m_format.channels);
     return position;
 }
 

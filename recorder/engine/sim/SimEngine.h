@@ -166,9 +166,9 @@ public:
     void WriteArray(const SampleBlock& block) override;
     qint64 Duration() override;
     void Open(const QString& path, int kind, int mode) override;
-    int SampleCount() override;
+    qint64 SampleCount() override;
     SampleBlock ReadArray(int count) override;
-    int Seek(int position, int mode) override;
+    qint64 Seek(qint64 position, int mode) override;
     int Format() override { return m_format.rate; }
     int SubFormat() override { return m_format.channels; }
     AudioFormat FormatOf(FileKind kind) override;
@@ -199,7 +199,7 @@ public:
 
     void SetFormat(int format, int subFormat) override { m_format.accept(format, subFormat); }
     int TimeToSamples(int ms) override { return m_format.samplesFor(ms); }
-    int SamplesToTime(int samples) override { return m_format.millisecondsFor(samples); }
+    qint64 SamplesToTime(qint64 samples) override { return m_format.millisecondsFor(samples); }
     void QueueArray(const SampleBlock& block) override;
     void Start() override;
     void Stop() override;
