@@ -148,7 +148,17 @@ TEST(PulseEngine, RecordVolumeRoundTripsOnTheServer) {
     ASSERT_TRUE(runUntil([&] { return record.listingIsRecent(); }));
     ASSERT_EQ(QProcess::execute("pactl", {"set-source-volume", "sine", "50%"}), 0);
     EXPECT_TRUE(runUntil([&] { return std::abs(record.SourceVolume() - 32768) <= 1; }))
-        << record.SourceVolume(); // and is left at half, as the other tests hear it
+        << record.SourceVolume();
+    // A volume set just before its connection ends still reaches the server.
+    {
+        PulseAudioRecord leaving;
+        selectInput(leaving, QStringLiteral("Sine source at 440 Hz"));
+        ASSERT_TRUE(runUntil([&] { return leaving.listingIsRecent(); }));
+        leaving.SetSourceVolume(20000);
+    }
+    EXPECT_TRUE(runUntil([&] { return std::abs(record.SourceVolume() - 20000) <= 1; }))
+        << record.SourceVolume();
+    record.SetSourceVolume(32768); // left at half, as the other tests hear it
 }
 
 // The thread that writes the recording is the one that takes it from the server; the

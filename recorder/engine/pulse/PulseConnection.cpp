@@ -2,6 +2,7 @@
 
 #include <pulse/rtclock.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -139,6 +140,23 @@ std::unique_ptr<PulseConnection> PulseConnection::connect(pa_usec_t answerTimeou
 }
 
 PulseConnection::~PulseConnection() {
+    // Requests sent without waiting for their answer (a volume set just before the end, say)
+    // reach the server before the connection goes; a server that does not answer is not
+    // waited for long.
+    if (m_loop && m_context && !m_timedOut) {
+        const Lock lock(*this);
+        if (pa_context_get_state(m_context) == PA_CONTEXT_READY) {
+            if (pa_operation* drained = pa_context_drain(
+                    m_context,
+                    [](pa_context*, void* self) { static_cast<PulseConnection*>(self)->signal(); },
+                    this)) {
+                constexpr pa_usec_t kLongestDrain = 500 * PA_USEC_PER_MSEC;
+                waitUntil([&] { return pa_operation_get_state(drained) != PA_OPERATION_RUNNING; },
+                          std::min(m_answerTimeout, kLongestDrain));
+                pa_operation_unref(drained);
+            }
+        }
+    }
     if (m_loop)
         pa_threaded_mainloop_stop(m_loop);
     m_background.reset(); // its requests cancelled while the context is still there
