@@ -144,10 +144,13 @@ TEST(PulseEngine, RecordVolumeRoundTripsOnTheServer) {
         record.SetSourceVolume(volume / 2);
         EXPECT_NEAR(record.SourceVolume(), volume / 2, 1);
     }
-    // A volume changed by someone else reaches what the recorder reads.
+    // A volume changed by someone else (another client of the server) reaches what the
+    // recorder reads; pactl would do, but a fork is not allowed under ThreadSanitizer.
     ASSERT_TRUE(runUntil([&] { return record.listingIsRecent(); }));
-    ASSERT_EQ(QProcess::execute("pactl", {"set-source-volume", "sine", "50%"}), 0);
-    EXPECT_TRUE(runUntil([&] { return std::abs(record.SourceVolume() - 32768) <= 1; }))
+    PulseAudioRecord someoneElse;
+    selectInput(someoneElse, QStringLiteral("Sine source at 440 Hz"));
+    someoneElse.SetSourceVolume(30000);
+    EXPECT_TRUE(runUntil([&] { return std::abs(record.SourceVolume() - 30000) <= 1; }))
         << record.SourceVolume();
     // A volume set just before its connection ends still reaches the server.
     {
