@@ -83,7 +83,7 @@ void LengthCheck::choosePace() {
 qint64 LengthCheck::msUntilNextLimit() const {
     const RecorderState& s = m_ctx.state;
     const qint64 fileMs = m_ctx.engine.file->Duration();
-    qint64 due = m_recorder.lengthLimitMs() - m_recorder.earlierFilesMs() - fileMs;
+    qint64 due = m_recorder.msBeforeTimeLimit(*m_ctx.engine.file);
     // Sizes are reached at the pace the file has grown so far.
     const auto bytes = m_recorder.fileBytes();
     const auto untilBytes = [&](qint64 limit) {
@@ -94,10 +94,7 @@ qint64 LengthCheck::msUntilNextLimit() const {
         due = std::min(due, (limit - *bytes) * fileMs / *bytes);
     };
     if (s.LimitLenSize == 1) {
-        const SplitLimit limit = splitLimit();
-        if (limit.seconds > 0)
-            due = std::min(due, limit.seconds * 1000 - fileMs);
-        if (limit.megabytes > 0)
+        if (const SplitLimit limit = splitLimit(); limit.megabytes > 0)
             untilBytes(limit.megabytes * 1024 * 1024);
     }
     if (fileKindFor(s.RecMode) == FileKind::kWav)

@@ -250,15 +250,19 @@ void Recorder::cutTo(AudioFile* next) {
         m_writeFailed = true;
 }
 
-qint64 Recorder::framesBeforeNextLimit(AudioFile& file) const {
+qint64 Recorder::msBeforeTimeLimit(AudioFile& file) const {
     const RecorderState& s = m_ctx.state;
     const qint64 fileMs = file.Duration();
     qint64 ms = lengthLimitMs() - m_earlierFilesMs - fileMs;
     const qint64 splitSeconds = s.LimitLenSize == 1 ? LengthCheck::splitLimitOf(s).seconds : 0;
     if (splitSeconds > 0)
         ms = std::min(ms, splitSeconds * 1000 - fileMs);
+    return ms;
+}
+
+qint64 Recorder::framesBeforeNextLimit(AudioFile& file) const {
     const qint64 rate = m_ctx.engine.record->TimeToSamples(1000);
-    return std::max<qint64>(ms, 0) * rate / 1000;
+    return std::max<qint64>(msBeforeTimeLimit(file), 0) * rate / 1000;
 }
 
 qint64 Recorder::lengthLimitMs() const {

@@ -73,6 +73,8 @@ public:
     qint64 earlierFilesMs() const { return m_earlierFilesMs; }
     // The length chosen for the running recording, over all its files.
     qint64 lengthLimitMs() const;
+    // Milliseconds of sound `file` takes before the length limit or a split by time.
+    qint64 msBeforeTimeLimit(AudioFile& file) const;
     // The files the running (or the last) recording made, the one being written last.
     const QStringList& recordingFiles() const { return m_recordingFiles; }
     // `listener` runs when a recording starts, pauses, resumes, moves on to its next file or

@@ -129,8 +129,8 @@ void ScheduleTimers::resumeAfterStart() {
     }
     // A once-only schedule that fired before this start is used up, even when the program
     // ended before its recording did.
-    const bool onceFired = s.RecOnce && m_firedIn.isValid() && schedule::onceStart(s, locale) &&
-                           *schedule::onceStart(s, locale) == m_firedIn;
+    const auto onceStart = schedule::onceStart(s, locale);
+    const bool onceFired = s.RecOnce && m_firedIn.isValid() && onceStart == m_firedIn;
     if (s.RecOnce && (onceFired || schedule::onceStartPassed(s, now, locale))) {
         m_schedule.cmdAutoRecCancel_Click();
         return;

@@ -419,7 +419,7 @@ std::optional<ServerSnapshot> PulseConnection::snapshot() {
         return std::nullopt;
     {
         const std::lock_guard recent(m_recentMutex);
-        if (m_watching && m_recent && m_recentAsOf == m_changes.load())
+        if (recentLocked())
             return m_recent;
     }
     Listing listing(this);
@@ -430,14 +430,18 @@ std::optional<ServerSnapshot> PulseConnection::snapshot() {
     return std::move(listing.result);
 }
 
+bool PulseConnection::recentLocked() const {
+    return m_watching && m_recent && m_recentAsOf == m_changes.load();
+}
+
 bool PulseConnection::listingIsRecent() const {
     const std::lock_guard lock(m_recentMutex);
-    return m_watching && m_recent && m_recentAsOf == m_changes.load();
+    return recentLocked();
 }
 
 std::optional<SourceInfo> PulseConnection::recentSource(const std::string& source) const {
     const std::lock_guard lock(m_recentMutex);
-    if (!m_watching || !m_recent || m_recentAsOf != m_changes.load())
+    if (!recentLocked())
         return std::nullopt;
     for (const SourceInfo& info : m_recent->sources) {
         if (info.name == source)

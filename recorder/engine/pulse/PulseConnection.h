@@ -119,6 +119,8 @@ private:
     void refreshInBackground();
     void listingAnswered(Listing* listing);
     void keepListing(const ServerSnapshot& snapshot, std::uint64_t asOf);
+    // With m_recentMutex held: a listing is kept and no news came since it was asked for.
+    bool recentLocked() const;
 
     pa_threaded_mainloop* m_loop = nullptr;
     pa_context* m_context = nullptr;
