@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QSettings>
@@ -34,7 +35,12 @@ int toPixels(int twips, double dpi) {
 
 } // namespace
 
-KorvetWindow::KorvetWindow(const QString& settingsPath, QWidget* parent) : QWidget(parent) {
+bool KorvetWindow::onWayland() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+KorvetWindow::KorvetWindow(const QString& settingsPath, bool desktopPlacesWindows, QWidget* parent)
+    : QWidget(parent) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Position reset completed..."));
     // A tool window stays out of the task bar; only the close box is offered.
@@ -44,11 +50,17 @@ KorvetWindow::KorvetWindow(const QString& settingsPath, QWidget* parent) : QWidg
     m_succeeded = writePositions(settingsPath);
     m_label = new QLabel(this); // owned by this window
     m_label->setObjectName(QStringLiteral("Label1"));
-    m_label->setText(m_succeeded
-                         ? QStringLiteral("FREE Tirel Recorder start-up positions have been reset.")
-                         : QStringLiteral("The start-up positions could not be reset: %1 cannot "
-                                          "be written.")
-                               .arg(QDir::toNativeSeparators(settingsPath)));
+    QString text = m_succeeded
+                       ? QStringLiteral("FREE Tirel Recorder start-up positions have been reset.")
+                       : QStringLiteral("The start-up positions could not be reset: %1 cannot "
+                                        "be written.")
+                             .arg(QDir::toNativeSeparators(settingsPath));
+    // A Wayland desktop places every window itself: a program can neither choose nor learn
+    // its window's place there, so the reset is for the recorder's starts under X11.
+    if (desktopPlacesWindows)
+        text += QStringLiteral("\nOn Wayland the desktop chooses where the recorder's window "
+                               "opens;\nthis position is used when the recorder runs under X11.");
+    m_label->setText(text);
     m_label->move(toPixels(kLabelLeftTwips, logicalDpiX()),
                   toPixels(kLabelTopTwips, logicalDpiY()));
     fitToFrame();

@@ -14,7 +14,12 @@ namespace korvet {
 class KorvetWindow final : public QWidget {
     Q_OBJECT
 public:
-    explicit KorvetWindow(const QString& settingsPath, QWidget* parent = nullptr);
+    // On Wayland (`desktopPlacesWindows`) the position is still reset, for the recorder's
+    // starts under X11, and the message says that the desktop places the window there.
+    explicit KorvetWindow(const QString& settingsPath, bool desktopPlacesWindows = onWayland(),
+                          QWidget* parent = nullptr);
+
+    static bool onWayland();
 
     bool resetSucceeded() const { return m_succeeded; }
 

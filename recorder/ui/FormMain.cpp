@@ -46,6 +46,11 @@ FormMain::FormMain(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("FREE Tirel Recorder"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setFixedSize(250, 367);
+    // On Wayland a mask only cuts the input: the rounded corners and the foot come from the
+    // picture's transparent outside. X11 cuts the pixels by the mask, and compositing
+    // managers there honour it, so the window keeps the plain visual every X server draws.
+    if (runsOnWayland())
+        setAttribute(Qt::WA_TranslucentBackground);
     buildControls();
     m_controls.attach(*this);
     applySkin();
@@ -53,8 +58,17 @@ FormMain::FormMain(QWidget* parent) : QWidget(parent) {
 
 void FormMain::applySkin() {
     const qreal ratio = devicePixelRatioF();
-    m_background = skin::background(ratio);
-    setMask(skin::outline(m_background));
+    const QImage picture = skin::background(ratio);
+    const QRegion outline = skin::outline(picture);
+    setMask(outline);
+    // Controls near the rounded corners reach past the outline; where the window's mask does
+    // not cut what they draw (Wayland), each is cut to the outline too.
+    for (QWidget* child : findChildren<QWidget*>()) {
+        const QRect area(child->mapTo(this, QPoint(0, 0)), child->size());
+        if (!QRegion(area).subtracted(outline).isEmpty())
+            child->setMask(outline.intersected(area).translated(-area.topLeft()));
+    }
+    m_background = skin::shown(picture);
     tamlet::mavSlider* slider = positionSlider();
     slider->setRailPicture(svgart::image(QStringLiteral("slider-rail"), ratio));
     slider->setSliderIcon(svgart::image(QStringLiteral("slider-thumb"), ratio));
@@ -275,6 +289,8 @@ void FormMain::setEnabled(MainControl control, bool enabled) {
 }
 
 void FormMain::moveToTwips(int top, int left) {
+    if (runsOnWayland())
+        return;
     const auto pixels = [](int twips, double dpi) {
         return static_cast<int>(std::lround(twips * dpi / kTwipsPerInch));
     };
@@ -288,7 +304,8 @@ void FormMain::moveToTwips(int top, int left) {
 }
 
 std::optional<QPoint> FormMain::normalPositionTwips() const {
-    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+    if (runsOnWayland() ||
+        windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
         return std::nullopt;
     const QPoint topLeft = pos();
     return QPoint(

@@ -1,5 +1,7 @@
 #include "ScreenPlacement.h"
 
+#include <QGuiApplication>
+
 #include <algorithm>
 #include <limits>
 
@@ -52,6 +54,10 @@ QPoint reachablePosition(const QRect& wanted, const QList<QRect>& areas, int tit
         return wanted.topLeft();
     return {clampInto(wanted.x(), wanted.width(), nearest->x(), nearest->width()),
             clampInto(wanted.y(), wanted.height(), nearest->y(), nearest->height())};
+}
+
+bool runsOnWayland() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 } // namespace sonvale

@@ -65,6 +65,17 @@ QRegion outline(const QImage& picture) {
     return region;
 }
 
+QImage shown(const QImage& picture) {
+    QImage out = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < out.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            if (row[x] == kCutAway)
+                row[x] = 0;
+    }
+    return out;
+}
+
 } // namespace skin
 
 void DragPanel::mousePressEvent(QMouseEvent* event) {

@@ -20,6 +20,9 @@ QImage background(qreal devicePixelRatio);
 // pixel belongs to the window only when none of its device pixels is the cut-away colour,
 // so at fractional ratios the edge is cut rather than showing a magenta fringe.
 QRegion outline(const QImage& background);
+// The background as the window shows it: the cut-away colour made transparent, so where the
+// window's mask does not cut pixels (Wayland) what lies behind shows there.
+QImage shown(const QImage& background);
 
 } // namespace skin
 

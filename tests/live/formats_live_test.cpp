@@ -71,8 +71,21 @@ TEST(FormatsLive, EachFormatHoldsTheToneAtItsRateAndChannelsForAsLongAsItRecorde
         EXPECT_EQ(channels, row.channels);
         ASSERT_GT(channels, 0);
         // As long as what the server carried from Record to Stop (the reference's frames are
-        // 44.1 kHz ones).
-        const double frames = static_cast<double>(samples.size()) / channels * 44100 / rate;
+        // 44.1 kHz ones), by the file's own account of its length: the last granule of an
+        // Ogg stream, which libvorbis's reader decodes to the frame. FFmpeg, which decodes
+        // it here, trims a short Vorbis file whose sound lies in one or two pages by up to
+        // a block wrongly (measured: 128 frames short, or 999 long); what it decodes stays
+        // within a long block of that account.
+        std::int64_t counted = 0;
+        {
+            CodecAudioFile file;
+            file.Open(rig.path(rig.files()[0]), 0, 1);
+            counted = file.SampleCount();
+        }
+        const auto decoded = static_cast<std::int64_t>(samples.size()) / channels;
+        const bool ogg = QByteArray(row.extension) == ".ogg";
+        EXPECT_NEAR(static_cast<double>(decoded), static_cast<double>(counted), ogg ? 2048 : 0);
+        const double frames = static_cast<double>(counted) * 44100 / rate;
         test::expectLengthBetween(frames, started, stopped, test::kTimingSlackSeconds * 44100,
                                   "the file's length");
         // The tone as the server carried it over the same time: a player starved on a loaded

@@ -70,11 +70,13 @@ TEST(Face, MagentaOfTheBackgroundLiesOutsideTheWindowOnScreen) {
             if (background.pixel(x, y) == skin::kCutAway) {
                 ++cut;
                 ASSERT_FALSE(shape.contains(logical)) << x << "," << y;
+                // Nor does a control draw there, where the mask cuts no pixels (Wayland).
+                ASSERT_EQ(w.childAt(logical), nullptr) << x << "," << y;
             } else if (shape.contains(logical)) {
                 ++kept;
-                // What the window shows inside its shape is never the cut-away colour.
-                ASSERT_NE(shot.pixel(x, y), skin::kCutAway) << x << "," << y;
             }
+            // The window never shows the cut-away colour, inside its shape or out.
+            ASSERT_NE(shot.pixel(x, y), skin::kCutAway) << x << "," << y;
         }
     }
     EXPECT_GT(cut, 0);

@@ -56,6 +56,23 @@ TEST(Korvet, SaysSoWhenTheSettingsCannotBeWritten) {
     EXPECT_GE(window.width(), label->geometry().right());
 }
 
+TEST(Korvet, OnWaylandItResetsThePositionAndSaysTheDesktopPlacesTheWindow) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sonvale/sonvale.ini"));
+    korvet::KorvetWindow window(path, true);
+    EXPECT_TRUE(window.resetSucceeded());
+    EXPECT_EQ(QSettings(path, QSettings::IniFormat).value("Settings/SaveTop").toString(), "100");
+    window.show();
+    auto* label = window.findChild<QLabel*>(QStringLiteral("Label1"));
+    EXPECT_TRUE(label->text().startsWith(
+        QStringLiteral("FREE Tirel Recorder start-up positions have been reset.\n")));
+    EXPECT_TRUE(label->text().contains(QLatin1String("Wayland")));
+    // Both lines shown whole.
+    EXPECT_LT(label->geometry().right(), window.width());
+    EXPECT_LT(label->geometry().bottom(), window.height());
+    EXPECT_GE(label->height(), 2 * label->fontMetrics().height());
+}
+
 TEST(Korvet, TakesItsOuterSizeAndShowsTheWholeMessage) {
     QTemporaryDir dir;
     korvet::KorvetWindow window(dir.filePath(QStringLiteral("sonvale/sonvale.ini")));
