@@ -685,7 +685,7 @@ struct KeyWindow : QWidget {
     }
 };
 
-TEST(SliderKeys, KeysThatAreNotTheSlidersAndMovesItRefusesReachNobodyOrTheWindow) {
+TEST(SliderKeys, ChordsAndOtherKeysGoToTheWindowAndRefusedMovesChangeNothing) {
     KeyWindow window;
     auto* s = new mavSlider(&window); // owned by the window
     makeVertical(*s, 0, 65535);
