@@ -2,7 +2,11 @@
 
 #include "Bevel.h"
 #include "BuiltInThumb.h"
+#include "KeySteps.h"
+#include "SliderAccessible.h"
 
+#include <QAccessible>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -58,7 +62,9 @@ QImage mavSlider::builtInThumb() {
 }
 
 mavSlider::mavSlider(QWidget* parent) : QWidget(parent) {
+    installSliderAccessibility();
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
     m_thumbPicture = builtInThumb();
     m_thumbSize = logicalSize(m_thumbPicture);
     m_backColor = palette().color(QPalette::Button);
@@ -83,6 +89,8 @@ void mavSlider::applyValue(int value) {
         placeThumbFor(value);
     Redraw();
     m_lastValue = m_value;
+    QAccessibleValueChangeEvent announced(this, m_value);
+    QAccessible::updateAccessibility(&announced);
     emit ValueChanged();
     if (m_value == m_max)
         emit ArrivedLast();
@@ -95,14 +103,12 @@ void mavSlider::setMin(int value) {
         throw PropertyError("Min must lie below Max");
     m_min = value;
     applyValue(value);
-    m_range = m_max - m_min;
 }
 
 void mavSlider::setMax(int value) {
     if (m_min >= value)
         throw PropertyError("Max must lie above Min");
     m_max = value;
-    m_range = m_max - m_min;
 }
 
 void mavSlider::setOrientation(int orientation) {
@@ -143,7 +149,6 @@ void mavSlider::InitProperties() {
     m_min = 0;
     m_max = 10;
     m_value = 0;
-    m_range = 10;
     m_lastValue = 0;
     PlaceThumbAtStart();
 }
@@ -171,10 +176,9 @@ void mavSlider::ReadProperties(const PropertyBag& bag) {
     if (!m_thumbPicture.isNull())
         m_thumbSize = logicalSize(m_thumbPicture);
     m_railPicture = bag.ReadProperty(QStringLiteral("RailPicture"), QVariant()).value<QImage>();
-    m_range = m_max - m_min;
     m_lastValue = m_value;
-    if (m_range != 0) {
-        const double along = static_cast<double>(m_value - m_min) / m_range;
+    if (range() != 0) {
+        const double along = static_cast<double>(qint64(m_value) - m_min) / range();
         m_left = static_cast<float>(along * (width() - m_thumbSize.width()));
         m_top = static_cast<float>(height() - m_thumbSize.height() -
                                    along * (height() - m_thumbSize.height()));
@@ -220,9 +224,9 @@ void mavSlider::PlaceThumbAtStart() {
 }
 
 void mavSlider::placeThumbFor(int value) {
-    if (m_range == 0)
+    if (range() == 0)
         return;
-    const double along = static_cast<double>(value - m_min) / m_range;
+    const double along = static_cast<double>(qint64(value) - m_min) / range();
     if (m_orientation == Horizontal)
         m_left = static_cast<float>(along * (width() - m_thumbSize.width()));
     else if (m_orientation == Vertical)
@@ -235,10 +239,10 @@ int mavSlider::ValueFromThumb() {
     const double way = travel();
     if (m_orientation == Horizontal) {
         if (way != 0)
-            v = m_left / way * m_range + m_min;
+            v = m_left / way * range() + m_min;
     } else if (m_orientation == Vertical) {
         if (way != 0)
-            v = (height() - m_thumbSize.height() - m_top) / way * m_range + m_min;
+            v = (height() - m_thumbSize.height() - m_top) / way * range() + m_min;
     } else {
         return 0;
     }
@@ -343,6 +347,17 @@ void mavSlider::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), m_backColor);
     else
         painter.drawImage(0, 0, m_surface);
+    // The frame lies over the painted surface, never in it: surface() stays the skinned
+    // look, and losing focus (which repaints) takes the frame away.
+    if (hasFocus()) {
+        const QColor frame = palette().color(QPalette::Highlight);
+        const int w = width();
+        const int h = height();
+        painter.fillRect(0, 0, w, 1, frame);
+        painter.fillRect(0, h - 1, w, 1, frame);
+        painter.fillRect(0, 0, 1, h, frame);
+        painter.fillRect(w - 1, 0, 1, h, frame);
+    }
 }
 
 void mavSlider::resizeEvent(QResizeEvent*) {
@@ -396,6 +411,41 @@ void mavSlider::MouseUpAt(int button, qint16 shift, double x, double y) {
     if (m_dragging)
         emit MouseUp(shift);
     m_dragging = false;
+}
+
+// ---------------- Keyboard and assistive tools ----------------
+
+int mavSlider::smallStep() const {
+    return smallStepFor(m_min, m_max);
+}
+
+int mavSlider::largeStep() const {
+    return largeStepFor(m_min, m_max);
+}
+
+bool mavSlider::moveByUser(qint64 target) {
+    // As a press: a control that takes no mouse takes no keys; during a drag the thumb
+    // belongs to the pointer.
+    if (!m_enabled || !isEnabled() || m_dragging)
+        return false;
+    applyValue(static_cast<int>(boundedTo(target, m_min, m_max)));
+    return true;
+}
+
+void mavSlider::keyPressEvent(QKeyEvent* event) {
+    // Chords with Ctrl, Alt or Meta are the window's shortcuts.
+    constexpr auto kChords = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    const std::optional<qint64> target = event->modifiers() & kChords
+                                             ? std::nullopt
+                                             : keyTarget(event->key(), m_value, m_min, m_max);
+    if (!target) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // A value left above a lowered Max stays put for a step up rather than fall to Max.
+    if (*target != m_value)
+        moveByUser(*target);
 }
 
 void mavSlider::mousePressEvent(QMouseEvent* event) {

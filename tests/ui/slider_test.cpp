@@ -1,12 +1,17 @@
 #include <tamlet/mavSlider.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 
 using tamlet::Edges;
 using tamlet::mavSlider;
@@ -577,4 +582,280 @@ TEST(SliderRatio, DrawsOnTheScreensPixels) {
                              palette.color(QPalette::Midlight).rgb()};
     for (int x = 0; x < 8; ++x)
         EXPECT_EQ(bevel.pixel(10 + x, y), expected[x]) << "screen pixel " << 10 + x;
+}
+
+// ---------------- Keyboard ----------------
+
+namespace {
+
+// An options-dialog slider (edge style, 16 × 83) or the play position's (picture rail).
+void makeSlider(mavSlider& s, int orientation, int min, int max) {
+    if (orientation == mavSlider::Vertical) {
+        makeVertical(s, min, max);
+    } else {
+        makePositionSlider(s);
+        if (min >= s.Max()) {
+            s.setMax(max);
+            s.setMin(min);
+        } else {
+            s.setMin(min);
+            s.setMax(max);
+        }
+    }
+}
+
+} // namespace
+
+TEST(SliderKeys, KeysMoveByTheirStepsAndRaiseWhatADragRaises) {
+    constexpr int V = mavSlider::Vertical;
+    constexpr int H = mavSlider::Horizontal;
+    struct Case {
+        int orientation, min, max, from;
+        Qt::Key key;
+        int to;
+        const char* events; // none when the value stays
+    };
+    // Steps: a hundredth and a tenth of the range, rounded up: 656 and 6554 for the record
+    // volume, 1 and 10 for the sound levels, 1 and 3 for the silence wait, 2239 and 22386 for
+    // the play position.
+    const Case cases[] = {
+        {V, 0, 65535, 0, Qt::Key_Up, 656, "ValueChanged(656)"},
+        {V, 0, 65535, 0, Qt::Key_Right, 656, "ValueChanged(656)"},
+        {V, 0, 65535, 0, Qt::Key_PageUp, 6554, "ValueChanged(6554)"},
+        {V, 0, 65535, 1000, Qt::Key_Down, 344, "ValueChanged(344)"},
+        {V, 0, 65535, 1000, Qt::Key_Left, 344, "ValueChanged(344)"},
+        {V, 0, 65535, 1000, Qt::Key_PageDown, 0, "ValueChanged(0) ArrivedFirst"},
+        {V, 0, 65535, 65000, Qt::Key_Up, 65535, "ValueChanged(65535) ArrivedLast"},
+        {V, 0, 65535, 1000, Qt::Key_End, 65535, "ValueChanged(65535) ArrivedLast"},
+        {V, 0, 65535, 1000, Qt::Key_Home, 0, "ValueChanged(0) ArrivedFirst"},
+        {V, 0, 65535, 65535, Qt::Key_Up, 65535, ""}, // at the ends nothing moves
+        {V, 0, 65535, 65535, Qt::Key_PageUp, 65535, ""},
+        {V, 0, 65535, 65535, Qt::Key_End, 65535, ""},
+        {V, 0, 65535, 0, Qt::Key_Down, 0, ""},
+        {V, 0, 65535, 0, Qt::Key_PageDown, 0, ""},
+        {V, 0, 65535, 0, Qt::Key_Home, 0, ""},
+        {V, -91, 0, -91, Qt::Key_Up, -90, "ValueChanged(-90)"},
+        {V, -91, 0, -91, Qt::Key_PageUp, -81, "ValueChanged(-81)"},
+        {V, -91, 0, -5, Qt::Key_PageUp, 0, "ValueChanged(0) ArrivedLast"},
+        {V, -91, 0, -50, Qt::Key_Home, -91, "ValueChanged(-91) ArrivedFirst"},
+        {V, 1, 30, 1, Qt::Key_PageUp, 4, "ValueChanged(4)"},
+        {V, 1, 30, 2, Qt::Key_Down, 1, "ValueChanged(1) ArrivedFirst"},
+        {H, 0, 223853, 0, Qt::Key_Right, 2239, "ValueChanged(2239)"},
+        {H, 0, 223853, 100000, Qt::Key_PageDown, 77614, "ValueChanged(77614)"},
+        {H, 0, 223853, 100000, Qt::Key_Left, 97761, "ValueChanged(97761)"},
+        {H, 0, 223853, 100000, Qt::Key_End, 223853, "ValueChanged(223853) ArrivedLast"},
+        {H, 0, 223853, 223853, Qt::Key_Right, 223853, ""},
+        {H, 0, 10, 0, Qt::Key_PageUp, 1, "ValueChanged(1)"},
+        {H, 0, 10, 0, Qt::Key_Left, 0, ""},
+        {H, std::numeric_limits<int>::min() / 2, std::numeric_limits<int>::max(), 0, Qt::Key_PageUp,
+         322122548, "ValueChanged(322122548)"}, // a range past 32 bits
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << (c.orientation == V ? "vertical " : "horizontal ") << c.min << ".." << c.max
+                     << " from " << c.from << " key " << QTest::toString(c.key));
+        mavSlider s;
+        makeSlider(s, c.orientation, c.min, c.max);
+        s.setValue(c.from);
+        EventLog log(s);
+        QTest::keyClick(&s, c.key);
+        EXPECT_EQ(s.Value(), c.to);
+        EXPECT_EQ(log.take().join(QLatin1Char(' ')).toStdString(), c.events);
+        // The thumb stands where the value puts it, drawn there: up the rail of a vertical
+        // slider (67 px of travel) and to the right of a horizontal one (178 px) for a larger
+        // value.
+        const double along = (double(c.to) - c.min) / (double(c.max) - c.min);
+        if (c.orientation == V)
+            EXPECT_FLOAT_EQ(s.ThumbTop(), float(67 - along * 67));
+        else
+            EXPECT_FLOAT_EQ(s.ThumbLeft(), float(along * 178));
+        mavSlider placed;
+        makeSlider(placed, c.orientation, c.min, c.max);
+        placed.setValue(c.to);
+        EXPECT_EQ(s.surface(), placed.surface());
+    }
+}
+
+// Records the keys that a window receives from its children.
+struct KeyWindow : QWidget {
+    QList<int> keys;
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() < Qt::Key_Shift || event->key() > Qt::Key_Alt) // not a modifier
+            keys << event->key();
+    }
+};
+
+TEST(SliderKeys, ChordsAndOtherKeysGoToTheWindowAndRefusedMovesChangeNothing) {
+    KeyWindow window;
+    auto* s = new mavSlider(&window); // owned by the window
+    makeVertical(*s, 0, 65535);
+    s->setValue(1000);
+    EventLog log(*s);
+
+    // Shortcut chords and other keys go on to the window; Shift and the keypad do not
+    // matter.
+    QTest::keyClick(s, Qt::Key_Up, Qt::ControlModifier);
+    QTest::keyClick(s, Qt::Key_Home, Qt::AltModifier);
+    QTest::keyClick(s, Qt::Key_Space);
+    QTest::keyClick(s, Qt::Key_Escape);
+    EXPECT_EQ(window.keys, QList<int>({Qt::Key_Up, Qt::Key_Home, Qt::Key_Space, Qt::Key_Escape}));
+    EXPECT_EQ(s->Value(), 1000);
+    QTest::keyClick(s, Qt::Key_Up, Qt::ShiftModifier);
+    QTest::keyClick(s, Qt::Key_Up, Qt::KeypadModifier);
+    EXPECT_EQ(s->Value(), 2312);
+    EXPECT_EQ(log.take().size(), 2);
+
+    // A Max lowered below Value: a step up stays, a step down comes into the range.
+    s->setMax(500);
+    QTest::keyClick(s, Qt::Key_Up);
+    EXPECT_EQ(s->Value(), 2312);
+    EXPECT_TRUE(log.take().isEmpty());
+    QTest::keyClick(s, Qt::Key_Down);
+    EXPECT_EQ(s->Value(), 500);
+    EXPECT_EQ(log.take(), QStringList({"ValueChanged(500)", "ArrivedLast"}));
+    s->setMax(65535);
+
+    // Enabled False takes no keys, as it takes no mouse; nor does a slider in mid-drag, whose
+    // thumb follows the pointer. The keys stay the slider's all the same.
+    s->setEnabledFlag(false);
+    QTest::keyClick(s, Qt::Key_Up);
+    s->setEnabledFlag(true);
+    s->MouseDownAt(1, 0, 8, s->ThumbTop() + 8);
+    QTest::keyClick(s, Qt::Key_End);
+    s->MouseUpAt(1, 0, 8, s->ThumbTop() + 8);
+    EXPECT_EQ(s->Value(), 500);
+    EXPECT_EQ(log.take(), QStringList({"MouseDown(0)", "Click", "MouseUp(0)"}));
+    EXPECT_EQ(window.keys.size(), 4);
+    QTest::keyClick(s, Qt::Key_End);
+    EXPECT_EQ(s->Value(), 65535);
+}
+
+TEST(SliderKeys, TabAndAClickReachTheSliderAndAFrameShowsItsFocusOverTheSkin) {
+    QWidget window;
+    auto* before = new QLineEdit(&window); // all owned by the window
+    auto* s = new mavSlider(&window);
+    auto* after = new QLineEdit(&window);
+    s->move(0, 30);
+    makeVertical(*s, 0, 65535);
+    after->move(0, 120);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    before->setFocus();
+    const QImage skin = s->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(skin, s->surface().convertToFormat(QImage::Format_RGB32));
+
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_TRUE(s->hasFocus());
+    QTest::keyClick(s, Qt::Key_Up); // the keys reach it through the window
+    EXPECT_EQ(s->Value(), 656);
+    const QImage focused = s->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb highlight = s->palette().color(QPalette::Highlight).rgb();
+    for (const QPoint at : {QPoint(0, 0), QPoint(15, 40), QPoint(7, 82), QPoint(0, 60)})
+        EXPECT_EQ(focused.pixel(at), highlight) << at.x() << "," << at.y();
+    EXPECT_EQ(focused.pixel(8, 40), s->surface().pixel(8, 40)); // inside, the skin
+    EXPECT_EQ(s->surface().pixel(0, 0), s->BackColor().rgb());  // the surface has no frame
+
+    QTest::keyClick(s, Qt::Key_Tab);
+    EXPECT_TRUE(after->hasFocus());
+    EXPECT_EQ(s->grab().toImage().convertToFormat(QImage::Format_RGB32),
+              s->surface().convertToFormat(QImage::Format_RGB32));
+    QTest::keyClick(after, Qt::Key_Backtab);
+    EXPECT_TRUE(s->hasFocus());
+
+    after->setFocus();
+    QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(8, 40));
+    EXPECT_TRUE(s->hasFocus());
+
+    // A window that keeps its slider out of the Tab order still can.
+    s->setFocusPolicy(Qt::NoFocus);
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    EXPECT_TRUE(after->hasFocus());
+}
+
+// ---------------- Accessibility ----------------
+
+TEST(SliderAccessibility, ASliderWithItsValueNameAndState) {
+    QWidget window;
+    auto* s = new mavSlider(&window); // owned by the window
+    makeVertical(*s, -91, 0);
+    s->setAccessibleName(QStringLiteral("Sound level that starts recording"));
+    window.show();
+
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(s);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::Slider);
+    EXPECT_EQ(face->text(QAccessible::Name), "Sound level that starts recording");
+    QAccessibleValueInterface* value = face->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->currentValue(), -91);
+    EXPECT_EQ(value->minimumValue(), -91);
+    EXPECT_EQ(value->maximumValue(), 0);
+    EXPECT_EQ(value->minimumStepSize(), 1);
+    s->setValue(-40);
+    EXPECT_EQ(value->currentValue(), -40);
+
+    EXPECT_TRUE(face->state().focusable);
+    EXPECT_FALSE(face->state().disabled);
+    EXPECT_FALSE(face->state().readOnly);
+    s->setEnabledFlag(false); // the level display: shown, not moved
+    EXPECT_TRUE(face->state().readOnly);
+    EXPECT_FALSE(face->state().disabled);
+    s->setEnabledFlag(true);
+    s->setEnabled(false);
+    EXPECT_TRUE(face->state().disabled);
+    s->setEnabled(true);
+    s->hide();
+    EXPECT_TRUE(face->state().invisible);
+
+    // A program's own kind of slider is one too.
+    struct OwnSlider : mavSlider {};
+    OwnSlider own;
+    QAccessibleInterface* ownFace = QAccessible::queryAccessibleInterface(&own);
+    ASSERT_NE(ownFace, nullptr);
+    EXPECT_EQ(ownFace->role(), QAccessible::Slider);
+    EXPECT_NE(ownFace->valueInterface(), nullptr);
+}
+
+TEST(SliderAccessibility, AValueSetByAToolIsAUsersMove) {
+    mavSlider s;
+    makeVertical(s, 0, 65535);
+    QAccessibleValueInterface* value = QAccessible::queryAccessibleInterface(&s)->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EventLog log(s);
+
+    struct Case {
+        QVariant set;
+        int value;
+        const char* events;
+    };
+    const Case cases[] = {
+        {QVariant(1000.0), 1000, "ValueChanged(1000)"}, // AT-SPI sends doubles
+        {QVariant(1000), 1000, ""},                     // the same value: nothing
+        {QVariant(2000.5), 2000, "ValueChanged(2000)"}, // a half to the even neighbour
+        {QVariant(1e12), 65535, "ValueChanged(65535) ArrivedLast"},
+        {QVariant(-3), 0, "ValueChanged(0) ArrivedFirst"},
+        {QVariant(std::nan("")), 0, ""},
+        {QVariant(QStringLiteral("loud")), 0, ""},
+        {QVariant(), 0, ""},
+        {QVariant(QStringLiteral("300")), 300, "ValueChanged(300)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set.toString().toStdString());
+        value->setCurrentValue(c.set);
+        EXPECT_EQ(s.Value(), c.value);
+        EXPECT_EQ(log.take().join(QLatin1Char(' ')).toStdString(), c.events);
+        mavSlider placed;
+        makeVertical(placed, 0, 65535);
+        placed.setValue(c.value);
+        EXPECT_DOUBLE_EQ(s.ThumbTop(), placed.ThumbTop());
+    }
+    // A slider that takes no moves takes none from a tool either.
+    s.setEnabledFlag(false);
+    value->setCurrentValue(4000);
+    s.setEnabledFlag(true);
+    s.setEnabled(false);
+    value->setCurrentValue(4000);
+    EXPECT_EQ(s.Value(), 300);
+    EXPECT_TRUE(log.take().isEmpty());
 }

@@ -10,6 +10,19 @@
 // Events are Qt signals raised synchronously, inside the call or mouse action that causes
 // them: ValueChanged (then ArrivedLast at Max, ArrivedFirst at Min) whenever Value takes a
 // value other than the last one announced; MouseDown / Click / MouseUp for the left button.
+//
+// Keyboard: the control takes focus by Tab and by click, shows it with a frame in the
+// palette's highlight colour, and moves by the keys: Up/Right a small step towards Max,
+// Down/Left towards Min, Page Up/Down a large step, Home Min and End Max. The steps follow the
+// range: a small step is a hundredth of it and a large one a tenth, each rounded up and at
+// least 1. A key move raises what a drag raises (ValueChanged, then ArrivedLast or
+// ArrivedFirst), and nothing when the value stays; while Enabled is False the keys move
+// nothing, as the mouse.
+//
+// Accessibility: any program using the library gets the control as a slider with its value
+// for screen readers (role Slider; value, minimum, maximum and step; the accessibleName as
+// its name; read-only while Enabled is False). A value set through it moves the control as
+// the keys do.
 
 #include "PropertyBag.h"
 #include "TamletExport.h"
@@ -124,6 +137,15 @@ public:
 
     static QImage builtInThumb();
 
+    // The keys' steps for the present range.
+    int smallStep() const;
+    int largeStep() const;
+    // A move made by the user other than with the mouse (the keys, an assistive tool): the
+    // target is brought into Min..Max and set as a drag sets it. False, with nothing done,
+    // while the control takes no such moves: Enabled False, the widget disabled, or a drag
+    // in progress.
+    bool moveByUser(qint64 target);
+
 signals:
     void Click();
     void ArrivedFirst();
@@ -139,18 +161,22 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool railIsPicture() const;
     void paintSurface();
     double travel() const;
+    qint64 range() const { return qint64(m_max) - m_min; }
     void placeThumbFor(int value);
     void applyValue(int value);
 
     int m_value = 0;
     int m_min = 0;
     int m_max = 10;
-    int m_range = 10;
+    // Once the stored Max − Min, which overflowed for a range wider than 2^31 − 1; range()
+    // computes it in 64 bits. The slot stays so programs built against 1.0 keep their layout.
+    int m_reservedRange = 0;
     int m_lastValue = 0;
     int m_orientation = Vertical;
     int m_railStyle = Sunken;
