@@ -201,6 +201,12 @@ void RecorderApp::connectPositionSlider() {
         guarded("mavSlider1 ValueChanged", [this] { m_player.mavSlider1_ValueChanged(); }));
     QObject::connect(slider, &tamlet::mavSlider::MouseUp, slider,
                      guarded("mavSlider1 MouseUp", [this] { m_player.mavSlider1_MouseUp(); }));
+    // A key moves the thumb as a whole drag would: the playback goes on from there.
+    QObject::connect(slider, &tamlet::mavSlider::MovedByUser, slider,
+                     guarded("mavSlider1 MovedByUser", [this] {
+                         m_player.mavSlider1_MouseDown();
+                         m_player.mavSlider1_MouseUp();
+                     }));
 }
 
 void RecorderApp::connectEngine() {

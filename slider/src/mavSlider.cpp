@@ -428,7 +428,10 @@ bool mavSlider::moveByUser(qint64 target) {
     // belongs to the pointer.
     if (!m_enabled || !isEnabled() || m_dragging)
         return false;
+    const int before = m_value;
     applyValue(static_cast<int>(boundedTo(target, m_min, m_max)));
+    if (m_value != before)
+        emit MovedByUser();
     return true;
 }
 

@@ -4,7 +4,9 @@
 #include "PlaybackRig.h"
 #include "playback/PlayTimes.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -237,6 +239,40 @@ TEST(Player, PausedSeekResumesAtTheSoughtPlace) {
     mark = r.heardFrames();
     r.play(1000);
     EXPECT_TRUE(r.heardInOrderFrom(mark, {1, back}));
+}
+
+TEST(Player, TheKeysMoveThePlaceAsADragWouldAndPlayingGoesOnFromThere) {
+    PlaybackRig r;
+    r.start();
+    r.open(r.makeFile("long.raw", 10 * kRate, 1));
+    r.play(1000);
+    const auto key = [&](int code) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+        QCoreApplication::sendEvent(&r.slider(), &press);
+    };
+    // Page Up: a tenth of the file further on, played from there at once.
+    const int before = r.slider().Value();
+    key(Qt::Key_PageUp);
+    const int target = r.slider().Value();
+    EXPECT_GT(target, before + 9 * kRate / 10);
+    EXPECT_EQ(r.app->player().playOffset(), target);
+    EXPECT_FALSE(r.app->player().seekDragging());
+    std::size_t mark = r.heardFrames();
+    r.play(500);
+    EXPECT_TRUE(r.heardInOrderFrom(mark, {1, target}));
+    // Home while paused: the place is the start; Resume plays from it.
+    r.click("cmdPauseInvis");
+    key(Qt::Key_Home);
+    EXPECT_EQ(r.app->player().playOffset(), 0);
+    r.click("cmdPause");
+    mark = r.heardFrames();
+    r.play(500);
+    EXPECT_TRUE(r.heardInOrderFrom(mark, {1, 0}));
+    // With nothing playing a key does what a drag does then: the thumb stays at the start.
+    r.click("cmdStopInvis");
+    key(Qt::Key_End);
+    EXPECT_EQ(r.slider().Value(), 0);
+    EXPECT_EQ(r.text("lblElapsedTime"), elapsedTimeText(0));
 }
 
 TEST(Player, EveryPauseKeepsThePlaceReachedAcrossEarlierPauses) {

@@ -153,6 +153,9 @@ signals:
     void ValueChanged();
     void MouseDown(qint16 Shift);
     void MouseUp(qint16 Shift);
+    // After a move by the keys or an assistive tool that changed the value (its ValueChanged
+    // came first): what a program does when a drag ends, it does here too.
+    void MovedByUser();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
