@@ -15,10 +15,10 @@ packages=(
   qt6-base-dev qt6-svg-dev libgl-dev
   libpulse-dev libmp3lame-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libgtest-dev
-  libsndfile1-dev libfontconfig-dev libsm-dev libice-dev
+  libsndfile1-dev libfontconfig-dev libsm-dev libice-dev libxcb1-dev
   pulseaudio pulseaudio-utils lame sox ffmpeg musepack-tools xvfb xauth xdotool dbus-daemon
   librsvg2-bin desktop-file-utils appstream file dpkg-dev tint2 x11-utils
-  qt6-wayland weston xcompmgr x11-apps
+  qt6-wayland weston xcompmgr x11-apps openbox
 )
 
 install_missing() {

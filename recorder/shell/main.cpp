@@ -6,6 +6,7 @@
 #include "ui/Guarded.h"
 #include "ui/RealPlatform.h"
 #include "ui/RemoteBus.h"
+#include "ui/ScreenPlacement.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -84,6 +85,8 @@ int main(int argc, char** argv) {
         });
     sonvale::QuitRequests quitRequests([&recorder] { recorder.shell().EndSession(); });
     application.installEventFilter(&quitRequests);
+    sonvale::DialogCentring dialogCentring(&recorder.window());
+    application.installEventFilter(&dialogCentring);
     const auto whenStarted = [&recorder] {
         sonvale::setExitWithoutShutdown([&recorder] { recorder.shell().EndSession(); });
     };

@@ -1,6 +1,9 @@
 #include "ScreenPlacement.h"
 
+#include <QDialog>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QScreen>
 
 #include <algorithm>
 #include <limits>
@@ -58,6 +61,30 @@ QPoint reachablePosition(const QRect& wanted, const QList<QRect>& areas, int tit
 
 bool runsOnWayland() {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+bool DialogCentring::eventFilter(QObject* watched, QEvent* event) {
+    // Shown, not yet mapped: the move reaches the window system with the dialog itself.
+    if (event->type() != QEvent::Show)
+        return false;
+    auto* dialog = qobject_cast<QDialog*>(watched);
+    if (!dialog || !dialog->isWindow())
+        return false;
+    const QWidget* parent =
+        dialog->parentWidget() ? dialog->parentWidget()->window() : m_mainWindow.data();
+    if (!parent || parent == dialog || !parent->isVisible() || parent->isMinimized())
+        return false;
+    QRect placed(QPoint(), dialog->size());
+    placed.moveCenter(parent->geometry().center());
+    if (const QScreen* screen = parent->screen()) {
+        const QRect area = screen->availableGeometry();
+        placed.moveLeft(std::clamp(placed.left(), area.left(),
+                                   std::max(area.left(), area.right() + 1 - placed.width())));
+        placed.moveTop(std::clamp(placed.top(), area.top(),
+                                  std::max(area.top(), area.bottom() + 1 - placed.height())));
+    }
+    dialog->move(placed.topLeft());
+    return false;
 }
 
 } // namespace sonvale

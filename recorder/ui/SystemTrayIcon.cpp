@@ -7,9 +7,58 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 
 namespace sonvale {
+
+namespace {
+
+constexpr std::uint32_t kWmHintsWords = 9;
+
+// Under X11 the window manager maps a window in the state its WM_HINTS ask for. Qt asks for
+// iconic when the window is minimised, and does not ask again when the window manager
+// restores it from the task bar; hidden to the tray and shown after that, the window would
+// come back iconic, seen only in the task bar. Set before the window is mapped.
+void startNormal(QWindow* window) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !window || !x11->connection())
+        return;
+    xcb_connection_t* connection = x11->connection();
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection, 0, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, kWmHintsWords);
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(connection, cookie, nullptr), &std::free);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 12)
+        return;
+    std::array<std::uint32_t, kWmHintsWords> hints{};
+    const auto words = std::min<std::size_t>(
+        kWmHintsWords, static_cast<std::size_t>(xcb_get_property_value_length(reply.get())) / 4);
+    std::memcpy(hints.data(), xcb_get_property_value(reply.get()), words * 4);
+    constexpr std::uint32_t kStateHint = 1u << 1;
+    constexpr std::uint32_t kNormalState = 1;
+    if ((hints[0] & kStateHint) && hints[2] == kNormalState)
+        return;
+    hints[0] |= kStateHint;
+    hints[2] = kNormalState;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS,
+                        32, static_cast<std::uint32_t>(words), hints.data());
+    xcb_flush(connection);
+}
+
+} // namespace
 
 namespace {
 
@@ -121,6 +170,7 @@ void WidgetTrayWindow::hideToTray() {
 void WidgetTrayWindow::showFromTray() {
     // A window minimised to the task bar before stays iconic through show() alone.
     m_window.setWindowState(m_window.windowState() & ~Qt::WindowMinimized);
+    startNormal(m_window.windowHandle());
     m_window.show();
     m_window.raise();
     m_window.activateWindow();
