@@ -93,7 +93,8 @@ TEST(EndingTheProgram, KillNineLeavesAWavThatOpensWithWhatWasHeardUntilTheKill) 
     ASSERT_EQ(rate, 22050);
     const auto frames = static_cast<std::int64_t>(file.size()) / 2;
     ASSERT_GT(frames, 3 * rate);
-    EXPECT_EQ(QFileInfo(path).size(), 44 + frames * 4); // the header counts every byte
+    // The header counts every byte.
+    EXPECT_EQ(QFileInfo(path).size(), test::wavDataStart(path) + frames * 4);
     const double lost = secondsLostBeforeKill(file, rate, reference, killed);
     EXPECT_GE(lost, -test::kTimingSlackSeconds);
     EXPECT_LE(lost, 0.1 + test::kTimingSlackSeconds);
