@@ -87,14 +87,13 @@ enum class FileKind {
 
 // Settings for the WAV, Ogg Vorbis, FLAC and Opus writers, set before each file is created.
 struct FileFormat {
-    int rate = 44100;         // WAV and FLAC: Ogg Vorbis and Opus have rates of their own
-    int channels = 2;         // 1 mono, 2 stereo
-    int bits = 16;            // WAV: 16 signed, or 8 unsigned as the format has it
-    int vorbisLevel = 6;      // 0 (smallest) .. 10 (best)
-    int flacBits = 16;        // 16 or 24
-    int flacLevel = 5;        // FLAC's compression level, 0 (fastest) .. 8 (smallest)
-    int opusBitrate = 64000;  // bits per second for all channels together
-    bool opusVariable = true; // the bitrate is an average the encoder may leave for quality
+    int rate = 44100;        // WAV and FLAC: Ogg Vorbis and Opus have rates of their own
+    int channels = 2;        // 1 mono, 2 stereo
+    int bits = 16;           // WAV: 16 signed, or 8 unsigned as the format has it
+    int vorbisLevel = 6;     // 0 (smallest) .. 10 (best)
+    int flacBits = 16;       // 16 or 24
+    int flacLevel = 5;       // FLAC's compression level, 0 (fastest) .. 8 (smallest)
+    int opusBitrate = 64000; // bits per second for all channels together
 };
 
 // What a recording's file says about itself, written into its tags (ID3v2, Vorbis comments,

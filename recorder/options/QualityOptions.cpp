@@ -67,10 +67,7 @@ QualityOptions::QualityOptions(RecorderContext& context, OptionsControls& contro
         showPanel(OptionsControl::picSetOPUS);
         showEstimate();
     });
-    m_controls.on(OptionsControl::cmbOPUSmode, [this] {
-        m_ctx.state.OPUSuseVbr = m_controls.view().listIndex(OptionsControl::cmbOPUSmode) != 0;
-        showEstimate();
-    });
+    m_controls.on(OptionsControl::cmbOPUSmode, [this] { cmbOPUSmode_Click(); });
     connectFormatLists();
     m_controls.on(kRate, [this] {
         const int index = m_controls.view().listIndex(kRate);
@@ -110,6 +107,7 @@ void QualityOptions::connectFormatLists() {
     list(OptionsControl::cmbFLACbits, &RecorderState::FLACbits, flacBitsAt);
     list(OptionsControl::cmbFLAClevel, &RecorderState::FLAClevel, flacLevelAt);
     list(OptionsControl::cmbOPUSrate, &RecorderState::OPUSrate, opusRateAt);
+    list(OptionsControl::cmbOPUSqual, &RecorderState::OPUSqual, opusQualAt);
     list(OptionsControl::cmbOPUSchan, &RecorderState::OPUSchan, wavChanAt);
 }
 
@@ -131,6 +129,15 @@ void QualityOptions::cmbUseVbrCbr_Click() {
                                                    : QStringLiteral("Constant Bitrate - Quality"));
     view.setVisible(kRate, !variable);
     view.setVisible(kVbrRate, variable);
+    showEstimate();
+}
+
+void QualityOptions::cmbOPUSmode_Click() {
+    OptionsView& view = m_controls.view();
+    const bool byQuality = view.listIndex(OptionsControl::cmbOPUSmode) == 1;
+    m_ctx.state.OPUSmode = byQuality ? 1 : 0;
+    view.setVisible(OptionsControl::cmbOPUSrate, !byQuality);
+    view.setVisible(OptionsControl::cmbOPUSqual, byQuality);
     showEstimate();
 }
 
@@ -183,7 +190,7 @@ void QualityOptions::load() {
     const int flacRate = s.FLACrate, flacChan = s.FLACchan, flacBits = s.FLACbits;
     const int flacLevel = s.FLAClevel;
     const int opusRate = s.OPUSrate, opusChan = s.OPUSchan;
-    const bool opusVbr = s.OPUSuseVbr;
+    const int opusMode = s.OPUSmode, opusQual = s.OPUSqual;
     const auto fill = [&](OptionsControl name, const QStringList& entries, int index) {
         view.fillList(name, entries);
         m_controls.select(name, index);
@@ -197,9 +204,11 @@ void QualityOptions::load() {
     fill(OptionsControl::cmbFLACchan, wavChanEntries(), indexOfWavChan(flacChan));
     fill(OptionsControl::cmbFLACbits, flacBitsEntries(), indexOfFlacBits(flacBits));
     fill(OptionsControl::cmbFLAClevel, flacLevelEntries(), indexOfFlacLevel(flacLevel));
-    fill(OptionsControl::cmbOPUSmode, opusModeEntries(), opusVbr ? 1 : 0);
     fill(OptionsControl::cmbOPUSrate, opusRateEntries(), indexOfOpusRate(opusRate));
+    fill(OptionsControl::cmbOPUSqual, opusQualEntries(), indexOfOpusQual(opusQual));
     fill(OptionsControl::cmbOPUSchan, wavChanEntries(), indexOfWavChan(opusChan));
+    // Last, so it shows the list of the mode in force.
+    fill(OptionsControl::cmbOPUSmode, opusModeEntries(), opusMode == 1 ? 1 : 0);
     view.fillList(OptionsControl::cmbWMAprofile,
                   levels({" 192 KBPS - 48 kHz - St - CBR", " 160 KBPS - 44 kHz - St - CBR",
                           " 128 KBPS - 44 kHz - St - CBR", "  96 KBPS - 44 kHz - St - CBR",

@@ -55,8 +55,7 @@ FileFormat fileFormatFor(const RecorderState& state) {
     format.vorbisLevel = vorbisLevelOf(state.OGGqual);
     format.flacBits = flacBitsAt(indexOfFlacBits(state.FLACbits));
     format.flacLevel = flacLevelAt(indexOfFlacLevel(state.FLAClevel));
-    format.opusBitrate = opusRateAt(indexOfOpusRate(state.OPUSrate));
-    format.opusVariable = state.OPUSuseVbr;
+    format.opusBitrate = opusBitrateOf(state);
     return format;
 }
 

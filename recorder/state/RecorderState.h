@@ -40,7 +40,8 @@ struct RecorderState {
     int FLAClevel = 5;
     int OPUSrate = 64000;
     int OPUSchan = 2;
-    bool OPUSuseVbr = true;
+    int OPUSmode = 0; // 0 by bitrate, 1 by quality
+    int OPUSqual = 6;
     QString SoundCardCfg;
     bool RecOnce = true;
     bool RecDaily = false;

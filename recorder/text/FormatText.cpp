@@ -18,10 +18,16 @@ constexpr int kFlacDefaultLevel = 5;
 constexpr std::array kOpusRates = {256000, 192000, 160000, 128000, 96000,
                                    64000,  48000,  32000,  24000,  16000};
 constexpr std::size_t kOpusDefaultIndex = 5; // 64 kbps
+// The quality levels 0..10 by the bits each channel gets: speech is clear from about 16
+// kbit/s, music transparent from about 64.
+constexpr int kOpusLevels = 11;
+constexpr int kOpusDefaultLevel = 6;
+constexpr std::array<int, kOpusLevels> kOpusLevelBps = {6000,  8000,  12000, 16000, 20000, 24000,
+                                                        32000, 48000, 64000, 96000, 128000};
 // Music in FLAC keeps about this share of its 16-bit PCM.
 constexpr double kFlacShare = 0.6;
 // The Ogg pages around Opus packets, measured at every bitrate offered.
-constexpr int kOggPagesBps = 2000;
+constexpr int kOggPagesBps = 3500;
 constexpr int kLevels = 11;
 // libvorbis's nominal bitrates at 44100 Hz for the levels 0..10, mono and stereo.
 constexpr std::array<int, kLevels> kVorbisMonoBps = {48000,  60000,  70000,  80000,  86000, 96000,
@@ -109,7 +115,31 @@ QStringList opusRateEntries() {
 }
 
 QStringList opusModeEntries() {
-    return {QStringLiteral("Constant Rate CBR"), QStringLiteral("Variable Rate VBR")};
+    return {QStringLiteral("By Bitrate"), QStringLiteral("By Quality")};
+}
+
+QStringList opusQualEntries() {
+    QStringList entries{QStringLiteral(" Level 10 - Best")};
+    for (int level = kOpusLevels - 2; level >= 1; --level)
+        entries << QStringLiteral(" Level   %1").arg(level);
+    entries << QStringLiteral(" Level   0 - Smallest");
+    return entries;
+}
+
+int indexOfOpusQual(int opusQual) {
+    return kOpusLevels - 1 -
+           (opusQual >= 0 && opusQual < kOpusLevels ? opusQual : kOpusDefaultLevel);
+}
+int opusQualAt(int index) {
+    return index >= 0 && index < kOpusLevels ? kOpusLevels - 1 - index : kOpusDefaultLevel;
+}
+int opusChannelBitrate(int opusQual) {
+    return kOpusLevelBps[static_cast<std::size_t>(opusQualAt(indexOfOpusQual(opusQual)))];
+}
+int opusBitrateOf(const RecorderState& state) {
+    if (state.OPUSmode == 1)
+        return opusChannelBitrate(state.OPUSqual) * wavChanAt(indexOfWavChan(state.OPUSchan));
+    return opusRateAt(indexOfOpusRate(state.OPUSrate));
 }
 
 int indexOfFlacBits(int flacBits) {
@@ -194,10 +224,15 @@ QString formatCaption(const RecorderState& state) {
             .arg(channelWord(wavChanAt(indexOfWavChan(state.FLACchan))));
     }
     if (state.RecMode == QLatin1String("OPUS")) {
-        return QStringLiteral("OPUS - %1 - %2 Kbps - %3")
-            .arg(state.OPUSuseVbr ? QStringLiteral("VBR") : QStringLiteral("CBR"))
+        const QString channels = channelWord(wavChanAt(indexOfWavChan(state.OPUSchan)));
+        if (state.OPUSmode == 1) {
+            return QStringLiteral("OPUS - Level %1 - %2")
+                .arg(opusQualAt(indexOfOpusQual(state.OPUSqual)))
+                .arg(channels);
+        }
+        return QStringLiteral("OPUS - %1 Kbps - %2")
             .arg(opusRateAt(indexOfOpusRate(state.OPUSrate)) / 1000)
-            .arg(channelWord(wavChanAt(indexOfWavChan(state.OPUSchan))));
+            .arg(channels);
     }
     return {};
 }
@@ -217,7 +252,7 @@ QString formatDiskPerMinute(const RecorderState& state) {
                                  wavChanAt(indexOfWavChan(state.FLACchan)));
     }
     if (state.RecMode == QLatin1String("OPUS"))
-        return opusDiskPerMinute(opusRateAt(indexOfOpusRate(state.OPUSrate)));
+        return opusDiskPerMinute(opusBitrateOf(state));
     return {};
 }
 

@@ -21,7 +21,8 @@ QStringList oggChanEntries(); // "Stereo", "Mono"
 QStringList flacBitsEntries();  // "16 Bit", "24 Bit"
 QStringList flacLevelEntries(); // " Level 0 - Fastest" .. " Level 8 - Smallest"
 QStringList opusRateEntries();  // " 256 Kbps - Studio" .. "   16 Kbps - Phone"
-QStringList opusModeEntries();  // "Constant Rate CBR", "Variable Rate VBR"
+QStringList opusModeEntries();  // "By Bitrate", "By Quality"
+QStringList opusQualEntries();  // " Level 10 - Best" .. " Level   0 - Smallest"
 // Opus takes the WAV list for its channels.
 
 // ---- Stored value -> list index; a value that is in no entry selects index 0 ----
@@ -33,6 +34,7 @@ int indexOfOggChan(int oggChan);     // 2 stereo, 1 mono
 int indexOfFlacBits(int flacBits);   // 16 or 24
 int indexOfFlacLevel(int flacLevel); // 0..8; a value that is in no entry selects level 5
 int indexOfOpusRate(int opusRate);   // bits per second; one in no entry selects 64 kbps
+int indexOfOpusQual(int opusQual);   // 0..10; a value that is in no entry selects level 6
 
 // ---- List index -> stored value; an index outside the list gives index 0's value ----
 int wavRateAt(int index);
@@ -43,6 +45,13 @@ int oggChanAt(int index);
 int flacBitsAt(int index);
 int flacLevelAt(int index); // an index outside the list gives level 5
 int opusRateAt(int index);  // an index outside the list gives 64 kbps
+int opusQualAt(int index);  // an index outside the list gives level 6
+
+// The bits per second an Opus recording takes for all its channels: the bitrate chosen, or
+// the quality level's bits for each channel.
+int opusBitrateOf(const RecorderState& state);
+// What an Opus quality level spends on each channel.
+int opusChannelBitrate(int opusQual);
 
 // The Vorbis level 0..10 an OGGqual value stands for, as its list shows it.
 int vorbisLevelOf(int oggQual);
@@ -50,8 +59,8 @@ int vorbisLevelOf(int oggQual);
 // ---- Texts ----
 // The main window's caption for RecMode "WAV" ("WAV - 44100 Hz - 16 Bit - Stereo"), "OGG"
 // ("OGG - Level 6 - Stereo"), "FLAC" ("FLAC - 44100 Hz - 24 Bit - Stereo") and "OPUS"
-// ("OPUS - VBR - 64 Kbps - Mono"), from the values as their lists show them. Empty for every
-// other RecMode: MP3's caption is UpdateSettingsCaption's own.
+// ("OPUS - 64 Kbps - Mono", "OPUS - Level 6 - Stereo"), from the values as their lists show them.
+// Empty for every other RecMode: MP3's caption is UpdateSettingsCaption's own.
 QString formatCaption(const RecorderState& state);
 // The estimate for RecMode "WAV", "OGG", "FLAC" and "OPUS" in the form "5,168  KB
 // (estimated)"; empty for every other RecMode.
@@ -63,7 +72,7 @@ QString oggDiskPerMinute(int level, int channels);
 // FLAC: what music typically keeps of the 16-bit sound captured, whatever the bits of the
 // file (a 24-bit file of 16-bit sound costs FLAC next to nothing more).
 QString flacDiskPerMinute(int rate, int channels);
-// Opus: the bitrate and the Ogg pages around its packets.
+// Opus: the bitrate for all channels and the Ogg pages around its packets.
 QString opusDiskPerMinute(int bitrate);
 
 } // namespace sonvale

@@ -145,6 +145,7 @@ void FormRecordSettings::buildLosslessAndOpusPanels(QWidget* frame) {
     m_make.list(opus, "cmbOPUSmode", {2, 16, 244, 24});
     m_make.label(opus, QStringLiteral("Bitrate - Quality (48000 Hz)"), {2, 46, 244, 16});
     m_make.list(opus, "cmbOPUSrate", {2, 62, 148, 24});
+    m_make.list(opus, "cmbOPUSqual", {2, 62, 148, 24})->hide();
     m_make.list(opus, "cmbOPUSchan", {156, 62, 78, 24});
     opus->hide();
 }

@@ -317,9 +317,8 @@ TEST(Writers, OpusAt48kHzInTheChannelsAndAtTheBitrateChosen) {
     struct Row {
         int channels;
         int bitrate;
-        bool variable;
     };
-    for (const Row row : {Row{1, 32000, true}, Row{2, 128000, false}, Row{2, 16000, true}}) {
+    for (const Row row : {Row{1, 32000}, Row{2, 128000}, Row{2, 16000}}) {
         SCOPED_TRACE(testing::Message() << row.channels << " " << row.bitrate);
         QTemporaryDir dir;
         const QString path = dir.filePath("take.opus");
@@ -329,7 +328,6 @@ TEST(Writers, OpusAt48kHzInTheChannelsAndAtTheBitrateChosen) {
             CodecAudioFile file;
             FileFormat format{44100, row.channels, 16, 6}; // the WAV rate does not apply
             format.opusBitrate = row.bitrate;
-            format.opusVariable = row.variable;
             file.SetFileFormat(format);
             EXPECT_EQ(file.FormatOf(FileKind::kOpus), (AudioFormat{kRate, row.channels}));
             file.Create(path, FileKind::kOpus);

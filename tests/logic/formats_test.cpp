@@ -161,24 +161,31 @@ TEST(FormatText, FlacAndOpusCaptionsEstimatesAndLists) {
         const char* recMode;
         int rate; // FLAC's rate, or Opus's bitrate
         int channels;
-        int bits;      // FLAC only
-        bool variable; // Opus only
+        int bits;     // FLAC only
+        int opusMode; // Opus only: 0 by bitrate, 1 by quality
+        int opusQual;
         const char* caption;
         const char* estimate;
     };
     const Row rows[] = {
         // 60 % of the 16-bit sound, whatever the bits of the file.
-        {"FLAC", 44100, 2, 16, false, "FLAC - 44100 Hz - 16 Bit - Stereo", "6,202  KB (estimated)"},
-        {"FLAC", 44100, 2, 24, false, "FLAC - 44100 Hz - 24 Bit - Stereo", "6,202  KB (estimated)"},
-        {"FLAC", 8000, 1, 24, false, "FLAC - 8000 Hz - 24 Bit - Mono", "563  KB (estimated)"},
-        {"FLAC", 12345, 7, 12, false, "FLAC - 48000 Hz - 16 Bit - Stereo",
-         "6,750  KB (estimated)"}, // what the lists show for values they do not hold
-        // The bitrate and 2 kbit/s of Ogg pages, whatever the channels.
-        {"OPUS", 64000, 2, 0, true, "OPUS - VBR - 64 Kbps - Stereo", "483  KB (estimated)"},
-        {"OPUS", 64000, 1, 0, false, "OPUS - CBR - 64 Kbps - Mono", "483  KB (estimated)"},
-        {"OPUS", 16000, 1, 0, true, "OPUS - VBR - 16 Kbps - Mono", "132  KB (estimated)"},
-        {"OPUS", 256000, 2, 0, false, "OPUS - CBR - 256 Kbps - Stereo", "1,890  KB (estimated)"},
-        {"OPUS", 1, 2, 0, true, "OPUS - VBR - 64 Kbps - Stereo", "483  KB (estimated)"},
+        {"FLAC", 44100, 2, 16, 0, 0, "FLAC - 44100 Hz - 16 Bit - Stereo", "6,202  KB (estimated)"},
+        {"FLAC", 44100, 2, 24, 0, 0, "FLAC - 44100 Hz - 24 Bit - Stereo", "6,202  KB (estimated)"},
+        {"FLAC", 8000, 1, 24, 0, 0, "FLAC - 8000 Hz - 24 Bit - Mono", "563  KB (estimated)"},
+        // What the lists show for values they do not hold.
+        {"FLAC", 12345, 7, 12, 0, 0, "FLAC - 48000 Hz - 16 Bit - Stereo", "6,750  KB (estimated)"},
+        // By bitrate: the file's bitrate and 3.5 kbit/s of Ogg pages, whatever the channels.
+        {"OPUS", 64000, 2, 0, 0, 0, "OPUS - 64 Kbps - Stereo", "494  KB (estimated)"},
+        {"OPUS", 64000, 1, 0, 0, 10, "OPUS - 64 Kbps - Mono", "494  KB (estimated)"},
+        {"OPUS", 16000, 1, 0, 0, 0, "OPUS - 16 Kbps - Mono", "143  KB (estimated)"},
+        {"OPUS", 256000, 2, 0, 0, 0, "OPUS - 256 Kbps - Stereo", "1,901  KB (estimated)"},
+        {"OPUS", 1, 2, 0, 0, 0, "OPUS - 64 Kbps - Stereo", "494  KB (estimated)"},
+        // By quality: the level's bits for each channel (level 6: 32 kbit/s).
+        {"OPUS", 16000, 2, 0, 1, 6, "OPUS - Level 6 - Stereo", "494  KB (estimated)"},
+        {"OPUS", 16000, 1, 0, 1, 6, "OPUS - Level 6 - Mono", "260  KB (estimated)"},
+        {"OPUS", 16000, 1, 0, 1, 0, "OPUS - Level 0 - Mono", "70  KB (estimated)"},
+        {"OPUS", 16000, 2, 0, 1, 10, "OPUS - Level 10 - Stereo", "1,901  KB (estimated)"},
+        {"OPUS", 16000, 2, 0, 1, 11, "OPUS - Level 6 - Stereo", "494  KB (estimated)"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.caption);
@@ -187,7 +194,8 @@ TEST(FormatText, FlacAndOpusCaptionsEstimatesAndLists) {
         state.FLACrate = state.OPUSrate = row.rate;
         state.FLACchan = state.OPUSchan = row.channels;
         state.FLACbits = row.bits;
-        state.OPUSuseVbr = row.variable;
+        state.OPUSmode = row.opusMode;
+        state.OPUSqual = row.opusQual;
         EXPECT_EQ(formatCaption(state), QString::fromLatin1(row.caption));
         EXPECT_EQ(formatDiskPerMinute(state), QString::fromLatin1(row.estimate));
     }
@@ -195,10 +203,15 @@ TEST(FormatText, FlacAndOpusCaptionsEstimatesAndLists) {
     EXPECT_EQ(flacLevelEntries(),
               QStringList({" Level 0 - Fastest", " Level 1", " Level 2", " Level 3", " Level 4",
                            " Level 5 - Normal", " Level 6", " Level 7", " Level 8 - Smallest"}));
+    EXPECT_EQ(opusModeEntries(), QStringList({"By Bitrate", "By Quality"}));
     EXPECT_EQ(opusRateEntries().size(), 10);
     EXPECT_EQ(opusRateAt(indexOfOpusRate(32000)), 32000);
     EXPECT_EQ(opusRateEntries()[indexOfOpusRate(32000)], "   32 Kbps - Voice");
     EXPECT_EQ(opusRateAt(99), 64000);
+    EXPECT_EQ(opusQualEntries().size(), 11);
+    EXPECT_EQ(opusQualEntries()[indexOfOpusQual(10)], " Level 10 - Best");
+    EXPECT_EQ(opusQualEntries()[indexOfOpusQual(0)], " Level   0 - Smallest");
+    EXPECT_EQ(opusQualAt(indexOfOpusQual(3)), 3);
     EXPECT_EQ(flacLevelAt(indexOfFlacLevel(8)), 8);
     EXPECT_EQ(flacLevelAt(-1), 5);
 
@@ -218,11 +231,14 @@ TEST(FormatText, FlacAndOpusCaptionsEstimatesAndLists) {
     state.RecMode = QStringLiteral("OPUS");
     state.OPUSchan = 1;
     state.OPUSrate = 128000;
-    state.OPUSuseVbr = false;
     format = fileFormatFor(state);
     EXPECT_EQ(format.channels, 1);
     EXPECT_EQ(format.opusBitrate, 128000);
-    EXPECT_FALSE(format.opusVariable);
+    state.OPUSmode = 1;
+    state.OPUSqual = 8;
+    EXPECT_EQ(fileFormatFor(state).opusBitrate, 64000);
+    state.OPUSchan = 2;
+    EXPECT_EQ(fileFormatFor(state).opusBitrate, 128000);
 }
 
 TEST(FormatSettings, StoredWavAndOggValuesMustBeWhatTheListsOffer) {

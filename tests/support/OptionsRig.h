@@ -42,6 +42,7 @@ struct FakeOptionsView final : OptionsView {
         controls["lblReleaseDB"].text = "-91";
         controls["lblReleaseMS"].text = "0.1";
         controls["cmbMP3vbrRate"].visible = false;
+        controls["cmbOPUSqual"].visible = false;
         for (const char* panel :
              {"picSetWMA", "picSetOGG", "picSetWAV", "picSetFLAC", "picSetOPUS"})
             controls[panel].visible = false;

@@ -56,9 +56,10 @@ constexpr Tip kOptionsTips[] = {
      " Select FLAC compression: higher levels make smaller files, never worse sound "},
     {"optOPUS", " Record to the compressed, space-saving Opus format, best for speech "},
     {"lblOptOPUS", " Record to the compressed, space-saving Opus format, best for speech "},
-    {"cmbOPUSmode",
-     " Use Constant for a steady file size. Variable spends bits where the audio needs them. "},
+    {"cmbOPUSmode", " Choose the bitrate of the whole file, or a quality level that gives "
+                    "each channel its bits "},
     {"cmbOPUSrate", " Select Opus bitrate in kbps "},
+    {"cmbOPUSqual", " Select Opus quality level (approx. 6 to 128 kbps for each channel) "},
     {"optRecOnce", " Record only on specified day and time "},
     {"lblOptRecOnce", " Record only on specified day and time "},
     {"optRecDaily", " Record every day at the same time "},

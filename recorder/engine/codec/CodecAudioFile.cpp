@@ -47,8 +47,7 @@ std::unique_ptr<FileWriter> CodecAudioFile::createWriter(const QString& path, Fi
             error);
         break;
     case FileKind::kOpus:
-        writer = OpusWriter::create(
-            path, {format.channels, format.opusBitrate, format.opusVariable}, fileTags, error);
+        writer = OpusWriter::create(path, {format.channels, format.opusBitrate}, fileTags, error);
         break;
     case FileKind::kMp3:
         writer = Mp3Writer::create(path, writerSettings(), fileTags, error);

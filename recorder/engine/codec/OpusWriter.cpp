@@ -9,8 +9,9 @@ namespace sonvale {
 namespace {
 
 // How long the encoder may hold sound before it ends an Ogg page: what a crash can cost at
-// most beyond the block in flight.
-constexpr double kPageLatencyMs = 250.0;
+// most beyond the block in flight. Shorter pages cost more of their headers (about 3.5
+// kbit/s at this length).
+constexpr double kPageLatencyMs = 100.0;
 
 } // namespace
 
@@ -31,8 +32,6 @@ std::unique_ptr<OpusWriter> OpusWriter::create(const QString& path, const Settin
     if (!writer->open(path, info, tags, error))
         return nullptr;
     SNDFILE* file = writer->handle();
-    int mode = settings.variable ? SF_BITRATE_MODE_VARIABLE : SF_BITRATE_MODE_CONSTANT;
-    sf_command(file, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
     double compression = compressionFor(settings.bitrateBps, info.channels);
     sf_command(file, SFC_SET_COMPRESSION_LEVEL, &compression, sizeof compression);
     double latency = kPageLatencyMs;

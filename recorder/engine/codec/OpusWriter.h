@@ -8,9 +8,10 @@
 
 namespace sonvale {
 
-// Writes an Ogg Opus file through libsndfile, at the 48 kHz Opus works at. Each Ogg page
-// reaches the disk as it is complete, so a file whose writer died decodes up to its last
-// whole page.
+// Writes an Ogg Opus file through libsndfile, at the 48 kHz Opus works at, with libopus's
+// variable bitrate around the bitrate chosen (libsndfile 1.2 offers no other mode for Opus).
+// Each Ogg page reaches the disk as it is complete, so a file whose writer died decodes up to
+// its last whole page.
 class OpusWriter final : public SndfileWriter {
 public:
     static constexpr int kRate = 48000;
@@ -21,7 +22,6 @@ public:
     struct Settings {
         int channels = 2;       // 1 mono, 2 stereo
         int bitrateBps = 64000; // for all channels together
-        bool variable = true;   // false: every packet at the bitrate
     };
 
     // nullptr with error set (EngineError) when the file cannot be made.
