@@ -45,7 +45,8 @@ struct AudioFormat {
 
 // Settings for the MP3 writer, set before each file is created.
 //  ParamA: LAME's algorithm quality, 0 (best, slowest) .. 9; 2 is near-best.
-//  ParamB: tags in front of the audio; 0 writes none, so the Xing/Info frame comes first.
+//  ParamB: a tag block LAME would put in front of its own; 0 asks for none. The file's
+//          ID3v2 tag comes from AudioFile::SetTags, with the Xing/Info frame right after it.
 //  ParamC: stereo mode for constant bitrate; 0 plain stereo, 1 joint stereo, 2 LAME's own
 //          choice for the rate (joint stereo at the low rates the recorder offers).
 class Mp3LameEncoder {

@@ -107,16 +107,17 @@ TEST(EndingTheProgram, KillNineLeavesAFlacAndAnOpusFileThatDecodeUpToTheKill) {
         const char* settings;
         const char* pattern;
         int rate;
-        // What the format holds back at most: a FLAC frame of 4096 samples is written once
-        // it is full; an Ogg page once it holds its 250 ms (and Opus its look-ahead).
+        // What the format holds back at most besides what capture had not yet handed over: a
+        // FLAC frame of 4096 samples is written once it is full (93 ms at 44.1 kHz), an Ogg
+        // page once it holds its 100 ms (after Opus's look-ahead of 6.5 ms).
         double heldBackSeconds;
     };
     const Row rows[] = {
         {"FLAC 16 bit", "RecMode=FLAC\nFLACrate=44100\nFLACchan=2\nFLACbits=16\n", "*.flac", 44100,
-         0.1},
+         0.15},
         {"FLAC 24 bit", "RecMode=FLAC\nFLACrate=48000\nFLACchan=2\nFLACbits=24\n", "*.flac", 48000,
-         0.1},
-        {"Opus", "RecMode=OPUS\nOPUSrate=128000\nOPUSchan=2\n", "*.opus", 48000, 0.3},
+         0.15},
+        {"Opus", "RecMode=OPUS\nOPUSrate=128000\nOPUSchan=2\n", "*.opus", 48000, 0.2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
