@@ -45,7 +45,8 @@ struct AudioFormat {
 
 // Settings for the MP3 writer, set before each file is created.
 //  ParamA: LAME's algorithm quality, 0 (best, slowest) .. 9; 2 is near-best.
-//  ParamB: tags in front of the audio; 0 writes none, so the Xing/Info frame comes first.
+//  ParamB: a tag block LAME would put in front of its own; 0 asks for none. The file's
+//          ID3v2 tag comes from AudioFile::SetTags, with the Xing/Info frame right after it.
 //  ParamC: stereo mode for constant bitrate; 0 plain stereo, 1 joint stereo, 2 LAME's own
 //          choice for the rate (joint stereo at the low rates the recorder offers).
 class Mp3LameEncoder {
@@ -78,17 +79,32 @@ private:
 
 // What AudioFile::Create writes: its `kind` argument.
 enum class FileKind {
-    kMp3, // through the Mp3LameEncoder's settings
-    kWav, // PCM at the FileFormat's rate, channels and bits
-    kOgg, // Ogg Vorbis at the FileFormat's channels and level
+    kMp3,  // through the Mp3LameEncoder's settings
+    kWav,  // PCM at the FileFormat's rate, channels and bits
+    kOgg,  // Ogg Vorbis at the FileFormat's channels and level
+    kFlac, // FLAC at the FileFormat's rate, channels, FLAC bits and level
+    kOpus, // Ogg Opus at 48 kHz, the FileFormat's channels and Opus bitrate
 };
 
-// Settings for the WAV and Ogg Vorbis writers, set before each file is created.
+// Settings for the WAV, Ogg Vorbis, FLAC and Opus writers, set before each file is created.
 struct FileFormat {
-    int rate = 44100;    // WAV only: Ogg Vorbis is written at the recorder's usual rate
-    int channels = 2;    // 1 mono, 2 stereo
-    int bits = 16;       // WAV: 16 signed, or 8 unsigned as the format has it
-    int vorbisLevel = 6; // 0 (smallest) .. 10 (best)
+    int rate = 44100;        // WAV and FLAC: Ogg Vorbis and Opus have rates of their own
+    int channels = 2;        // 1 mono, 2 stereo
+    int bits = 16;           // WAV: 16 signed, or 8 unsigned as the format has it
+    int vorbisLevel = 6;     // 0 (smallest) .. 10 (best)
+    int flacBits = 16;       // 16 or 24
+    int flacLevel = 5;       // FLAC's compression level, 0 (fastest) .. 8 (smallest)
+    int opusBitrate = 64000; // bits per second for all channels together
+};
+
+// What a recording's file says about itself, written into its tags (ID3v2, Vorbis comments,
+// LIST INFO). Empty texts are left out.
+struct FileTags {
+    QString title;   // the file's name without its extension
+    QString date;    // when the file's sound begins, "yyyy-MM-ddTHH:mm:ss"
+    QString input;   // the input recorded, "What you hear: Speakers"
+    QString encoder; // the program and its version
+    bool operator==(const FileTags&) const = default;
 };
 
 // What LastError reports, shared by every engine implementation. The numbers are the ones
@@ -227,9 +243,12 @@ public:
     using QObject::QObject;
 
     virtual void SetEncoder(Mp3LameEncoder* encoder) = 0;
-    // Used by the next Create of a FileKind::kWav or kOgg file.
+    // Used by the next Create of a file of any kind but FileKind::kMp3.
     void SetFileFormat(const FileFormat& format) { m_fileFormat = format; }
     const FileFormat& fileFormat() const { return m_fileFormat; }
+    // Written into the next file Create makes, whatever its kind.
+    void SetTags(const FileTags& tags) { m_tags = tags; }
+    const FileTags& tags() const { return m_tags; }
     virtual void Create(const QString& path, FileKind kind) = 0;
     virtual void WriteArray(const SampleBlock& block) = 0;
     // Milliseconds written so far; 64 bits, so no recording is too long for it.
@@ -253,6 +272,7 @@ public:
 
 private:
     FileFormat m_fileFormat;
+    FileTags m_tags;
 };
 
 // What a cut into a file tells the recorder. (The feed itself knows nothing of the engine's

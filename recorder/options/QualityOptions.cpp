@@ -11,8 +11,9 @@ constexpr auto kRate = OptionsControl::cmbMP3rate;
 constexpr auto kVbrRate = OptionsControl::cmbMP3vbrRate;
 constexpr auto kChannels = OptionsControl::cmbMP3chan;
 constexpr auto kVbrCbr = OptionsControl::cmbUseVbrCbr;
-constexpr OptionsControl kPanels[]{OptionsControl::picSetMP3, OptionsControl::picSetWMA,
-                                   OptionsControl::picSetOGG, OptionsControl::picSetWAV};
+constexpr OptionsControl kPanels[]{OptionsControl::picSetMP3,  OptionsControl::picSetWMA,
+                                   OptionsControl::picSetOGG,  OptionsControl::picSetWAV,
+                                   OptionsControl::picSetFLAC, OptionsControl::picSetOPUS};
 const QStringList kStereoMono{QStringLiteral("Stereo"), QStringLiteral("Mono")};
 
 QStringList levels(std::initializer_list<const char*> texts) {
@@ -56,6 +57,17 @@ QualityOptions::QualityOptions(RecorderContext& context, OptionsControls& contro
         showPanel(OptionsControl::picSetWAV);
         showEstimate();
     });
+    m_controls.on(OptionsControl::optFLAC, [this] {
+        m_ctx.state.RecMode = QStringLiteral("FLAC");
+        showPanel(OptionsControl::picSetFLAC);
+        showEstimate();
+    });
+    m_controls.on(OptionsControl::optOPUS, [this] {
+        m_ctx.state.RecMode = QStringLiteral("OPUS");
+        showPanel(OptionsControl::picSetOPUS);
+        showEstimate();
+    });
+    m_controls.on(OptionsControl::cmbOPUSmode, [this] { cmbOPUSmode_Click(); });
     connectFormatLists();
     m_controls.on(kRate, [this] {
         const int index = m_controls.view().listIndex(kRate);
@@ -90,6 +102,13 @@ void QualityOptions::connectFormatLists() {
     list(OptionsControl::cmbWavBits, &RecorderState::WavBits, wavBitsAt);
     list(OptionsControl::cmbOGGqual, &RecorderState::OGGqual, oggQualAt);
     list(OptionsControl::cmbOGGchan, &RecorderState::OGGchan, oggChanAt);
+    list(OptionsControl::cmbFLACrate, &RecorderState::FLACrate, wavRateAt);
+    list(OptionsControl::cmbFLACchan, &RecorderState::FLACchan, wavChanAt);
+    list(OptionsControl::cmbFLACbits, &RecorderState::FLACbits, flacBitsAt);
+    list(OptionsControl::cmbFLAClevel, &RecorderState::FLAClevel, flacLevelAt);
+    list(OptionsControl::cmbOPUSrate, &RecorderState::OPUSrate, opusRateAt);
+    list(OptionsControl::cmbOPUSqual, &RecorderState::OPUSqual, opusQualAt);
+    list(OptionsControl::cmbOPUSchan, &RecorderState::OPUSchan, wavChanAt);
 }
 
 void QualityOptions::showPanel(OptionsControl panel) {
@@ -113,12 +132,23 @@ void QualityOptions::cmbUseVbrCbr_Click() {
     showEstimate();
 }
 
+void QualityOptions::cmbOPUSmode_Click() {
+    OptionsView& view = m_controls.view();
+    const bool byQuality = view.listIndex(OptionsControl::cmbOPUSmode) == 1;
+    m_ctx.state.OPUSmode = byQuality ? 1 : 0;
+    view.setVisible(OptionsControl::cmbOPUSrate, !byQuality);
+    view.setVisible(OptionsControl::cmbOPUSqual, byQuality);
+    showEstimate();
+}
+
 OptionsControl QualityOptions::optionInForce() const {
-    // Anything but WAV and OGG records MP3.
+    // Anything but WAV, OGG, FLAC and OPUS records MP3.
     const QString& mode = m_ctx.state.RecMode;
-    return mode == QLatin1String("WAV")   ? OptionsControl::optWAV
-           : mode == QLatin1String("OGG") ? OptionsControl::optOGG
-                                          : OptionsControl::optMP3;
+    return mode == QLatin1String("WAV")    ? OptionsControl::optWAV
+           : mode == QLatin1String("OGG")  ? OptionsControl::optOGG
+           : mode == QLatin1String("FLAC") ? OptionsControl::optFLAC
+           : mode == QLatin1String("OPUS") ? OptionsControl::optOPUS
+                                           : OptionsControl::optMP3;
 }
 
 QString QualityOptions::formatNameInForce() const {
@@ -127,6 +157,10 @@ QString QualityOptions::formatNameInForce() const {
         return QStringLiteral("WAV");
     case OptionsControl::optOGG:
         return QStringLiteral("Ogg Vorbis");
+    case OptionsControl::optFLAC:
+        return QStringLiteral("FLAC");
+    case OptionsControl::optOPUS:
+        return QStringLiteral("Opus");
     default:
         return QStringLiteral("MP3");
     }
@@ -150,9 +184,13 @@ void QualityOptions::load() {
                       vbrQuality >= 0 && vbrQuality <= 9 ? vbrQuality : quality::kVbrDefaultIndex);
     m_controls.select(kVbrCbr, useVbr ? 1 : 0);
 
-    // The WAV and Ogg Vorbis lists show what the settings hold.
+    // The other formats' lists show what the settings hold.
     const int oggQual = s.OGGqual, oggChan = s.OGGchan;
     const int wavRate = s.WavRate, wavChan = s.WavChan, wavBits = s.WavBits;
+    const int flacRate = s.FLACrate, flacChan = s.FLACchan, flacBits = s.FLACbits;
+    const int flacLevel = s.FLAClevel;
+    const int opusRate = s.OPUSrate, opusChan = s.OPUSchan;
+    const int opusMode = s.OPUSmode, opusQual = s.OPUSqual;
     const auto fill = [&](OptionsControl name, const QStringList& entries, int index) {
         view.fillList(name, entries);
         m_controls.select(name, index);
@@ -162,6 +200,15 @@ void QualityOptions::load() {
     fill(OptionsControl::cmbWavRate, wavRateEntries(), indexOfWavRate(wavRate));
     fill(OptionsControl::cmbWavChan, wavChanEntries(), indexOfWavChan(wavChan));
     fill(OptionsControl::cmbWavBits, wavBitsEntries(), indexOfWavBits(wavBits));
+    fill(OptionsControl::cmbFLACrate, wavRateEntries(), indexOfWavRate(flacRate));
+    fill(OptionsControl::cmbFLACchan, wavChanEntries(), indexOfWavChan(flacChan));
+    fill(OptionsControl::cmbFLACbits, flacBitsEntries(), indexOfFlacBits(flacBits));
+    fill(OptionsControl::cmbFLAClevel, flacLevelEntries(), indexOfFlacLevel(flacLevel));
+    fill(OptionsControl::cmbOPUSrate, opusRateEntries(), indexOfOpusRate(opusRate));
+    fill(OptionsControl::cmbOPUSqual, opusQualEntries(), indexOfOpusQual(opusQual));
+    fill(OptionsControl::cmbOPUSchan, wavChanEntries(), indexOfWavChan(opusChan));
+    // Last, so it shows the list of the mode in force.
+    fill(OptionsControl::cmbOPUSmode, opusModeEntries(), opusMode == 1 ? 1 : 0);
     view.fillList(OptionsControl::cmbWMAprofile,
                   levels({" 192 KBPS - 48 kHz - St - CBR", " 160 KBPS - 44 kHz - St - CBR",
                           " 128 KBPS - 44 kHz - St - CBR", "  96 KBPS - 44 kHz - St - CBR",

@@ -28,6 +28,7 @@ private:
     void showPanel(OptionsControl panel);
     void showEstimate();
     void cmbUseVbrCbr_Click();
+    void cmbOPUSmode_Click();
 
     RecorderContext& m_ctx;
     OptionsControls& m_controls;

@@ -10,6 +10,8 @@ const QStringList& filters() {
         QStringLiteral("WAV files (*.wav)"),
         QStringLiteral("WMA files (*.wma)"),
         QStringLiteral("OGG files (*.ogg)"),
+        QStringLiteral("FLAC files (*.flac)"),
+        QStringLiteral("Opus files (*.opus)"),
         QStringLiteral("MPEG files (*.mp3 *.mp2 *.mp1 *.mpeg)"),
         QStringLiteral("MPPlus files (*.mpc *.mp+)"),
         QStringLiteral("AU files (*.au)"),

@@ -24,6 +24,8 @@
     X(optMP3) X(optWMA) X(optOGG) X(optWAV) X(picSetMP3) X(picSetWMA) X(picSetOGG) X(picSetWAV)    \
     X(cmbUseVbrCbr) X(Label22) X(cmbMP3rate) X(cmbMP3vbrRate) X(cmbMP3chan) X(cmbWMAprofile)      \
     X(cmbOGGqual) X(cmbOGGchan) X(cmbWavRate) X(cmbWavChan) X(cmbWavBits) X(cmdRestoreDefaults)    \
+    X(optFLAC) X(optOPUS) X(picSetFLAC) X(picSetOPUS) X(cmbFLACrate) X(cmbFLACchan) X(cmbFLACbits)  \
+    X(cmbFLAClevel) X(cmbOPUSmode) X(cmbOPUSrate) X(cmbOPUSqual) X(cmbOPUSchan)                    \
     X(lblRecDiskSpace) X(cboDevices) X(cboInputSources) X(slRecVol) X(lblVolPerc) X(cmdPlayVol)    \
     X(optAutoSetLvl) X(optPreviewLvl) X(cmdGo) X(slProgRecLvl)                                     \
     X(optUnlimited) X(optSpecify) X(cmbManHrs) X(cmbManMin) X(cmbManSec)                           \

@@ -9,6 +9,10 @@ FileKind fileKindFor(const QString& recMode) {
         return FileKind::kWav;
     if (recMode == QLatin1String("OGG"))
         return FileKind::kOgg;
+    if (recMode == QLatin1String("FLAC"))
+        return FileKind::kFlac;
+    if (recMode == QLatin1String("OPUS"))
+        return FileKind::kOpus;
     return FileKind::kMp3;
 }
 
@@ -18,6 +22,10 @@ QString extensionFor(FileKind fileKind) {
         return QStringLiteral(".wav");
     case FileKind::kOgg:
         return QStringLiteral(".ogg");
+    case FileKind::kFlac:
+        return QStringLiteral(".flac");
+    case FileKind::kOpus:
+        return QStringLiteral(".opus");
     case FileKind::kMp3:
         break;
     }
@@ -26,14 +34,28 @@ QString extensionFor(FileKind fileKind) {
 
 FileFormat fileFormatFor(const RecorderState& state) {
     FileFormat format;
-    if (fileKindFor(state.RecMode) == FileKind::kOgg) {
+    const FileKind kind = fileKindFor(state.RecMode);
+    switch (kind) {
+    case FileKind::kOgg:
         format.channels = oggChanAt(indexOfOggChan(state.OGGchan));
-    } else {
+        break;
+    case FileKind::kFlac:
+        format.channels = wavChanAt(indexOfWavChan(state.FLACchan));
+        break;
+    case FileKind::kOpus:
+        format.channels = wavChanAt(indexOfWavChan(state.OPUSchan));
+        break;
+    default:
         format.channels = wavChanAt(indexOfWavChan(state.WavChan));
+        break;
     }
-    format.rate = wavRateAt(indexOfWavRate(state.WavRate));
+    format.rate =
+        wavRateAt(indexOfWavRate(kind == FileKind::kFlac ? state.FLACrate : state.WavRate));
     format.bits = wavBitsAt(indexOfWavBits(state.WavBits));
     format.vorbisLevel = vorbisLevelOf(state.OGGqual);
+    format.flacBits = flacBitsAt(indexOfFlacBits(state.FLACbits));
+    format.flacLevel = flacLevelAt(indexOfFlacLevel(state.FLAClevel));
+    format.opusBitrate = opusBitrateOf(state);
     return format;
 }
 

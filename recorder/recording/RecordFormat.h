@@ -7,11 +7,12 @@
 
 namespace sonvale {
 
-// What kind of file a recording writes: RecMode "WAV" or "OGG", MP3 for anything else.
+// What kind of file a recording writes: RecMode "WAV", "OGG", "FLAC" or "OPUS", MP3 for
+// anything else.
 FileKind fileKindFor(const QString& recMode);
-// ".mp3", ".wav" or ".ogg".
+// ".mp3", ".wav", ".ogg", ".flac" or ".opus".
 QString extensionFor(FileKind fileKind);
-// The WAV and Ogg Vorbis settings of a recording, as the options' lists show them.
+// The settings of a recording in any format but MP3, as the options' lists show them.
 FileFormat fileFormatFor(const RecorderState& state);
 
 } // namespace sonvale

@@ -140,11 +140,19 @@ void Recorder::RecordNOW() {
     notifyState();
 }
 
+FileTags Recorder::tagsFor(const QString& path) const {
+    // Each file of a split is made as its sound begins, so the clock now is its start.
+    return {QFileInfo(path).completeBaseName(),
+            m_ctx.platform.clock.now().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")),
+            m_ctx.engine.record->SourceName(), QStringLiteral("sonvale " SONVALE_VERSION)};
+}
+
 void Recorder::createFile() {
     constexpr int kAttempts = 100;
     RecorderState& s = m_ctx.state;
     AudioFile& file = *m_ctx.engine.file;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        file.SetTags(tagsFor(s.RecordPath));
         file.Create(s.RecordPath, fileKindFor(s.RecMode));
         if (!failed(file.LastError()))
             m_recordingFiles << s.RecordPath;

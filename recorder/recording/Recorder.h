@@ -104,6 +104,8 @@ private:
     // AudioFile.Create, exclusively: a name taken since it was checked moves on to the next
     // unused one instead of writing over another program's file.
     void createFile();
+    // What the file at `path` says of itself: its name, its start, the input, the program.
+    FileTags tagsFor(const QString& path) const;
     // Starts capture, into the file just made and in its sound format; failed (after its
     // message, the file removed) when the recorder could not start.
     Outcome startCapture();

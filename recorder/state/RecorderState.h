@@ -34,6 +34,14 @@ struct RecorderState {
     int WavQual = 176400;
     int WavBlockAlign = 4;
     QString WavFormat;
+    int FLACrate = 44100;
+    int FLACchan = 2;
+    int FLACbits = 16;
+    int FLAClevel = 5;
+    int OPUSrate = 64000;
+    int OPUSchan = 2;
+    int OPUSmode = 0; // 0 by bitrate, 1 by quality
+    int OPUSqual = 6;
     QString SoundCardCfg;
     bool RecOnce = true;
     bool RecDaily = false;

@@ -93,4 +93,12 @@ std::optional<QString> vorbisQuality(const QString& text) {
     return oneOf(text, {0, 100, 200, 300, 400, 500, 600, 700, 800, 900, 1000});
 }
 
+std::optional<QString> flacSampleBits(const QString& text) {
+    return oneOf(text, {16, 24});
+}
+
+std::optional<QString> opusBitrate(const QString& text) {
+    return oneOf(text, {256000, 192000, 160000, 128000, 96000, 64000, 48000, 32000, 24000, 16000});
+}
+
 } // namespace sonvale

@@ -38,5 +38,9 @@ std::optional<QString> wavSampleRate(const QString& text);
 std::optional<QString> wavSampleBits(const QString& text);
 // A Vorbis level × 100: 0, 100, .. 1000.
 std::optional<QString> vorbisQuality(const QString& text);
+// 16 or 24 bits.
+std::optional<QString> flacSampleBits(const QString& text);
+// The Opus bitrates the options offer, in bits per second: 256000 .. 16000.
+std::optional<QString> opusBitrate(const QString& text);
 
 } // namespace sonvale

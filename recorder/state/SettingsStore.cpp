@@ -34,9 +34,12 @@ constexpr int kShownValueLength = 80;
 //   offers; the start-up simply finds no such device or source.
 // - CustMin and CustMB 0..any: only a negative size is nonsense (0 switches the split off).
 // - SaveTop and SaveLeft any number: the window moves itself back onto a screen.
-// - The WAV and Ogg Vorbis keys a recording uses hold what their lists offer: WavRate one of
-//   48000, 44100, 22050, 11025, 8000; WavBits 16 or 8; WavChan and OGGchan 1..2; OGGqual the
-//   Vorbis level × 100, 0..1000 in steps of 100 (the default 400 is level 4).
+// - The WAV, Ogg Vorbis, FLAC and Opus keys a recording uses hold what their lists offer:
+//   WavRate and FLACrate one of 48000, 44100, 22050, 11025, 8000; WavBits 16 or 8; FLACbits
+//   16 or 24; FLAClevel 0..8 (FLAC's levels); OPUSrate one of the ten bitrates 256000 ..
+//   16000, OPUSmode 0..1 (by bitrate, by quality), OPUSqual 0..10; WavChan, OGGchan, FLACchan and
+//   OPUSchan 1..2; OGGqual the Vorbis level × 100, 0..1000 in steps of 100 (the default 400 is
+//   level 4).
 // - The keys the recorder only carries from start-up to exit (WMA values, OGGrate and the
 //   derived WAV values) get wide ranges around what such a format can mean.
 // - Texts: OutFileName is made a plain name inside the output folder, OutLoc and LastDirUsed
@@ -71,6 +74,14 @@ const std::vector<SettingKey>& settingKeys() {
         {"WavQual", &S::WavQual, "176400", range(1, 768000 * 8 * 8)},
         {"WavBlockAlign", &S::WavBlockAlign, "4", range(1, 64)},
         {"WavFormat", &S::WavFormat, "PCM"},
+        {"FLACrate", &S::FLACrate, "44100", checked(wavSampleRate)},
+        {"FLACchan", &S::FLACchan, "2", range(1, 2)},
+        {"FLACbits", &S::FLACbits, "16", checked(flacSampleBits)},
+        {"FLAClevel", &S::FLAClevel, "5", range(0, 8)},
+        {"OPUSrate", &S::OPUSrate, "64000", checked(opusBitrate)},
+        {"OPUSchan", &S::OPUSchan, "2", range(1, 2)},
+        {"OPUSmode", &S::OPUSmode, "0", range(0, 1)},
+        {"OPUSqual", &S::OPUSqual, "6", range(0, 10)},
         {"SoundCardCfg", &S::SoundCardCfg, "Default"},
         {"RecOnce", &S::RecOnce, "True"},
         {"RecDaily", &S::RecDaily, "False"},
@@ -131,11 +142,12 @@ const QStringList& optionKeys() {
 
 const QStringList& exitKeys() {
     static const auto& keys = *new const QStringList{
-        "RecMode",   "MP3rate",     "MP3chan",      "MP3useVbr",      "MP3vbrQual", "MP3mode",
-        "MP3preset", "WavRate",     "WavChan",      "WavBits",        "WavQual",    "WavBlockAlign",
-        "WavFormat", "LastDirUsed", "SoundCardCfg", "WMAqual",        "WMAprofile", "OGGrate",
-        "OGGqual",   "OGGchan",     "FirstRun",     "RecSourceIndex", "RecVol",     "SaveTop",
-        "SaveLeft",  "RecDevName",  "RecSourceName"};
+        "RecMode",   "MP3rate",     "MP3chan",      "MP3useVbr",  "MP3vbrQual",   "MP3mode",
+        "MP3preset", "WavRate",     "WavChan",      "WavBits",    "WavQual",      "WavBlockAlign",
+        "WavFormat", "LastDirUsed", "SoundCardCfg", "WMAqual",    "WMAprofile",   "OGGrate",
+        "OGGqual",   "OGGchan",     "FLACrate",     "FLACchan",   "FLACbits",     "FLAClevel",
+        "OPUSrate",  "OPUSchan",    "OPUSmode",     "OPUSqual",   "FirstRun",     "RecSourceIndex",
+        "RecVol",    "SaveTop",     "SaveLeft",     "RecDevName", "RecSourceName"};
     return keys;
 }
 

@@ -71,12 +71,16 @@ void FormRecordSettings::userChanged(OptionsControl control) {
 void FormRecordSettings::buildRecordTo() {
     QGroupBox* frame =
         m_make.frame(this, "fraRecModes", QStringLiteral("Record To"), {8, 6, 264, 244});
-    m_make.pictureOption(frame, "optMP3", "lblOptMP3", QStringLiteral("MP3"), {10, 22});
-    m_make.pictureOption(frame, "optWMA", "lblOptWMA", QStringLiteral("WMA"), {70, 22});
-    m_make.pictureOption(frame, "optOGG", "lblOptOGG", QStringLiteral("OGG"), {130, 22});
-    m_make.pictureOption(frame, "optWAV", "lblOptWAV", QStringLiteral("WAV"), {190, 22});
+    // Two rows of three: six formats do not fit the frame's width in one.
+    m_make.pictureOption(frame, "optMP3", "lblOptMP3", QStringLiteral("MP3"), {10, 18});
+    m_make.pictureOption(frame, "optWMA", "lblOptWMA", QStringLiteral("WMA"), {92, 18});
+    m_make.pictureOption(frame, "optOGG", "lblOptOGG", QStringLiteral("OGG"), {174, 18});
+    m_make.pictureOption(frame, "optWAV", "lblOptWAV", QStringLiteral("WAV"), {10, 38});
+    m_make.pictureOption(frame, "optFLAC", "lblOptFLAC", QStringLiteral("FLAC"), {92, 38});
+    m_make.pictureOption(frame, "optOPUS", "lblOptOPUS", QStringLiteral("OPUS"), {174, 38});
     buildMp3Panel(frame);
     buildOtherPanels(frame);
+    buildLosslessAndOpusPanels(frame);
     m_make.button(frame, "cmdRestoreDefaults", QStringLiteral("Restore Default Quality"),
                   {8, 166, 248, 24});
     auto* caption =
@@ -86,7 +90,7 @@ void FormRecordSettings::buildRecordTo() {
 }
 
 void FormRecordSettings::buildMp3Panel(QWidget* frame) {
-    QWidget* mp3 = m_make.panel(frame, "picSetMP3", {8, 44, 248, 118});
+    QWidget* mp3 = m_make.panel(frame, "picSetMP3", kFormatPanel);
     m_make.label(mp3, QStringLiteral("MP3 Mode"), {2, 0, 200, 16});
     m_make.list(mp3, "cmbUseVbrCbr", {2, 16, 244, 24});
     m_make.label(mp3, QStringLiteral("Constant Bitrate - Quality"), {2, 46, 244, 16}, "Label22");
@@ -96,34 +100,54 @@ void FormRecordSettings::buildMp3Panel(QWidget* frame) {
 }
 
 void FormRecordSettings::buildOtherPanels(QWidget* frame) {
-    QWidget* wma = m_make.panel(frame, "picSetWMA", {8, 44, 248, 118});
+    QWidget* wma = m_make.panel(frame, "picSetWMA", kFormatPanel);
     int y = 0;
     for (const char* legend :
          {"KBPS = Bitrate/Main Quality", "CBR = Constant Bitrate", "VBR = Variable Bitrate",
           "48 kHz = Pro Quality", "44 kHz = Normal/CD Quality", "St = Stereo / Mo = Mono"}) {
-        QLabel* line = m_make.label(wma, QString::fromLatin1(legend), {2, y, 244, 12});
+        QLabel* line = m_make.label(wma, QString::fromLatin1(legend), {2, y, 244, 11});
         QFont small = line->font();
         small.setPointSizeF(small.pointSizeF() * 0.8);
         line->setFont(small);
-        y += 12;
+        y += 11;
     }
-    m_make.list(wma, "cmbWMAprofile", {2, 74, 244, 24});
-    m_make.label(wma, QStringLiteral("Windows Media Audio 9"), {2, 100, 244, 16});
+    m_make.list(wma, "cmbWMAprofile", {2, 66, 244, 24});
+    m_make.label(wma, QStringLiteral("Windows Media Audio 9"), {2, 90, 244, 14});
     wma->hide();
 
-    QWidget* ogg = m_make.panel(frame, "picSetOGG", {8, 44, 248, 118});
+    QWidget* ogg = m_make.panel(frame, "picSetOGG", kFormatPanel);
     m_make.label(ogg, QStringLiteral("OGG Vorbis Quality"), {2, 0, 244, 16});
     m_make.list(ogg, "cmbOGGqual", {2, 16, 148, 24});
     m_make.list(ogg, "cmbOGGchan", {156, 16, 78, 24});
     ogg->hide();
 
-    QWidget* wav = m_make.panel(frame, "picSetWAV", {8, 44, 248, 118});
-    m_make.label(wav, QStringLiteral("WAV"), {2, 0, 244, 16});
+    QWidget* wav = m_make.panel(frame, "picSetWAV", kFormatPanel);
+    m_make.label(wav, QStringLiteral("WAV"), {2, 0, 148, 16});
+    m_make.list(wav, "cmbWavBits", {156, 16, 78, 24});
     m_make.label(wav, QStringLiteral("Sample Rate - Quality"), {2, 46, 244, 16});
     m_make.list(wav, "cmbWavRate", {2, 62, 148, 24});
     m_make.list(wav, "cmbWavChan", {156, 62, 78, 24});
-    m_make.list(wav, "cmbWavBits", {156, 90, 78, 24});
     wav->hide();
+}
+
+void FormRecordSettings::buildLosslessAndOpusPanels(QWidget* frame) {
+    QWidget* flac = m_make.panel(frame, "picSetFLAC", kFormatPanel);
+    m_make.label(flac, QStringLiteral("FLAC Lossless - Sample Rate"), {2, 0, 244, 16});
+    m_make.list(flac, "cmbFLACrate", {2, 16, 148, 24});
+    m_make.list(flac, "cmbFLACchan", {156, 16, 78, 24});
+    m_make.label(flac, QStringLiteral("Compression - Sample Size"), {2, 46, 244, 16});
+    m_make.list(flac, "cmbFLAClevel", {2, 62, 148, 24});
+    m_make.list(flac, "cmbFLACbits", {156, 62, 78, 24});
+    flac->hide();
+
+    QWidget* opus = m_make.panel(frame, "picSetOPUS", kFormatPanel);
+    m_make.label(opus, QStringLiteral("Opus Mode"), {2, 0, 244, 16});
+    m_make.list(opus, "cmbOPUSmode", {2, 16, 244, 24});
+    m_make.label(opus, QStringLiteral("Bitrate - Quality (48000 Hz)"), {2, 46, 244, 16});
+    m_make.list(opus, "cmbOPUSrate", {2, 62, 148, 24});
+    m_make.list(opus, "cmbOPUSqual", {2, 62, 148, 24})->hide();
+    m_make.list(opus, "cmbOPUSchan", {156, 62, 78, 24});
+    opus->hide();
 }
 
 void FormRecordSettings::buildInputSource() {

@@ -68,6 +68,9 @@ private:
     void buildRecordTo();
     void buildMp3Panel(QWidget* frame);
     void buildOtherPanels(QWidget* frame);
+    void buildLosslessAndOpusPanels(QWidget* frame);
+    // Where each format's panel lies in the "Record To" frame, all in one place.
+    static constexpr QRect kFormatPanel{8, 60, 248, 104};
     void buildInputSource();
     void buildManualLength();
     void buildFileName();

@@ -89,36 +89,59 @@ TEST(Mp3Writing, DecodesToExactlyTheSamplesWrittenForEveryEncoderChoice) {
     };
     QTemporaryDir dir;
     for (const EncoderChoice& choice : choices) {
-        SCOPED_TRACE(choice.label);
-        Mp3LameEncoder encoder = encoderFor(choice);
-        CodecAudioFile file;
-        file.SetEncoder(&encoder);
-        const QString path = dir.filePath(QString::fromLatin1(choice.label) + ".mp3");
-        const std::int64_t frames = 2 * 16000 + 1234; // not a whole number of MP3 frames
-        const int rate = writeTone(file, path, frames);
-        ASSERT_GT(rate, 0);
-        EXPECT_EQ(file.SubFormat(), choice.channels);
+        // The same sound with and without an ID3v2 tag in front: the tag moves the Info
+        // frame, but its delay and padding, and so the exact length, stay as they were.
+        std::optional<Mp3Layout> untagged;
+        for (const bool tagged : {false, true}) {
+            SCOPED_TRACE(testing::Message() << choice.label << (tagged ? " tagged" : ""));
+            Mp3LameEncoder encoder = encoderFor(choice);
+            CodecAudioFile file;
+            file.SetEncoder(&encoder);
+            if (tagged) {
+                file.SetTags(
+                    {QStringLiteral("Café – take 1"), QStringLiteral("2027-01-02T10:11:12"),
+                     QStringLiteral("What you hear: Speakers"), QStringLiteral("sonvale 0.1")});
+            }
+            const QString path =
+                dir.filePath(QString::fromLatin1(choice.label) + (tagged ? "-tagged.mp3" : ".mp3"));
+            const std::int64_t frames = 2 * 16000 + 1234; // not a whole number of MP3 frames
+            const int rate = writeTone(file, path, frames);
+            ASSERT_GT(rate, 0);
+            EXPECT_EQ(file.SubFormat(), choice.channels);
 
-        file.Open(path, 0, 1);
-        ASSERT_FALSE(failed(file.LastError()));
-        EXPECT_EQ(file.Format(), rate);
-        EXPECT_EQ(file.SubFormat(), choice.channels);
-        EXPECT_EQ(file.SampleCount(), frames);
-        const SampleBlock decoded = readAll(file);
-        EXPECT_EQ(static_cast<std::int64_t>(decoded.size()), frames * choice.channels);
-        EXPECT_NEAR(dominantFrequency(decoded, rate, choice.channels), 1000.0, 15.0);
-        if (choice.constant) {
+            file.Open(path, 0, 1);
+            ASSERT_FALSE(failed(file.LastError()));
+            EXPECT_EQ(file.Format(), rate);
+            EXPECT_EQ(file.SubFormat(), choice.channels);
+            EXPECT_EQ(file.SampleCount(), frames);
+            const SampleBlock decoded = readAll(file);
+            EXPECT_EQ(static_cast<std::int64_t>(decoded.size()), frames * choice.channels);
+            EXPECT_NEAR(dominantFrequency(decoded, rate, choice.channels), 1000.0, 15.0);
+            file.Close();
+
             QFile raw(path);
             ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+            EXPECT_EQ(raw.peek(3) == "ID3", tagged);
             const auto layout = readMp3Layout(raw);
             ASSERT_TRUE(layout.has_value());
             EXPECT_TRUE(layout->hasInfoFrame);
-            raw.seek(layout->audioStart);
-            const QByteArray header = raw.read(4);
-            const auto frame =
-                parseMpegHeader(reinterpret_cast<const unsigned char*>(header.constData()));
-            ASSERT_TRUE(frame.has_value());
-            EXPECT_EQ(frame->channels, choice.channels);
+            EXPECT_TRUE(layout->hasEncoderTag);
+            if (!tagged) {
+                untagged = layout;
+            } else if (untagged) {
+                EXPECT_EQ(layout->encoderDelay, untagged->encoderDelay);
+                EXPECT_EQ(layout->encoderPadding, untagged->encoderPadding);
+                EXPECT_EQ(layout->infoFrames, untagged->infoFrames);
+                EXPECT_GT(layout->infoFrameStart, untagged->infoFrameStart);
+            }
+            if (choice.constant) {
+                raw.seek(layout->audioStart);
+                const QByteArray header = raw.read(4);
+                const auto frame =
+                    parseMpegHeader(reinterpret_cast<const unsigned char*>(header.constData()));
+                ASSERT_TRUE(frame.has_value());
+                EXPECT_EQ(frame->channels, choice.channels);
+            }
         }
     }
 }
@@ -381,6 +404,9 @@ TEST(AudioReading, OpensEveryTypeThePlayerOffers) {
         {"tone.gsm", {"-ar", "8000", "-ac", "1", "-c:a", "libgsm"}, 8000, 1},
         {"adpcm.wav", {"-c:a", "adpcm_ima_wav"}, 44100, 2},
         {"tone.raw", {"-f", "s16le"}, 44100, 2},
+        {"tone.flac", {"-c:a", "flac"}, 44100, 2},
+        {"tone24.flac", {"-c:a", "flac", "-sample_fmt", "s32"}, 44100, 2},
+        {"tone.opus", {"-c:a", "libopus", "-ac", "1"}, 48000, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,6 @@
-// The WAV, Ogg Vorbis and MP3 writers behind the engine's file interface, on real files read
-// back through FFmpeg: exact samples, a header that is right after every block, exclusive
-// creation, and the guard at the WAV header's limit.
+// The WAV, Ogg Vorbis, FLAC, Opus and MP3 writers behind the engine's file interface, on real
+// files read back through FFmpeg: exact samples, a header that is right after every block,
+// exclusive creation, the guard at the WAV header's limit, and the tags of every format.
 
 #include "AudioCheck.h"
 #include "LiveAudio.h"
@@ -8,6 +8,7 @@
 #include "engine/codec/WavWriter.h"
 
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -42,6 +43,30 @@ QString ffprobeWarnings(const QString& path) {
     if (probe.exitCode() != 0)
         return QStringLiteral("exit code %1").arg(probe.exitCode());
     return QString::fromLocal8Bit(probe.readAllStandardError()).trimmed();
+}
+
+// The tags ffprobe reads from a file, container's and stream's, by lower-case name.
+QMap<QString, QString> ffprobeTags(const QString& path) {
+    QProcess probe;
+    probe.start("ffprobe", {"-v", "error", "-show_entries", "format_tags:stream_tags", "-of",
+                            "default=noprint_wrappers=1", path});
+    probe.waitForFinished(30000);
+    QMap<QString, QString> tags;
+    for (const QString& line : QString::fromUtf8(probe.readAllStandardOutput()).split('\n')) {
+        const qsizetype equals = line.indexOf('=');
+        if (line.startsWith(QLatin1String("TAG:")) && equals > 4)
+            tags.insert(line.mid(4, equals - 4).toLower(), line.mid(equals + 1));
+    }
+    return tags;
+}
+
+// One stream's value as ffprobe reports it ("codec_name", "bits_per_raw_sample", ...).
+QString ffprobeStream(const QString& path, const QString& entry) {
+    QProcess probe;
+    probe.start("ffprobe", {"-v", "error", "-select_streams", "a:0", "-show_entries",
+                            "stream=" + entry, "-of", "default=noprint_wrappers=1:nokey=1", path});
+    probe.waitForFinished(30000);
+    return QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
 }
 
 std::uint16_t le16(const QByteArray& bytes, int at) {
@@ -129,7 +154,8 @@ TEST(Writers, AWavCutOffAtAnyBlockOpensWithEverythingWrittenUntilThen) {
 }
 
 TEST(Writers, ATakenNameIsNeverWrittenOver) {
-    for (const FileKind kind : {FileKind::kWav, FileKind::kOgg, FileKind::kMp3}) {
+    for (const FileKind kind :
+         {FileKind::kWav, FileKind::kOgg, FileKind::kFlac, FileKind::kOpus, FileKind::kMp3}) {
         SCOPED_TRACE(static_cast<int>(kind));
         QTemporaryDir dir;
         const QString path = dir.filePath("taken");
@@ -154,7 +180,7 @@ TEST(Writers, AWavRefusesTheBlockThatWouldPassItsSizeLimit) {
     const QString path = dir.filePath("full.wav");
     sonvale::EngineError error = sonvale::EngineError::kNone;
     // 8000 bytes a second; the limit leaves room for the header and one second.
-    auto writer = WavWriter::create(path, {8000, 1, 8, 4096 + 8000}, error);
+    auto writer = WavWriter::create(path, {8000, 1, 8, 4096 + 8000}, {}, error);
     ASSERT_TRUE(writer);
     const SampleBlock second = test::noise(1, 8000);
     EXPECT_TRUE(writer->write(second.data(), 4000));
@@ -237,5 +263,139 @@ TEST(Writers, Mp3InTheChannelsChosenFromTheMomentItIsMade) {
         ASSERT_EQ(readChannels, channels);
         EXPECT_EQ(static_cast<int>(read.size()) / channels, rate * 2);
         EXPECT_NEAR(test::dominantFrequency(read, rate, channels), 1000.0, 2.0);
+    }
+}
+
+TEST(Writers, FlacDecodesBitForBitToWhatAWavOfTheSameSoundHolds) {
+    struct Row {
+        int rate;
+        int channels;
+        int bits;
+        int level;
+    };
+    for (const Row row :
+         {Row{44100, 2, 16, 5}, Row{48000, 1, 24, 8}, Row{8000, 2, 16, 0}, Row{22050, 2, 24, 0}}) {
+        SCOPED_TRACE(testing::Message() << row.rate << " " << row.channels << " " << row.bits);
+        QTemporaryDir dir;
+        const SampleBlock written = test::noise(row.channels, row.rate * 13 / 10);
+        FileFormat format{row.rate, row.channels, 16, 6};
+        format.flacBits = row.bits;
+        format.flacLevel = row.level;
+        const auto record = [&](FileKind kind, const QString& path) {
+            CodecAudioFile file;
+            file.SetFileFormat(format);
+            file.Create(path, kind);
+            ASSERT_EQ(file.LastError(), EngineError::kNone);
+            EXPECT_EQ(file.Format(), row.rate);
+            EXPECT_EQ(file.SubFormat(), row.channels);
+            writeInBlocks(file, written, row.rate, row.channels);
+            EXPECT_EQ(file.Duration(),
+                      static_cast<qint64>(written.size()) / row.channels * 1000 / row.rate);
+            file.Close();
+            EXPECT_EQ(file.LastError(), EngineError::kNone);
+        };
+        const QString wav = dir.filePath("take.wav");
+        const QString flac = dir.filePath("take.flac");
+        record(FileKind::kWav, wav);
+        record(FileKind::kFlac, flac);
+        EXPECT_EQ(ffprobeWarnings(flac), QString());
+        EXPECT_EQ(ffprobeStream(flac, "codec_name"), "flac");
+        EXPECT_EQ(ffprobeStream(flac, "bits_per_raw_sample"), QString::number(row.bits));
+        int rate = 0;
+        int channels = 0;
+        const SampleBlock fromFlac = test::decodeAll(flac, &rate, &channels);
+        EXPECT_EQ(rate, row.rate);
+        EXPECT_EQ(channels, row.channels);
+        EXPECT_TRUE(fromFlac == test::decodeAll(wav));
+        EXPECT_TRUE(fromFlac == written);
+        // Lossless, yet smaller than the WAV even for noise.
+        EXPECT_LT(QFile(flac).size(), QFile(wav).size());
+    }
+}
+
+TEST(Writers, OpusAt48kHzInTheChannelsAndAtTheBitrateChosen) {
+    struct Row {
+        int channels;
+        int bitrate;
+    };
+    for (const Row row : {Row{1, 32000}, Row{2, 128000}, Row{2, 16000}}) {
+        SCOPED_TRACE(testing::Message() << row.channels << " " << row.bitrate);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("take.opus");
+        constexpr int kRate = 48000;
+        constexpr int kSeconds = 4;
+        {
+            CodecAudioFile file;
+            FileFormat format{44100, row.channels, 16, 6}; // the WAV rate does not apply
+            format.opusBitrate = row.bitrate;
+            file.SetFileFormat(format);
+            EXPECT_EQ(file.FormatOf(FileKind::kOpus), (AudioFormat{kRate, row.channels}));
+            file.Create(path, FileKind::kOpus);
+            ASSERT_EQ(file.LastError(), EngineError::kNone);
+            EXPECT_EQ(file.Format(), kRate);
+            EXPECT_EQ(file.SubFormat(), row.channels);
+            writeInBlocks(file, test::sine(1000, kRate, row.channels, kRate * kSeconds), kRate,
+                          row.channels);
+            EXPECT_EQ(file.Duration(), kSeconds * 1000);
+            file.Close();
+            EXPECT_EQ(file.LastError(), EngineError::kNone);
+        }
+        EXPECT_EQ(ffprobeWarnings(path), QString());
+        EXPECT_EQ(ffprobeStream(path, "codec_name"), "opus");
+        int rate = 0;
+        int channels = 0;
+        const SampleBlock read = test::decodeAll(path, &rate, &channels);
+        EXPECT_EQ(rate, kRate);
+        EXPECT_EQ(channels, row.channels);
+        // The pre-skip and the last page's position trim the codec's delay exactly.
+        EXPECT_EQ(static_cast<int>(read.size()) / row.channels, kRate * kSeconds);
+        EXPECT_NEAR(test::dominantFrequency(read, kRate, row.channels), 1000.0, 2.0);
+        // The bitrate chosen, give or take the Ogg pages around the packets.
+        const double bitrate = QFile(path).size() * 8.0 / kSeconds;
+        EXPECT_GT(bitrate, row.bitrate * 0.8);
+        EXPECT_LT(bitrate, row.bitrate * 1.25 + 4000);
+    }
+}
+
+TEST(Writers, EveryFormatTellsItsTitleStartInputAndEncoder) {
+    const FileTags tags{QStringLiteral("Café – take 1"), QStringLiteral("2027-01-02T22:11:12"),
+                        QStringLiteral("What you hear: Speakers"), QStringLiteral("sonvale 0.1")};
+    struct Row {
+        FileKind kind;
+        const char* name;
+        const char* date; // as ffprobe shows it: ID3v2.3 keeps the minute, not the second
+    };
+    for (const Row row : {Row{FileKind::kWav, "take.wav", "2027-01-02T22:11:12"},
+                          Row{FileKind::kOgg, "take.ogg", "2027-01-02T22:11:12"},
+                          Row{FileKind::kFlac, "take.flac", "2027-01-02T22:11:12"},
+                          Row{FileKind::kOpus, "take.opus", "2027-01-02T22:11:12"},
+                          Row{FileKind::kMp3, "take.mp3", "2027-01-02 22:11"}}) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QString::fromLatin1(row.name));
+        Mp3LameEncoder encoder;
+        CodecAudioFile file;
+        file.SetEncoder(&encoder);
+        file.SetTags(tags);
+        file.Create(path, row.kind);
+        ASSERT_EQ(file.LastError(), EngineError::kNone);
+        const int rate = file.Format();
+        const int channels = file.SubFormat();
+        writeInBlocks(file, test::sine(440, rate, channels, rate), rate, channels);
+        file.Close();
+        ASSERT_EQ(file.LastError(), EngineError::kNone);
+        EXPECT_EQ(ffprobeWarnings(path), QString());
+        const QMap<QString, QString> read = ffprobeTags(path);
+        EXPECT_EQ(read.value("title"), tags.title);
+        EXPECT_EQ(read.value("date"), QString::fromLatin1(row.date));
+        EXPECT_EQ(read.value("comment"), tags.input);
+        // libsndfile adds its own name to ours; in Ogg Vorbis and FLAC it names the field
+        // SOFTWARE (Ogg Vorbis keeping ENCODER for itself).
+        const QString encoderTag = read.value("software", read.value("encoder"));
+        EXPECT_TRUE(encoderTag.startsWith(tags.encoder)) << qPrintable(encoderTag);
+        // The tags take nothing from the sound (but for the 128 frames FFmpeg misses at the
+        // end of libsndfile's Ogg Vorbis, as above).
+        EXPECT_NEAR(static_cast<int>(test::decodeAll(path).size()) / channels, rate,
+                    row.kind == FileKind::kOgg ? 128 : 0);
     }
 }

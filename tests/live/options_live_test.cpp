@@ -116,6 +116,11 @@ TEST(OptionsLive, VariableBitrateQualityThreeWritesAVbrHeaderAndTheExactLength) 
 
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // The tag frame comes right after the file's ID3v2 tag, whose size is in 7-bit bytes.
+    const QByteArray id3 = file.read(10);
+    ASSERT_TRUE(id3.startsWith("ID3"));
+    const auto byte = [&id3](int at) { return static_cast<qint64>(id3[at] & 0x7F); };
+    ASSERT_TRUE(file.seek(10 + (byte(6) << 21 | byte(7) << 14 | byte(8) << 7 | byte(9))));
     const QByteArray head = file.read(256);
     EXPECT_TRUE(head.contains("Xing")); // a constant bitrate file says "Info"
     EXPECT_FALSE(head.contains("Info"));

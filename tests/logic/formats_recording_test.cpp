@@ -1,12 +1,14 @@
-// WAV and Ogg Vorbis recordings on the simulated card, written by the real writers: the kind
-// and name follow the stored format, capture follows the file, the size split counts the
-// file's bytes, Pause cuts exactly, and a WAV moves on to a new file before its header's
-// limit.
+// WAV, Ogg Vorbis, FLAC and Opus recordings on the simulated card, written by the real
+// writers: the kind and name follow the stored format, capture follows the file, each file
+// of a split tells its own start, the size split counts the file's bytes, Pause cuts
+// exactly, and a WAV moves on to a new file before its header's limit.
 
 #include "LiveAudio.h"
 #include "RecordingRig.h"
 #include "engine/capture/CapturePacing.h"
 #include "engine/codec/CodecAudioFile.h"
+
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +64,12 @@ TEST(FormatRecording, TheStoredFormatNamesTheFileAndSetsTheCapture) {
         {{{"RecMode", "WAV"}, {"WavRate", "22050"}, {"WavChan", "1"}}, ".wav", 22050, 1},
         {{{"RecMode", "WAV"}, {"WavRate", "48000"}, {"WavChan", "2"}}, ".wav", 48000, 2},
         {{{"RecMode", "OGG"}, {"OGGchan", "1"}, {"WavRate", "8000"}}, ".ogg", 44100, 1},
+        {{{"RecMode", "FLAC"}, {"FLACrate", "22050"}, {"FLACchan", "1"}, {"FLACbits", "24"}},
+         ".flac",
+         22050,
+         1},
+        {{{"RecMode", "FLAC"}, {"FLACrate", "96000"}, {"WavRate", "8000"}}, ".flac", 44100, 2},
+        {{{"RecMode", "OPUS"}, {"OPUSchan", "1"}, {"WavRate", "8000"}}, ".opus", 48000, 1},
         {{{"RecMode", "WMA"}, {"MP3chan", "1"}}, ".mp3", 0, 1},
     };
     for (const Row& row : rows) {
@@ -88,6 +96,47 @@ TEST(FormatRecording, TheStoredFormatNamesTheFileAndSetsTheCapture) {
         EXPECT_EQ(rate, r.sim.record->format().rate);
         EXPECT_EQ(channels, row.channels);
         EXPECT_NEAR(static_cast<double>(samples.size()) / channels / rate, 1.0, 0.06);
+    }
+}
+
+TEST(FormatRecording, EachFileOfASplitTellsItsOwnNameStartAndInput) {
+    for (const char* mode : {"FLAC", "OPUS", "WAV", "MP3"}) {
+        SCOPED_TRACE(mode);
+        RealWriterRig r({{"RecMode", mode},
+                         {"AddDT", "False"},
+                         {"LimitLenSize", "1"},
+                         {"OptLimitIndex", "4"},
+                         {"CustMin", "1"}});
+        r.record();
+        r.run(150000);
+        r.stop();
+        const QStringList files = r.files();
+        ASSERT_EQ(files.size(), 3);
+        const QString extension = QLatin1Char('.') + QString::fromLatin1(mode).toLower();
+        // The start clock of the rig: 2:44:13 PM, then a minute later for each split.
+        const char* starts[] = {"2023-12-13T14:44:13", "2023-12-13T14:45:13",
+                                "2023-12-13T14:46:13"};
+        const char* names[] = {"FreeTirel", "FreeTirel-1", "FreeTirel-2"};
+        for (int i = 0; i < 3; ++i) {
+            const QString path = r.out() + QString::fromLatin1(names[i]) + extension;
+            ASSERT_TRUE(files.contains(QString::fromLatin1(names[i]) + extension))
+                << qPrintable(files.join(", "));
+            QProcess probe;
+            probe.start("ffprobe", {"-v", "error", "-show_entries", "format_tags:stream_tags",
+                                    "-of", "default=noprint_wrappers=1", path});
+            ASSERT_TRUE(probe.waitForFinished(30000));
+            const QString tags = QString::fromUtf8(probe.readAllStandardOutput()).toLower();
+            EXPECT_TRUE(tags.contains("title=" + QString::fromLatin1(names[i]).toLower() + '\n'))
+                << qPrintable(tags);
+            // ID3v2.3 keeps the minute of the start.
+            const QString start = QString::fromLatin1(starts[i]).toLower();
+            EXPECT_TRUE(tags.contains("date=" + (QString::fromLatin1(mode) == "MP3"
+                                                     ? start.left(16).replace('t', ' ')
+                                                     : start)))
+                << qPrintable(tags);
+            EXPECT_TRUE(tags.contains("comment=" + r.sim.record->SourceName().toLower()))
+                << qPrintable(tags);
+        }
     }
 }
 
@@ -154,7 +203,7 @@ TEST(FormatRecording, TheSizeSplitOfAWavCountsTheFilesBytes) {
     const SampleBlock a = r.decoded(r.files()[0], &rate);
     const SampleBlock b = r.decoded(r.files()[1]);
     EXPECT_EQ(rate, 8000);
-    EXPECT_EQ(static_cast<qint64>(a.size()), first - 44);
+    EXPECT_EQ(static_cast<qint64>(a.size()), first - test::wavDataStart(r.out() + r.files()[0]));
     EXPECT_EQ(static_cast<int>(a.size() + b.size()), 150 * 8000);
 }
 

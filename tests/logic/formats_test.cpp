@@ -1,5 +1,5 @@
-// The WAV and Ogg Vorbis formats in words: the lists' entries and the stored values they
-// stand for, the main window's captions, the disk estimates, and the stored values the
+// The WAV, Ogg Vorbis, FLAC and Opus formats in words: the lists' entries and the stored values
+// they stand for, the main window's captions, the disk estimates, and the stored values the
 // settings file may hold.
 
 #include "TestHarness.h"
@@ -128,10 +128,12 @@ TEST(FormatText, RecModeChoosesTheFileKindAndItsExtension) {
         FileKind kind;
         const char* extension;
     };
-    const Row rows[] = {{"MP3", FileKind::kMp3, ".mp3"}, {"WAV", FileKind::kWav, ".wav"},
-                        {"OGG", FileKind::kOgg, ".ogg"}, {"WMA", FileKind::kMp3, ".mp3"},
-                        {"wav", FileKind::kMp3, ".mp3"}, {"", FileKind::kMp3, ".mp3"},
-                        {"OGG ", FileKind::kMp3, ".mp3"}};
+    const Row rows[] = {{"MP3", FileKind::kMp3, ".mp3"},    {"WAV", FileKind::kWav, ".wav"},
+                        {"OGG", FileKind::kOgg, ".ogg"},    {"WMA", FileKind::kMp3, ".mp3"},
+                        {"wav", FileKind::kMp3, ".mp3"},    {"", FileKind::kMp3, ".mp3"},
+                        {"OGG ", FileKind::kMp3, ".mp3"},   {"FLAC", FileKind::kFlac, ".flac"},
+                        {"OPUS", FileKind::kOpus, ".opus"}, {"Opus", FileKind::kMp3, ".mp3"},
+                        {"flac", FileKind::kMp3, ".mp3"}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.recMode);
         EXPECT_EQ(fileKindFor(QString::fromLatin1(row.recMode)), row.kind);
@@ -154,6 +156,91 @@ TEST(FormatText, RecModeChoosesTheFileKindAndItsExtension) {
     EXPECT_EQ(format.bits, 8);
 }
 
+TEST(FormatText, FlacAndOpusCaptionsEstimatesAndLists) {
+    struct Row {
+        const char* recMode;
+        int rate; // FLAC's rate, or Opus's bitrate
+        int channels;
+        int bits;     // FLAC only
+        int opusMode; // Opus only: 0 by bitrate, 1 by quality
+        int opusQual;
+        const char* caption;
+        const char* estimate;
+    };
+    const Row rows[] = {
+        // 60 % of the 16-bit sound, whatever the bits of the file.
+        {"FLAC", 44100, 2, 16, 0, 0, "FLAC - 44100 Hz - 16 Bit - Stereo", "6,202  KB (estimated)"},
+        {"FLAC", 44100, 2, 24, 0, 0, "FLAC - 44100 Hz - 24 Bit - Stereo", "6,202  KB (estimated)"},
+        {"FLAC", 8000, 1, 24, 0, 0, "FLAC - 8000 Hz - 24 Bit - Mono", "563  KB (estimated)"},
+        // What the lists show for values they do not hold.
+        {"FLAC", 12345, 7, 12, 0, 0, "FLAC - 48000 Hz - 16 Bit - Stereo", "6,750  KB (estimated)"},
+        // By bitrate: the file's bitrate and 3.5 kbit/s of Ogg pages, whatever the channels.
+        {"OPUS", 64000, 2, 0, 0, 0, "OPUS - 64 Kbps - Stereo", "494  KB (estimated)"},
+        {"OPUS", 64000, 1, 0, 0, 10, "OPUS - 64 Kbps - Mono", "494  KB (estimated)"},
+        {"OPUS", 16000, 1, 0, 0, 0, "OPUS - 16 Kbps - Mono", "143  KB (estimated)"},
+        {"OPUS", 256000, 2, 0, 0, 0, "OPUS - 256 Kbps - Stereo", "1,901  KB (estimated)"},
+        {"OPUS", 1, 2, 0, 0, 0, "OPUS - 64 Kbps - Stereo", "494  KB (estimated)"},
+        // By quality: the level's bits for each channel (level 6: 32 kbit/s).
+        {"OPUS", 16000, 2, 0, 1, 6, "OPUS - Level 6 - Stereo", "494  KB (estimated)"},
+        {"OPUS", 16000, 1, 0, 1, 6, "OPUS - Level 6 - Mono", "260  KB (estimated)"},
+        {"OPUS", 16000, 1, 0, 1, 0, "OPUS - Level 0 - Mono", "70  KB (estimated)"},
+        {"OPUS", 16000, 2, 0, 1, 10, "OPUS - Level 10 - Stereo", "1,901  KB (estimated)"},
+        {"OPUS", 16000, 2, 0, 1, 11, "OPUS - Level 6 - Stereo", "494  KB (estimated)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.caption);
+        RecorderState state;
+        state.RecMode = QString::fromLatin1(row.recMode);
+        state.FLACrate = state.OPUSrate = row.rate;
+        state.FLACchan = state.OPUSchan = row.channels;
+        state.FLACbits = row.bits;
+        state.OPUSmode = row.opusMode;
+        state.OPUSqual = row.opusQual;
+        EXPECT_EQ(formatCaption(state), QString::fromLatin1(row.caption));
+        EXPECT_EQ(formatDiskPerMinute(state), QString::fromLatin1(row.estimate));
+    }
+    EXPECT_EQ(flacBitsEntries(), QStringList({"16 Bit", "24 Bit"}));
+    EXPECT_EQ(flacLevelEntries(),
+              QStringList({" Level 0 - Fastest", " Level 1", " Level 2", " Level 3", " Level 4",
+                           " Level 5 - Normal", " Level 6", " Level 7", " Level 8 - Smallest"}));
+    EXPECT_EQ(opusModeEntries(), QStringList({"By Bitrate", "By Quality"}));
+    EXPECT_EQ(opusRateEntries().size(), 10);
+    EXPECT_EQ(opusRateAt(indexOfOpusRate(32000)), 32000);
+    EXPECT_EQ(opusRateEntries()[indexOfOpusRate(32000)], "   32 Kbps - Voice");
+    EXPECT_EQ(opusRateAt(99), 64000);
+    EXPECT_EQ(opusQualEntries().size(), 11);
+    EXPECT_EQ(opusQualEntries()[indexOfOpusQual(10)], " Level 10 - Best");
+    EXPECT_EQ(opusQualEntries()[indexOfOpusQual(0)], " Level   0 - Smallest");
+    EXPECT_EQ(opusQualAt(indexOfOpusQual(3)), 3);
+    EXPECT_EQ(flacLevelAt(indexOfFlacLevel(8)), 8);
+    EXPECT_EQ(flacLevelAt(-1), 5);
+
+    RecorderState state;
+    state.RecMode = QStringLiteral("FLAC");
+    state.WavRate = 8000;
+    state.WavChan = 1;
+    state.FLACrate = 22050;
+    state.FLACchan = 2;
+    state.FLACbits = 24;
+    state.FLAClevel = 8;
+    FileFormat format = fileFormatFor(state);
+    EXPECT_EQ(format.rate, 22050);
+    EXPECT_EQ(format.channels, 2);
+    EXPECT_EQ(format.flacBits, 24);
+    EXPECT_EQ(format.flacLevel, 8);
+    state.RecMode = QStringLiteral("OPUS");
+    state.OPUSchan = 1;
+    state.OPUSrate = 128000;
+    format = fileFormatFor(state);
+    EXPECT_EQ(format.channels, 1);
+    EXPECT_EQ(format.opusBitrate, 128000);
+    state.OPUSmode = 1;
+    state.OPUSqual = 8;
+    EXPECT_EQ(fileFormatFor(state).opusBitrate, 64000);
+    state.OPUSchan = 2;
+    EXPECT_EQ(fileFormatFor(state).opusBitrate, 128000);
+}
+
 TEST(FormatSettings, StoredWavAndOggValuesMustBeWhatTheListsOffer) {
     struct Row {
         const char* key;
@@ -161,12 +248,22 @@ TEST(FormatSettings, StoredWavAndOggValuesMustBeWhatTheListsOffer) {
         int expected;
     };
     const Row rows[] = {
-        {"WavRate", "22050", 22050}, {"WavRate", "8000", 8000},  {"WavRate", "96000", 44100},
-        {"WavRate", "44101", 44100}, {"WavRate", "fast", 44100}, {"WavBits", "8", 8},
-        {"WavBits", "24", 16},       {"WavChan", "1", 1},        {"WavChan", "6", 2},
-        {"OGGchan", "1", 1},         {"OGGchan", "0", 2},        {"OGGqual", "0", 0},
-        {"OGGqual", "1000", 1000},   {"OGGqual", "450", 400},    {"OGGqual", "-100", 400},
-        {"OGGqual", "1100", 400},
+        {"WavRate", "22050", 22050},  {"WavRate", "8000", 8000},
+        {"WavRate", "96000", 44100},  {"WavRate", "44101", 44100},
+        {"WavRate", "fast", 44100},   {"WavBits", "8", 8},
+        {"WavBits", "24", 16},        {"WavChan", "1", 1},
+        {"WavChan", "6", 2},          {"OGGchan", "1", 1},
+        {"OGGchan", "0", 2},          {"OGGqual", "0", 0},
+        {"OGGqual", "1000", 1000},    {"OGGqual", "450", 400},
+        {"OGGqual", "-100", 400},     {"OGGqual", "1100", 400},
+        {"FLACrate", "8000", 8000},   {"FLACrate", "96000", 44100},
+        {"FLACbits", "24", 24},       {"FLACbits", "8", 16},
+        {"FLAClevel", "0", 0},        {"FLAClevel", "8", 8},
+        {"FLAClevel", "9", 5},        {"FLAClevel", "-1", 5},
+        {"FLACchan", "1", 1},         {"FLACchan", "3", 2},
+        {"OPUSrate", "16000", 16000}, {"OPUSrate", "256000", 256000},
+        {"OPUSrate", "64001", 64000}, {"OPUSrate", "8000", 64000},
+        {"OPUSchan", "1", 1},         {"OPUSchan", "0", 2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.key << "=" << row.stored);

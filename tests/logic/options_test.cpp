@@ -65,6 +65,65 @@ TEST(OptionsLoad, TheStoredFormatAndItsListsComeBack) {
     EXPECT_EQ(r.control("lblRecDiskSpace").text, oggDiskPerMinute(6, 1));
 }
 
+TEST(Quality, FlacAndOpusAreChosenWithTheirListsAndComeBackAtTheNextLoad) {
+    OptionsRig r;
+    r.load();
+    r.userChooses("optFLAC");
+    EXPECT_EQ(r.state().RecMode, "FLAC");
+    EXPECT_TRUE(r.control("picSetFLAC").visible);
+    EXPECT_FALSE(r.control("picSetMP3").visible);
+    r.userSelects("cmbFLACrate", 2);
+    r.userSelects("cmbFLACchan", 1);
+    r.userSelects("cmbFLACbits", 1);
+    r.userSelects("cmbFLAClevel", 8);
+    EXPECT_EQ(r.state().FLACrate, 22050);
+    EXPECT_EQ(r.state().FLACchan, 1);
+    EXPECT_EQ(r.state().FLACbits, 24);
+    EXPECT_EQ(r.state().FLAClevel, 8);
+    EXPECT_EQ(r.control("lblRecDiskSpace").text, flacDiskPerMinute(22050, 1));
+    EXPECT_EQ(quality::settingsCaption(r.state()), "FLAC - 22050 Hz - 24 Bit - Mono");
+    EXPECT_EQ(r.state().WavRate, 44100); // WAV keeps its own
+
+    r.userChooses("optOPUS");
+    EXPECT_EQ(r.state().RecMode, "OPUS");
+    EXPECT_TRUE(r.control("picSetOPUS").visible);
+    EXPECT_FALSE(r.control("picSetFLAC").visible);
+    EXPECT_EQ(r.view.listText(OptionsControl::cmbOPUSmode), "By Bitrate");
+    EXPECT_TRUE(r.control("cmbOPUSrate").visible);
+    EXPECT_FALSE(r.control("cmbOPUSqual").visible);
+    r.userSelects("cmbOPUSrate", 7);
+    r.userSelects("cmbOPUSchan", 1);
+    EXPECT_EQ(r.state().OPUSrate, 32000);
+    EXPECT_EQ(r.state().OPUSchan, 1);
+    EXPECT_EQ(r.control("lblRecDiskSpace").text, opusDiskPerMinute(32000));
+    EXPECT_EQ(quality::settingsCaption(r.state()), "OPUS - 32 Kbps - Mono");
+    // By quality: the other list, and the level's bits for the one channel.
+    r.userSelects("cmbOPUSmode", 1);
+    EXPECT_EQ(r.state().OPUSmode, 1);
+    EXPECT_FALSE(r.control("cmbOPUSrate").visible);
+    EXPECT_TRUE(r.control("cmbOPUSqual").visible);
+    r.userSelects("cmbOPUSqual", 2); // level 8
+    EXPECT_EQ(r.state().OPUSqual, 8);
+    EXPECT_EQ(r.control("lblRecDiskSpace").text, opusDiskPerMinute(64000));
+    EXPECT_EQ(quality::settingsCaption(r.state()), "OPUS - Level 8 - Mono");
+
+    // The next showing of the dialog: Opus chosen, its lists as they were, FLAC's too.
+    r.load();
+    EXPECT_TRUE(r.control("optOPUS").checked);
+    EXPECT_TRUE(r.control("picSetOPUS").visible);
+    EXPECT_EQ(r.control("cmbOPUSmode").index, 1);
+    EXPECT_TRUE(r.control("cmbOPUSqual").visible);
+    EXPECT_FALSE(r.control("cmbOPUSrate").visible);
+    EXPECT_EQ(r.view.listText(OptionsControl::cmbOPUSqual), " Level   8");
+    EXPECT_EQ(r.view.listText(OptionsControl::cmbOPUSrate), "   32 Kbps - Voice");
+    EXPECT_EQ(r.control("cmbOPUSchan").index, 1);
+    EXPECT_EQ(r.control("cmbFLAClevel").index, 8);
+    EXPECT_EQ(r.control("cmbFLACbits").index, 1);
+    EXPECT_EQ(r.state().OPUSrate, 32000);
+    EXPECT_EQ(r.state().FLACrate, 22050);
+    EXPECT_EQ(r.control("lblRecDiskSpace").text, opusDiskPerMinute(64000));
+}
+
 TEST(OptionsLoad, AStoredVariableBitrateComesBackAsItWasChosen) {
     struct Case {
         int stored;

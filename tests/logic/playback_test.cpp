@@ -65,6 +65,8 @@ TEST(Player, PlayWithoutAFileAsksForOneAndACancelChangesNothing) {
         "WAV files (*.wav)",
         "WMA files (*.wma)",
         "OGG files (*.ogg)",
+        "FLAC files (*.flac)",
+        "Opus files (*.opus)",
         "MPEG files (*.mp3 *.mp2 *.mp1 *.mpeg)",
         "MPPlus files (*.mpc *.mp+)",
         "AU files (*.au)",

@@ -77,6 +77,14 @@ TEST(SettingsStore, EmptyStoreGivesEveryDefault) {
         {"WavQual", "176400"},
         {"WavBlockAlign", "4"},
         {"WavFormat", "PCM"},
+        {"FLACrate", "44100"},
+        {"FLACchan", "2"},
+        {"FLACbits", "16"},
+        {"FLAClevel", "5"},
+        {"OPUSrate", "64000"},
+        {"OPUSchan", "2"},
+        {"OPUSmode", "0"},
+        {"OPUSqual", "6"},
         {"SoundCardCfg", "Default"},
         {"RecOnce", "True"},
         {"RecDaily", "False"},
@@ -241,11 +249,12 @@ TEST(SettingsStore, WritersStoreTheirKeysInOrderAndInTextForm) {
         "CustMB",        "UseSoundActiv", "CrNewFile",     "AttackDB",         "ReleaseDB",
         "ReleaseMS",     "PreviewLvl"};
     const QStringList exitOrder = {
-        "RecMode",   "MP3rate",     "MP3chan",      "MP3useVbr",      "MP3vbrQual", "MP3mode",
-        "MP3preset", "WavRate",     "WavChan",      "WavBits",        "WavQual",    "WavBlockAlign",
-        "WavFormat", "LastDirUsed", "SoundCardCfg", "WMAqual",        "WMAprofile", "OGGrate",
-        "OGGqual",   "OGGchan",     "FirstRun",     "RecSourceIndex", "RecVol",     "SaveTop",
-        "SaveLeft",  "RecDevName",  "RecSourceName"};
+        "RecMode",   "MP3rate",     "MP3chan",      "MP3useVbr",  "MP3vbrQual",   "MP3mode",
+        "MP3preset", "WavRate",     "WavChan",      "WavBits",    "WavQual",      "WavBlockAlign",
+        "WavFormat", "LastDirUsed", "SoundCardCfg", "WMAqual",    "WMAprofile",   "OGGrate",
+        "OGGqual",   "OGGchan",     "FLACrate",     "FLACchan",   "FLACbits",     "FLAClevel",
+        "OPUSrate",  "OPUSchan",    "OPUSmode",     "OPUSqual",   "FirstRun",     "RecSourceIndex",
+        "RecVol",    "SaveTop",     "SaveLeft",     "RecDevName", "RecSourceName"};
     test::MemoryStore store;
     RecorderState state;
     loadSettings(state, store, kMachine);
@@ -255,10 +264,11 @@ TEST(SettingsStore, WritersStoreTheirKeysInOrderAndInTextForm) {
 
     // OK: the options, then what the dialog shows of the exit's keys.
     const QStringList shownOrder = {
-        "RecMode",        "MP3rate", "MP3chan",    "MP3useVbr",    "MP3vbrQual", "MP3mode",
-        "MP3preset",      "WavRate", "WavChan",    "WavBits",      "WavQual",    "WavBlockAlign",
-        "WavFormat",      "WMAqual", "WMAprofile", "OGGrate",      "OGGqual",    "OGGchan",
-        "RecSourceIndex", "RecVol",  "RecDevName", "RecSourceName"};
+        "RecMode",   "MP3rate",  "MP3chan",        "MP3useVbr", "MP3vbrQual", "MP3mode",
+        "MP3preset", "WavRate",  "WavChan",        "WavBits",   "WavQual",    "WavBlockAlign",
+        "WavFormat", "WMAqual",  "WMAprofile",     "OGGrate",   "OGGqual",    "OGGchan",
+        "FLACrate",  "FLACchan", "FLACbits",       "FLAClevel", "OPUSrate",   "OPUSchan",
+        "OPUSmode",  "OPUSqual", "RecSourceIndex", "RecVol",    "RecDevName", "RecSourceName"};
     SaveOptions(state, store);
     EXPECT_EQ(store.writes, optionOrder + shownOrder);
     EXPECT_EQ(store.values.value("AddDT"), "False");

@@ -8,7 +8,9 @@
 #include "engine/codec/CodecAudioFile.h"
 #include "engine/pulse/PulseAudioRecord.h"
 
+#include <QFile>
 #include <QString>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +52,22 @@ inline SampleBlock decodeAll(const QString& path, int* rate = nullptr, int* chan
     for (SampleBlock b = file.ReadArray(8192); !b.empty(); b = file.ReadArray(8192))
         all.insert(all.end(), b.begin(), b.end());
     return all;
+}
+
+// Where a WAV file's sound begins: after its header and whatever chunks (the tags' LIST INFO)
+// come before its data chunk; -1 for a file without one.
+inline qint64 wavDataStart(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray head = file.read(4096);
+    for (qint64 at = 12; at + 8 <= head.size();) {
+        const auto size = qFromLittleEndian<quint32>(head.constData() + at + 4);
+        if (head.mid(at, 4) == "data")
+            return at + 8;
+        at += 8 + size + (size & 1);
+    }
+    return -1;
 }
 
 // Checks that the file's Info frame gives its length and that this length is what decodes

@@ -42,7 +42,9 @@ struct FakeOptionsView final : OptionsView {
         controls["lblReleaseDB"].text = "-91";
         controls["lblReleaseMS"].text = "0.1";
         controls["cmbMP3vbrRate"].visible = false;
-        for (const char* panel : {"picSetWMA", "picSetOGG", "picSetWAV"})
+        controls["cmbOPUSqual"].visible = false;
+        for (const char* panel :
+             {"picSetWMA", "picSetOGG", "picSetWAV", "picSetFLAC", "picSetOPUS"})
             controls[panel].visible = false;
     }
     void slider(const char* name, int minimum, int maximum, int value) {
@@ -55,7 +57,7 @@ struct FakeOptionsView final : OptionsView {
 
     static QStringList groupOf(const QString& option) {
         static const QList<QStringList> groups{
-            {"optMP3", "optWMA", "optOGG", "optWAV"},
+            {"optMP3", "optWMA", "optOGG", "optWAV", "optFLAC", "optOPUS"},
             {"optAddDateTime", "optAddNum"},
             {"optSpecify", "optUnlimited"},
             {"optPreviewLvl", "optAutoSetLvl"},

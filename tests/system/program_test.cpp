@@ -93,11 +93,64 @@ TEST(EndingTheProgram, KillNineLeavesAWavThatOpensWithWhatWasHeardUntilTheKill) 
     ASSERT_EQ(rate, 22050);
     const auto frames = static_cast<std::int64_t>(file.size()) / 2;
     ASSERT_GT(frames, 3 * rate);
-    EXPECT_EQ(QFileInfo(path).size(), 44 + frames * 4); // the header counts every byte
+    // The header counts every byte.
+    EXPECT_EQ(QFileInfo(path).size(), test::wavDataStart(path) + frames * 4);
     const double lost = secondsLostBeforeKill(file, rate, reference, killed);
     EXPECT_GE(lost, -test::kTimingSlackSeconds);
     EXPECT_LE(lost, 0.1 + test::kTimingSlackSeconds);
     std::fprintf(stderr, "the WAV ends %.3f s before the kill\n", lost);
+}
+
+TEST(EndingTheProgram, KillNineLeavesAFlacAndAnOpusFileThatDecodeUpToTheKill) {
+    struct Row {
+        const char* name;
+        const char* settings;
+        const char* pattern;
+        int rate;
+        // What the format holds back at most besides what capture had not yet handed over: a
+        // FLAC frame of 4096 samples is written once it is full (93 ms at 44.1 kHz), an Ogg
+        // page once it holds its 100 ms (after Opus's look-ahead of 6.5 ms).
+        double heldBackSeconds;
+    };
+    const Row rows[] = {
+        {"FLAC 16 bit", "RecMode=FLAC\nFLACrate=44100\nFLACchan=2\nFLACbits=16\n", "*.flac", 44100,
+         0.15},
+        {"FLAC 24 bit", "RecMode=FLAC\nFLACrate=48000\nFLACchan=2\nFLACbits=24\n", "*.flac", 48000,
+         0.15},
+        {"Opus", "RecMode=OPUS\nOPUSrate=128000\nOPUSchan=2\n", "*.opus", 48000, 0.2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ProcessRig rig;
+        rig.pattern = QString::fromLatin1(row.pattern);
+        rig.writeSettings(QByteArray("[Settings]\n") + row.settings);
+        rig.playNoise();
+        test::ReferenceCapture reference(row.rate);
+        RecorderProcess recorder(rig.home.path(), rig.display.name(), rig.bus.address());
+        ASSERT_TRUE(rig.startRecording({&recorder}))
+            << "the X server said: " << qPrintable(rig.display.log());
+        ASSERT_TRUE(rig.recordingGrows());
+        waitMs(4000);
+        recorder.signal(SIGKILL);
+        const std::int64_t killed = reference.mark();
+        ASSERT_TRUE(finished(recorder.process(), 20000));
+
+        // Every program opens what is on disk, though its end was never written.
+        const QString path = rig.recordings() + rig.files()[0];
+        QProcess probe;
+        probe.start("ffprobe", {"-v", "warning", "-hide_banner", path});
+        ASSERT_TRUE(probe.waitForFinished(30000));
+        EXPECT_EQ(probe.exitCode(), 0);
+        EXPECT_EQ(QString::fromLocal8Bit(probe.readAllStandardError()).trimmed(), QString());
+        int rate = 0;
+        const SampleBlock file = test::decodeAll(path, &rate);
+        ASSERT_EQ(rate, row.rate);
+        ASSERT_GT(static_cast<std::int64_t>(file.size()) / 2, 2 * rate);
+        const double lost = secondsLostBeforeKill(file, rate, reference, killed);
+        EXPECT_GE(lost, -test::kTimingSlackSeconds);
+        EXPECT_LE(lost, row.heldBackSeconds + test::kTimingSlackSeconds);
+        std::fprintf(stderr, "the %s file ends %.3f s before the kill\n", row.name, lost);
+    }
 }
 
 TEST(EndingTheProgram, TwoRecordersStartedTogetherEachKeepTheirOwnFile) {

@@ -69,12 +69,12 @@ TEST(OptionsDialog, EveryControlCarriesItsNameAndItsExactText) {
     };
     for (const Caption c :
          {Caption{"lblOptMP3", "MP3"}, Caption{"lblOptWMA", "WMA"}, Caption{"lblOptOGG", "OGG"},
-          Caption{"lblOptWAV", "WAV"}, Caption{"lblSpecify", "Specify"},
-          Caption{"lblUnlimited", "Unlimited"}, Caption{"lblOptAddDateTime", "Add Date-time"},
-          Caption{"lblOptAddNum", "Add Number"}, Caption{"Label22", "Constant Bitrate - Quality"},
-          Caption{"lblAttackDB", "-40"}, Caption{"lblReleaseDB", "-40"},
-          Caption{"lblReleaseMS", "0.1"}, Caption{"lblVolPerc", "50"},
-          Caption{"lblRecDiskSpace", "584  KB (estimated)"}})
+          Caption{"lblOptWAV", "WAV"}, Caption{"lblOptFLAC", "FLAC"}, Caption{"lblOptOPUS", "OPUS"},
+          Caption{"lblSpecify", "Specify"}, Caption{"lblUnlimited", "Unlimited"},
+          Caption{"lblOptAddDateTime", "Add Date-time"}, Caption{"lblOptAddNum", "Add Number"},
+          Caption{"Label22", "Constant Bitrate - Quality"}, Caption{"lblAttackDB", "-40"},
+          Caption{"lblReleaseDB", "-40"}, Caption{"lblReleaseMS", "0.1"},
+          Caption{"lblVolPerc", "50"}, Caption{"lblRecDiskSpace", "584  KB (estimated)"}})
         if (auto* label = find<QLabel>(d, c.name)) {
             EXPECT_EQ(label->text(), c.text) << c.name;
         }
@@ -128,6 +128,59 @@ TEST(OptionsDialog, EveryControlCarriesItsNameAndItsExactText) {
         }
     // The main window's caption is composed at the end of start-up.
     EXPECT_EQ(h.text("lblSettings"), "MP3 - CBR - 80 Kbps - Stereo");
+}
+
+TEST(OptionsDialog, TheSixFormatsAndTheirPanelsFitRecordToWithoutCovering) {
+    Harness h;
+    h.start();
+    FormRecordSettings& d = h.app->options();
+    auto* frame = find<QGroupBox>(d, "fraRecModes");
+    auto* restore = find<QWidget>(d, "cmdRestoreDefaults");
+    ASSERT_TRUE(frame && restore);
+    const QRect inside = frame->contentsRect();
+    // The options and their captions, each clear of the others.
+    std::vector<QRect> taken;
+    for (const char* format : {"MP3", "WMA", "OGG", "WAV", "FLAC", "OPUS"}) {
+        SCOPED_TRACE(format);
+        for (const QString& name :
+             {QStringLiteral("opt") + format, QStringLiteral("lblOpt") + format}) {
+            auto* control = frame->findChild<QWidget*>(name);
+            ASSERT_NE(control, nullptr);
+            EXPECT_TRUE(inside.contains(control->geometry())) << qPrintable(name);
+            for (const QRect& other : taken)
+                EXPECT_FALSE(other.intersects(control->geometry())) << qPrintable(name);
+            taken.push_back(control->geometry());
+        }
+    }
+    // One place for every panel, below the options and above the button; each panel's
+    // controls inside it.
+    const QRect place = find<QWidget>(d, "picSetMP3")->geometry();
+    for (const char* panel :
+         {"picSetMP3", "picSetWMA", "picSetOGG", "picSetWAV", "picSetFLAC", "picSetOPUS"}) {
+        SCOPED_TRACE(panel);
+        auto* widget = find<QWidget>(d, panel);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->geometry(), place);
+        EXPECT_TRUE(inside.contains(place));
+        EXPECT_LT(place.bottom(), restore->geometry().top());
+        for (const QRect& option : taken)
+            EXPECT_FALSE(option.intersects(place));
+        for (auto* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            EXPECT_TRUE(QRect(QPoint(), place.size()).contains(child->geometry()))
+                << qPrintable(child->objectName());
+    }
+    // Choosing a format shows its panel alone.
+    find<QRadioButton>(d, "optOPUS")->click();
+    EXPECT_TRUE(find<QWidget>(d, "picSetOPUS")->isVisibleTo(&d));
+    EXPECT_FALSE(find<QWidget>(d, "picSetMP3")->isVisibleTo(&d));
+    EXPECT_EQ(h.state().RecMode, "OPUS");
+    EXPECT_EQ(entries(find<QComboBox>(d, "cmbOPUSmode")),
+              QStringList({"By Bitrate", "By Quality"}));
+    find<QRadioButton>(d, "optFLAC")->click();
+    EXPECT_TRUE(find<QWidget>(d, "picSetFLAC")->isVisibleTo(&d));
+    EXPECT_FALSE(find<QWidget>(d, "picSetOPUS")->isVisibleTo(&d));
+    EXPECT_EQ(h.state().RecMode, "FLAC");
+    EXPECT_EQ(entries(find<QComboBox>(d, "cmbFLACbits")), QStringList({"16 Bit", "24 Bit"}));
 }
 
 TEST(OptionsDialog, TheUsersGesturesActAsTheirControlsSay) {

@@ -23,7 +23,8 @@ namespace sonvale {
 namespace {
 
 // The audio types of the player's file filter, by demuxer.
-constexpr const char* kAllowedDemuxers = "mp3,wav,asf,ogg,mpc,mpc8,au,aiff,avi,gsm,dss,mpeg,s16le";
+constexpr const char* kAllowedDemuxers =
+    "mp3,wav,asf,ogg,flac,mpc,mpc8,au,aiff,avi,gsm,dss,mpeg,s16le";
 // And the audio codecs those files hold, by decoder: nothing else of FFmpeg's decoder tree
 // ever sees the bytes of a file the user opens.
 constexpr const char* kAllowedDecoders =

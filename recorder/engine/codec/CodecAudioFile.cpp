@@ -1,5 +1,7 @@
 #include "CodecAudioFile.h"
 
+#include "FlacWriter.h"
+#include "OpusWriter.h"
 #include "ReaderLoader.h"
 #include "VorbisWriter.h"
 #include "WavWriter.h"
@@ -28,17 +30,27 @@ Mp3Writer::Settings CodecAudioFile::writerSettings() const {
 
 std::unique_ptr<FileWriter> CodecAudioFile::createWriter(const QString& path, FileKind kind) {
     const FileFormat& format = fileFormat();
+    const FileTags& fileTags = tags();
     EngineError error = EngineError::kNone;
     std::unique_ptr<FileWriter> writer;
     switch (kind) {
     case FileKind::kWav:
-        writer = WavWriter::create(path, {format.rate, format.channels, format.bits}, error);
+        writer =
+            WavWriter::create(path, {format.rate, format.channels, format.bits}, fileTags, error);
         break;
     case FileKind::kOgg:
-        writer = VorbisWriter::create(path, {format.channels, format.vorbisLevel}, error);
+        writer = VorbisWriter::create(path, {format.channels, format.vorbisLevel}, fileTags, error);
+        break;
+    case FileKind::kFlac:
+        writer = FlacWriter::create(
+            path, {format.rate, format.channels, format.flacBits, format.flacLevel}, fileTags,
+            error);
+        break;
+    case FileKind::kOpus:
+        writer = OpusWriter::create(path, {format.channels, format.opusBitrate}, fileTags, error);
         break;
     case FileKind::kMp3:
-        writer = Mp3Writer::create(path, writerSettings(), error);
+        writer = Mp3Writer::create(path, writerSettings(), fileTags, error);
         break;
     }
     m_lastError = error;
@@ -111,9 +123,12 @@ int CodecAudioFile::SubFormat() {
 AudioFormat CodecAudioFile::FormatOf(FileKind kind) {
     switch (kind) {
     case FileKind::kWav:
+    case FileKind::kFlac:
         return {fileFormat().rate, fileFormat().channels};
     case FileKind::kOgg:
         return {VorbisWriter::kRate, fileFormat().channels};
+    case FileKind::kOpus:
+        return {OpusWriter::kRate, fileFormat().channels};
     case FileKind::kMp3:
         break;
     }

@@ -9,9 +9,9 @@
 
 namespace sonvale {
 
-// AudioFile on LAME (writing MP3), libsndfile (writing WAV and Ogg Vorbis) and the reader
-// module (FFmpeg, reading every type the player offers). While a recording runs, the capture's
-// thread writes and the UI thread reads Duration and LastError.
+// AudioFile on LAME (writing MP3), libsndfile (writing WAV, Ogg Vorbis, FLAC and Opus) and the
+// reader module (FFmpeg, reading every type the player offers). While a recording runs, the
+// capture's thread writes and the UI thread reads Duration and LastError.
 class CodecAudioFile final : public AudioFile {
     Q_OBJECT
 public:

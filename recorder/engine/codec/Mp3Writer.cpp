@@ -2,6 +2,7 @@
 
 #include <lame/lame.h>
 
+#include <QDateTime>
 #include <QFile>
 
 #include <cerrno>
@@ -60,6 +61,42 @@ void applySettings(lame_t lame, const Mp3Writer::Settings& settings, int inputRa
     lame_set_bWriteVbrTag(lame, 1);
 }
 
+// LAME takes ID3v2 texts as UTF-16 with a byte-order mark, ended by a 0.
+std::vector<unsigned short> id3Text(const QString& text) {
+    std::vector<unsigned short> units{0xFEFF};
+    units.insert(units.end(), text.utf16(), text.utf16() + text.size());
+    units.push_back(0);
+    return units;
+}
+
+void setId3Tags(lame_t lame, const FileTags& tags) {
+    id3tag_init(lame);
+    id3tag_v2_only(lame);
+    // Written by putId3Tag before the first frame, so the file's start is known at once.
+    lame_set_write_id3tag_automatic(lame, 0);
+    const auto text = [lame](const char* frame, const QString& value) {
+        if (!value.isEmpty())
+            id3tag_set_textinfo_utf16(lame, frame, id3Text(value).data());
+    };
+    text("TIT2", tags.title);
+    text("TSSE", tags.encoder);
+    // ID3v2.3 keeps a date in three frames: year, day and month (DDMM), time (HHMM).
+    const QDateTime start = QDateTime::fromString(tags.date, Qt::ISODate);
+    if (start.isValid()) {
+        text("TYER", start.toString(QStringLiteral("yyyy")));
+        text("TDAT", start.toString(QStringLiteral("ddMM")));
+        text("TIME", start.toString(QStringLiteral("HHmm")));
+    }
+    if (!tags.input.isEmpty()) {
+        id3tag_set_comment_utf16(lame, "eng", id3Text(QString()).data(),
+                                 id3Text(tags.input).data());
+    }
+}
+
+bool hasTags(const FileTags& tags) {
+    return !(tags == FileTags{});
+}
+
 } // namespace
 
 void Mp3Writer::LameDeleter::operator()(lame_global_struct* flags) const {
@@ -81,7 +118,7 @@ int Mp3Writer::outputRate(const Settings& settings) {
 }
 
 std::unique_ptr<Mp3Writer> Mp3Writer::create(const QString& path, const Settings& settings,
-                                             EngineError& error) {
+                                             const FileTags& tags, EngineError& error) {
     error = EngineError::kCannotCreate;
     std::unique_ptr<Mp3Writer> writer(new Mp3Writer()); // private constructor
     writer->m_rate = outputRate(settings);
@@ -94,6 +131,8 @@ std::unique_ptr<Mp3Writer> Mp3Writer::create(const QString& path, const Settings
         !infoFrameFits(settings.bitrateKbps, writer->m_rate, writer->m_channels);
     applySettings(writer->m_lame.get(), settings, writer->m_rate, pinAverage);
     lame_set_out_samplerate(writer->m_lame.get(), writer->m_rate);
+    if (hasTags(tags))
+        setId3Tags(writer->m_lame.get(), tags);
     if (lame_init_params(writer->m_lame.get()) < 0)
         return nullptr;
     // Made exclusively, so another program's file of that name is never written over; read
@@ -108,6 +147,11 @@ std::unique_ptr<Mp3Writer> Mp3Writer::create(const QString& path, const Settings
     writer->m_file.reset(::fdopen(descriptor, "w+b"));
     if (!writer->m_file) {
         ::close(descriptor);
+        return nullptr;
+    }
+    if (hasTags(tags) && !writer->putId3Tag()) {
+        writer->m_file.reset();
+        ::unlink(QFile::encodeName(path).constData()); // made just now by us
         return nullptr;
     }
     error = EngineError::kNone;
@@ -125,6 +169,19 @@ bool Mp3Writer::putBytes(const unsigned char* data, std::size_t size) {
     if (std::fwrite(data, 1, size, m_file.get()) != size || std::fflush(m_file.get()) != 0)
         m_failed = true;
     return !m_failed;
+}
+
+bool Mp3Writer::putId3Tag() {
+    const std::size_t size = lame_get_id3v2_tag(m_lame.get(), nullptr, 0);
+    if (size == 0)
+        return true;
+    std::vector<unsigned char> tag(size);
+    if (lame_get_id3v2_tag(m_lame.get(), tag.data(), tag.size()) != size)
+        return false;
+    if (!putBytes(tag.data(), tag.size()))
+        return false;
+    m_audioStart = static_cast<long>(size);
+    return true;
 }
 
 bool Mp3Writer::write(const std::int16_t* samples, std::size_t count) {
@@ -163,7 +220,7 @@ bool Mp3Writer::finish() {
     unsigned char tag[2880];
     const std::size_t tagSize = lame_get_lametag_frame(m_lame.get(), tag, sizeof tag);
     if (!m_failed && tagSize > 0 && tagSize <= sizeof tag) {
-        if (std::fseek(m_file.get(), 0, SEEK_SET) != 0 || !putBytes(tag, tagSize))
+        if (std::fseek(m_file.get(), m_audioStart, SEEK_SET) != 0 || !putBytes(tag, tagSize))
             m_failed = true;
     }
     if (std::fclose(m_file.release()) != 0)

@@ -17,7 +17,8 @@ namespace sonvale {
 // Writes an MP3 file through LAME. Every block is encoded and flushed to the disk as it
 // arrives, so a crash loses at most the block in flight; finish() writes the Xing/Info frame
 // with the encoder delay and padding, so players show the exact length and decoders return
-// exactly the samples written.
+// exactly the samples written. The tags go in front as ID3v2, the Info frame right after
+// them, where decoders look for it.
 class Mp3Writer final : public FileWriter {
 public:
     struct Settings {
@@ -37,7 +38,7 @@ public:
     // nullptr with error set to EngineError::kCannotCreate when the file or encoder cannot be
     // made.
     static std::unique_ptr<Mp3Writer> create(const QString& path, const Settings& settings,
-                                             EngineError& error);
+                                             const FileTags& tags, EngineError& error);
     ~Mp3Writer() override;
     Mp3Writer(const Mp3Writer&) = delete;
     Mp3Writer& operator=(const Mp3Writer&) = delete;
@@ -61,6 +62,7 @@ private:
 
     Mp3Writer() = default;
     bool putBytes(const unsigned char* data, std::size_t size);
+    bool putId3Tag();
 
     std::unique_ptr<lame_global_struct, LameDeleter> m_lame;
     std::unique_ptr<std::FILE, FileCloser> m_file;
@@ -69,6 +71,7 @@ private:
     int m_rate = 44100;
     int m_channels = 2;
     std::int64_t m_frames = 0;
+    long m_audioStart = 0; // where the Info frame's placeholder lies: after the ID3v2 tag
     bool m_failed = false;
     bool m_finished = false;
 };

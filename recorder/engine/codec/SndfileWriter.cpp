@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace sonvale {
 
@@ -20,7 +21,27 @@ SndfileWriter::~SndfileWriter() {
     finish();
 }
 
-bool SndfileWriter::open(const QString& path, SF_INFO& info, EngineError& error) {
+namespace {
+
+void setTags(SNDFILE* file, const FileTags& tags) {
+    // Vorbis comments (Ogg, FLAC, Opus) are UTF-8 by definition; WAV's LIST INFO names no
+    // encoding, and UTF-8 is what readers here expect.
+    const std::pair<int, const QString*> texts[] = {
+        {SF_STR_TITLE, &tags.title},
+        {SF_STR_DATE, &tags.date},
+        {SF_STR_COMMENT, &tags.input},
+        {SF_STR_SOFTWARE, &tags.encoder},
+    };
+    for (const auto& [kind, text] : texts) {
+        if (!text->isEmpty())
+            sf_set_string(file, kind, text->toUtf8().constData()); // a tag refused is no loss
+    }
+}
+
+} // namespace
+
+bool SndfileWriter::open(const QString& path, SF_INFO& info, const FileTags& tags,
+                         EngineError& error) {
     error = EngineError::kCannotCreate;
     if (!sf_format_check(&info))
         return false;
@@ -39,6 +60,7 @@ bool SndfileWriter::open(const QString& path, SF_INFO& info, EngineError& error)
         ::unlink(name.constData()); // made just now by us, and empty
         return false;
     }
+    setTags(m_file.get(), tags);
     m_rate = info.samplerate;
     m_channels = info.channels;
     error = EngineError::kNone;

@@ -11,8 +11,8 @@ struct SF_INFO;
 
 namespace sonvale {
 
-// The part of the WAV and Ogg Vorbis writers that libsndfile does for both: the file made
-// exclusively, blocks written as they come, the file closed at the end.
+// The part of the WAV, Ogg Vorbis, FLAC and Opus writers that libsndfile does for all: the
+// file made exclusively, its tags, blocks written as they come, the file closed at the end.
 class SndfileWriter : public FileWriter {
 public:
     ~SndfileWriter() override;
@@ -29,9 +29,10 @@ public:
 protected:
     SndfileWriter() = default;
 
-    // Makes the file (never over an existing one) and opens it for libsndfile with `info`.
+    // Makes the file (never over an existing one), opens it for libsndfile with `info` and
+    // gives it the tags, which libsndfile writes with the header, before any sound.
     // error: EngineError::kAlreadyExists for a taken name, kCannotCreate for anything else.
-    bool open(const QString& path, SF_INFO& info, EngineError& error);
+    bool open(const QString& path, SF_INFO& info, const FileTags& tags, EngineError& error);
     sf_private_tag* handle() const { return m_file.get(); }
     // Asked before each block: false refuses it, the file staying as it is.
     virtual bool mayWrite(std::int64_t /*frames*/) const { return true; }

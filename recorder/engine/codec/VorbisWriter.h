@@ -19,7 +19,7 @@ public:
     };
 
     static std::unique_ptr<VorbisWriter> create(const QString& path, const Settings& settings,
-                                                EngineError& error);
+                                                const FileTags& tags, EngineError& error);
 
 private:
     VorbisWriter() = default;

@@ -16,7 +16,7 @@ constexpr std::int64_t kHeaderRoom = 4096;
 } // namespace
 
 std::unique_ptr<WavWriter> WavWriter::create(const QString& path, const Settings& settings,
-                                             EngineError& error) {
+                                             const FileTags& tags, EngineError& error) {
     SF_INFO info{};
     info.samplerate = settings.rate;
     info.channels = settings.channels == 1 ? 1 : 2;
@@ -24,7 +24,7 @@ std::unique_ptr<WavWriter> WavWriter::create(const QString& path, const Settings
     const bool eightBit = settings.bits == 8;
     info.format = SF_FORMAT_WAV | (eightBit ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_16);
     std::unique_ptr<WavWriter> writer(new WavWriter()); // private constructor
-    if (!writer->open(path, info, error))
+    if (!writer->open(path, info, tags, error))
         return nullptr;
     writer->m_frameBytes = static_cast<std::int64_t>(info.channels) * (eightBit ? 1 : 2);
     writer->m_maxBytes = std::min(settings.maxBytes, kRiffLimitBytes);

@@ -29,7 +29,7 @@ public:
 
     // nullptr with error set (EngineError) when the file cannot be made.
     static std::unique_ptr<WavWriter> create(const QString& path, const Settings& settings,
-                                             EngineError& error);
+                                             const FileTags& tags, EngineError& error);
 
 private:
     WavWriter() = default;

@@ -229,12 +229,14 @@ void SimAudioRecord::advance(int ms) {
 // ---------------- SimAudioFile ----------------
 
 AudioFormat SimAudioFile::FormatOf(FileKind kind) {
-    // Like the real writers: WAV at its own rate and channels, Ogg Vorbis at the usual rate
-    // with its channels, MP3 with the encoder's channels.
-    if (kind == FileKind::kWav)
+    // Like the real writers: WAV and FLAC at their own rate and channels, Ogg Vorbis at the
+    // usual rate and Opus at 48 kHz with their channels, MP3 with the encoder's channels.
+    if (kind == FileKind::kWav || kind == FileKind::kFlac)
         return AudioFormat{fileFormat().rate, fileFormat().channels};
     if (kind == FileKind::kOgg)
         return AudioFormat{rate, fileFormat().channels};
+    if (kind == FileKind::kOpus)
+        return AudioFormat{48000, fileFormat().channels};
     return AudioFormat{rate, m_encoder ? m_encoder->channels() : 2};
 }
 
