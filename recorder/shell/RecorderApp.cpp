@@ -4,6 +4,7 @@
 #include "ui/Guarded.h"
 #include "ui/PictureButton.h"
 #include "ui/ScheduleFrame.h"
+#include "ui/ScreenPlacement.h"
 #include "ui/SvgArt.h"
 #include "ui/SystemTrayIcon.h"
 #include "ui/ToolTips.h"
@@ -160,7 +161,7 @@ void RecorderApp::connectKeepOnTop() {
         const bool minimised = m_window->windowState() & Qt::WindowMinimized;
         box.setText(minimised ? QStringLiteral("Can't change when Minimized!")
                               : QStringLiteral("Recorder Always On Top"));
-        box.setEnabled(!minimised);
+        box.setEnabled(!minimised && !runsOnWayland());
     };
 }
 
@@ -272,6 +273,10 @@ FormRecordSettings& RecorderApp::options() {
     // live to the end; it stays hidden (no flash on the screen) until Options shows it.
     m_options = std::make_unique<FormRecordSettings>(m_settings);
     m_ctx.options = m_options.get();
+    // A Wayland desktop alone decides which window stays above the others: the box shows
+    // the stored choice (it holds when the recorder runs under X11) and cannot be changed.
+    if (runsOnWayland())
+        m_options->keepOnTop().setEnabled(false);
     m_watched.watch(*m_options);
     if (auto* frame = m_options->findChild<QGroupBox*>(QStringLiteral("fraAutoRec"))) {
         auto* view = new ScheduleFrame(*frame); // owned by the frame
