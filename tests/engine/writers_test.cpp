@@ -349,6 +349,12 @@ TEST(Writers, OpusAt48kHzInTheChannelsAndAtTheBitrateChosen) {
         EXPECT_EQ(channels, row.channels);
         // The pre-skip and the last page's position trim the codec's delay exactly.
         EXPECT_EQ(static_cast<int>(read.size()) / row.channels, kRate * kSeconds);
+        // The length the player shows is what decodes: the pre-skip is no sound.
+        {
+            CodecAudioFile opened;
+            opened.Open(path, 0, 1);
+            EXPECT_EQ(opened.SampleCount(), kRate * kSeconds);
+        }
         EXPECT_NEAR(test::dominantFrequency(read, kRate, row.channels), 1000.0, 2.0);
         // The bitrate chosen, give or take the Ogg pages around the packets.
         const double bitrate = QFile(path).size() * 8.0 / kSeconds;

@@ -283,6 +283,11 @@ bool AudioReader::measureLength(const QFileInfo& info) {
         m_decodeFromStart = true;
     } else if (stream->duration > 0) {
         m_sampleCount = av_rescale_q(stream->duration, stream->time_base, AVRational{1, m_rate});
+        // An Ogg Opus stream's length counts the encoder's lead-in (its pre-skip, in 48 kHz
+        // frames), which the decoder drops.
+        if (codec->codec_id == AV_CODEC_ID_OPUS && stream->codecpar->initial_padding > 0)
+            m_sampleCount = std::max<std::int64_t>(
+                m_sampleCount - av_rescale(stream->codecpar->initial_padding, m_rate, 48000), 0);
         m_countExact =
             codec->codec_id >= AV_CODEC_ID_PCM_S16LE && codec->codec_id < AV_CODEC_ID_ADPCM_IMA_QT;
     } else if (raw->duration > 0) {
