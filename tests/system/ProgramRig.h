@@ -18,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -218,6 +220,44 @@ struct ProcessRig {
         return QSettings(home.path() + QStringLiteral("/.config/sonvale/sonvale.ini"),
                          QSettings::IniFormat);
     }
+};
+
+// How long the kernel kept the program's threads waiting for a CPU (the longest wait of any
+// one thread) since this was made: what a program held off the CPU could not take from the
+// sound server meanwhile is lost with a kill -9, however it is built, so a bound on that loss
+// excuses exactly this time and no more. From /proc/<pid>/task/<tid>/schedstat (time on the
+// CPU, time waiting for it, in ns).
+class CpuWait {
+public:
+    explicit CpuWait(qint64 pid) : m_pid(pid), m_start(read(pid)) {}
+    double seconds() const {
+        const std::map<QString, quint64> now = read(m_pid);
+        quint64 longest = 0;
+        for (const auto& [thread, waited] : now) {
+            const auto before = m_start.find(thread);
+            const quint64 from = before == m_start.end() ? 0 : before->second;
+            longest = std::max(longest, waited >= from ? waited - from : 0);
+        }
+        return static_cast<double>(longest) / 1e9;
+    }
+
+private:
+    static std::map<QString, quint64> read(qint64 pid) {
+        std::map<QString, quint64> waits;
+        const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+        for (const QString& thread : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile file(tasks + QLatin1Char('/') + thread + QStringLiteral("/schedstat"));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QList<QByteArray> fields = file.readAll().simplified().split(' ');
+            if (fields.size() >= 2)
+                waits[thread] = fields[1].toULongLong();
+        }
+        return waits;
+    }
+
+    qint64 m_pid;
+    std::map<QString, quint64> m_start;
 };
 
 // How long before the kill the file's last tenth of a second was heard, found in the

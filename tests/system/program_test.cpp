@@ -47,7 +47,10 @@ TEST(EndingTheProgram, KillNineLosesAtMostATenthOfASecondOfWhatWasHeard) {
         ASSERT_TRUE(rig.startRecording({&recorder}))
             << "the X server said: " << qPrintable(rig.display.log());
         ASSERT_TRUE(rig.recordingGrows());
-        waitMs(10000);
+        waitMs(9000);
+        const CpuWait waited(recorder.process().processId());
+        waitMs(1000);
+        const double heldOff = waited.seconds();
         recorder.signal(SIGKILL);
         const std::int64_t killed = reference.mark();
         ASSERT_TRUE(finished(recorder.process(), 20000));
@@ -60,9 +63,11 @@ TEST(EndingTheProgram, KillNineLosesAtMostATenthOfASecondOfWhatWasHeard) {
         const double lost = secondsLostBeforeKill(file, rate, reference, killed);
         EXPECT_GE(lost, -test::kTimingSlackSeconds);
         // Most of it is the encoder's look-ahead (about 60 to 100 ms at 32 kHz), which no
-        // MP3 stream can carry until the sound after it has come.
-        EXPECT_LE(lost, 0.1 + test::kTimingSlackSeconds);
-        std::fprintf(stderr, "run %d: the file ends %.3f s before the kill\n", run, lost);
+        // MP3 stream can carry until the sound after it has come; on a loaded machine also
+        // the time the recorder was kept off the CPU just before the kill.
+        EXPECT_LE(lost, 0.1 + test::kTimingSlackSeconds + heldOff);
+        std::fprintf(stderr, "run %d: the file ends %.3f s before the kill (%.3f s off the CPU)\n",
+                     run, lost, heldOff);
     }
 }
 
@@ -76,7 +81,10 @@ TEST(EndingTheProgram, KillNineLeavesAWavThatOpensWithWhatWasHeardUntilTheKill) 
     ASSERT_TRUE(rig.startRecording({&recorder}))
         << "the X server said: " << qPrintable(rig.display.log());
     ASSERT_TRUE(rig.recordingGrows());
-    waitMs(4000);
+    waitMs(3000);
+    const CpuWait waited(recorder.process().processId());
+    waitMs(1000);
+    const double heldOff = waited.seconds();
     recorder.signal(SIGKILL);
     const std::int64_t killed = reference.mark();
     ASSERT_TRUE(finished(recorder.process(), 20000));
@@ -97,7 +105,7 @@ TEST(EndingTheProgram, KillNineLeavesAWavThatOpensWithWhatWasHeardUntilTheKill) 
     EXPECT_EQ(QFileInfo(path).size(), test::wavDataStart(path) + frames * 4);
     const double lost = secondsLostBeforeKill(file, rate, reference, killed);
     EXPECT_GE(lost, -test::kTimingSlackSeconds);
-    EXPECT_LE(lost, 0.1 + test::kTimingSlackSeconds);
+    EXPECT_LE(lost, 0.1 + test::kTimingSlackSeconds + heldOff);
     std::fprintf(stderr, "the WAV ends %.3f s before the kill\n", lost);
 }
 
@@ -130,7 +138,10 @@ TEST(EndingTheProgram, KillNineLeavesAFlacAndAnOpusFileThatDecodeUpToTheKill) {
         ASSERT_TRUE(rig.startRecording({&recorder}))
             << "the X server said: " << qPrintable(rig.display.log());
         ASSERT_TRUE(rig.recordingGrows());
-        waitMs(4000);
+        waitMs(3000);
+        const CpuWait waited(recorder.process().processId());
+        waitMs(1000);
+        const double heldOff = waited.seconds();
         recorder.signal(SIGKILL);
         const std::int64_t killed = reference.mark();
         ASSERT_TRUE(finished(recorder.process(), 20000));
@@ -148,7 +159,7 @@ TEST(EndingTheProgram, KillNineLeavesAFlacAndAnOpusFileThatDecodeUpToTheKill) {
         ASSERT_GT(static_cast<std::int64_t>(file.size()) / 2, 2 * rate);
         const double lost = secondsLostBeforeKill(file, rate, reference, killed);
         EXPECT_GE(lost, -test::kTimingSlackSeconds);
-        EXPECT_LE(lost, row.heldBackSeconds + test::kTimingSlackSeconds);
+        EXPECT_LE(lost, row.heldBackSeconds + test::kTimingSlackSeconds + heldOff);
         std::fprintf(stderr, "the %s file ends %.3f s before the kill\n", row.name, lost);
     }
 }
