@@ -21,6 +21,30 @@ const QString kDefaultBaseName = QStringLiteral("FreeTirel");
 const int kMp3Rates[] = {8000,  16000,  24000,  32000,  40000,  48000,  56000,  64000, 80000,
                          96000, 112000, 128000, 160000, 192000, 224000, 256000, 320000};
 
+// Why capture could not begin, in the user's words where the cause is known; the number
+// otherwise, for a report.
+QString startFailureText(EngineError error) {
+    const QString check = QStringLiteral(
+        "\n\nCheck that the sound server runs for you (''pactl info'' in a terminal) and that "
+        "your sound card or microphone is connected; Help, Troubleshooting, tells more.");
+    switch (error) {
+    case EngineError::kNoDevice:
+        return QStringLiteral("The recording could not start: the sound server (PulseAudio or "
+                              "PipeWire) is not running, or it offers no recording device.") +
+               check;
+    case EngineError::kServerGone:
+        return QStringLiteral("The recording could not start: the connection to the sound "
+                              "server (PulseAudio or PipeWire) was lost.") +
+               check;
+    case EngineError::kDeviceFailed:
+        return QStringLiteral("The recording could not start: the recording device refused to "
+                              "start. It may have been unplugged.\n\nCheck the device in your "
+                              "desktop's sound settings, or choose another one in Options.");
+    default:
+        return QStringLiteral("Recording error number: ") + QString::number(errorNumber(error));
+    }
+}
+
 } // namespace
 
 Recorder::Recorder(RecorderContext& context)
@@ -119,6 +143,7 @@ void Recorder::RecordNOW() {
     }
     s.IsRecording = true;
     s.IsPaused = false;
+    const ShownNames before = shownNames();
     formRecordName();
     showLamp(true);
     s.LengthLimitSec = (s.RecordKind != QLatin1String("auto") ? s.mLenTotSec : s.AutoLenTotSec) + 1;
@@ -134,6 +159,8 @@ void Recorder::RecordNOW() {
     // A recording that could not begin goes back to idle rather than pretending to run.
     if (!StartRecord().ok()) {
         RecordSTOP();
+        // No file was made: Play keeps playing what it played before, not a name of nothing.
+        showNames(before);
         return;
     }
     m_tAutoRecENDchk->setEnabled(true);
@@ -236,9 +263,7 @@ Outcome Recorder::startCapture() {
     file.Close();
     m_ctx.platform.disk.removeFile(s.RecordPath);
     m_recordingFiles.removeAll(s.RecordPath);
-    m_ctx.platform.messages.show(QStringLiteral("Start device error"),
-                                 QStringLiteral("Recording error number: ") +
-                                     QString::number(errorNumber(error)),
+    m_ctx.platform.messages.show(QStringLiteral("Start device error"), startFailureText(error),
                                  MessageIcon::None);
     return Outcome::failed();
 }

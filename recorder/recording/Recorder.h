@@ -101,6 +101,14 @@ private:
     static const QString kWriteRefused;
 
     void showRecordName();
+    // What the window and the state said of the files before a recording named its own,
+    // given back when that recording could not begin.
+    struct ShownNames {
+        QString recordPath, recordFileName, playPath, playFileName;
+        QString fileBox, playBox, playTime;
+    };
+    ShownNames shownNames() const;
+    void showNames(const ShownNames& names);
     // AudioFile.Create, exclusively: a name taken since it was checked moves on to the next
     // unused one instead of writing over another program's file.
     void createFile();

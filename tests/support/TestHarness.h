@@ -72,13 +72,15 @@ struct FakeDisk final : Disk {
 struct FakeDesktop final : Desktop {
     QStringList opened;
     QStringList started;
+    bool opens = true; // false: the desktop has no program for the file
     bool openFile(const QString& path) override {
         opened << path;
-        return true;
+        return opens;
     }
+    bool starts = true; // false: none of the programs is there
     bool startFirstProgram(const QStringList& programs) override {
         started << programs.value(0);
-        return true;
+        return starts;
     }
 };
 
