@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace sonvale {
 
 namespace {
@@ -157,10 +159,16 @@ void Recorder::RecordNOW() {
     // recording ends goes through stopRecording, which lets go.
     m_ctx.platform.sleep.hold();
     // A recording that could not begin goes back to idle rather than pretending to run.
-    if (!StartRecord().ok()) {
+    m_startFailure.emplace();
+    const bool started = StartRecord().ok();
+    const StartFailure failure = *std::exchange(m_startFailure, std::nullopt);
+    if (!started) {
         RecordSTOP();
-        // No file was made: Play keeps playing what it played before, not a name of nothing.
+        // No file was made: Play keeps playing what it played before, not a name of nothing;
+        // the window is back at rest before the user reads why.
         showNames(before);
+        if (!failure.title.isEmpty())
+            m_ctx.platform.messages.show(failure.title, failure.text, MessageIcon::None);
         return;
     }
     m_tAutoRecENDchk->setEnabled(true);
@@ -189,10 +197,9 @@ Outcome Recorder::checkCreated() {
     AudioFile& file = *m_ctx.engine.file;
     if (!failed(file.LastError()))
         return Outcome::done();
-    m_ctx.platform.messages.show(QStringLiteral("File creation error"),
-                                 QStringLiteral("Recording error number: ") +
-                                     QString::number(errorNumber(file.LastError())),
-                                 MessageIcon::None);
+    tellStartFailure(QStringLiteral("File creation error"),
+                     QStringLiteral("Recording error number: ") +
+                         QString::number(errorNumber(file.LastError())));
     return Outcome::failed();
 }
 
@@ -263,9 +270,15 @@ Outcome Recorder::startCapture() {
     file.Close();
     m_ctx.platform.disk.removeFile(s.RecordPath);
     m_recordingFiles.removeAll(s.RecordPath);
-    m_ctx.platform.messages.show(QStringLiteral("Start device error"), startFailureText(error),
-                                 MessageIcon::None);
+    tellStartFailure(QStringLiteral("Start device error"), startFailureText(error));
     return Outcome::failed();
+}
+
+void Recorder::tellStartFailure(const QString& title, const QString& text) {
+    if (m_startFailure)
+        *m_startFailure = {title, text};
+    else
+        m_ctx.platform.messages.show(title, text, MessageIcon::None);
 }
 
 void Recorder::cutTo(AudioFile* next) {

@@ -79,12 +79,7 @@ QString LocalDisk::systemDriveRoot() const {
     return home;
 }
 
-namespace {
-
-// False only when the desktop's own tool says that no program opens files of this type:
-// xdg-open would start, fail and say so on a terminal alone. Where the tool is missing or
-// does not answer, the desktop is trusted.
-bool desktopHasHandlerFor(const QString& path) {
+bool desktopHasProgramFor(const QString& path) {
     constexpr int kAnswerMs = 3000;
     const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
     if (query.isEmpty())
@@ -97,11 +92,9 @@ bool desktopHasHandlerFor(const QString& path) {
     return !handler.readAllStandardOutput().trimmed().isEmpty();
 }
 
-} // namespace
-
 bool SessionDesktop::openFile(const QString& path) {
     // A missing file is nothing to open: the desktop would only show its own error.
-    if (!QFileInfo::exists(path) || !desktopHasHandlerFor(path))
+    if (!QFileInfo::exists(path) || !desktopHasProgramFor(path))
         return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }

@@ -397,6 +397,8 @@ TEST(Shutdown, OneCloseWhileRecordingFinishesTheFileAndEnds) {
         h.record();
         h.run(2000);
         ASSERT_TRUE(h.state().IsRecording);
+        const double bytesPerSecond =
+            4.0 * h.sim.file->rate; // the file object ends with the program
         close(h);
         EXPECT_TRUE(h.app->shell().unloaded());
         EXPECT_FALSE(h.window().isVisible());
@@ -406,7 +408,7 @@ TEST(Shutdown, OneCloseWhileRecordingFinishesTheFileAndEnds) {
         EXPECT_TRUE(h.messages.shown.empty());
         const QStringList files = h.files();
         ASSERT_EQ(files.size(), 1);
-        EXPECT_GE(h.secondsIn(files[0]), 1.9);
+        EXPECT_GE(h.sizeOf(files[0]) / bytesPerSecond, 1.9);
     }
 }
 

@@ -104,6 +104,7 @@ TEST(Tray, RecordingGoesOnInTheTrayAndExitThereFinishesItAndEnds) {
     const QStringList files = h.files();
     ASSERT_EQ(files.size(), 1);
     EXPECT_GE(h.secondsIn(files[0]), 2.0);
+    const double bytesPerSecond = 4.0 * h.sim.file->rate; // the file object ends with the program
 
     h.tray->mnuExit_Click();
     EXPECT_FALSE(h.tray->shown);
@@ -111,7 +112,7 @@ TEST(Tray, RecordingGoesOnInTheTrayAndExitThereFinishesItAndEnds) {
     EXPECT_TRUE(h.app->shell().unloaded());
     EXPECT_TRUE(h.messages.shown.empty());
     EXPECT_EQ(h.files(), files);
-    EXPECT_GE(h.secondsIn(files[0]), 3.0);
+    EXPECT_GE(h.sizeOf(files[0]) / bytesPerSecond, 3.0);
 }
 
 TEST(Tray, PlaybackGoesOnInTheTray) {

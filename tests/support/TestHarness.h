@@ -43,8 +43,12 @@ struct ShownMessage {
 
 struct CollectingMessages final : MessageBoxes {
     std::vector<ShownMessage> shown;
+    // Runs while the message is up, as the user reads it.
+    std::function<void()> whileShown;
     void show(const QString& title, const QString& text, MessageIcon icon) override {
         shown.push_back({title, text, icon});
+        if (whileShown)
+            whileShown();
     }
 };
 

@@ -6,6 +6,7 @@
 #include "RecordingRig.h"
 #include "ui/FormMain.h"
 #include "ui/FormRecordSettings.h"
+#include "ui/RealPlatform.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolTip>
@@ -176,7 +178,13 @@ TEST(Words, NoSoundServerIsToldInWordsAndNothingIsShownAsRecorded) {
     r.messages.shown.clear();
 
     r.sim.record->startError = EngineError::kNoDevice;
+    // While the user reads why, the window shows no recording.
+    bool atRest = false;
+    r.messages.whileShown = [&] {
+        atRest = r.visible("asbRedOff") && r.text("lblFileName") == shown && r.enabled("cmdRecMan");
+    };
     r.record();
+    EXPECT_TRUE(atRest);
     ASSERT_EQ(r.messages.shown.size(), 1u);
     EXPECT_EQ(r.messages.shown[0].title, QStringLiteral("Start device error"));
     const QString text = r.messages.shown[0].text;
@@ -332,4 +340,29 @@ TEST(Words, HelpWithoutAProgramForHtmlSaysWhereTheDocumentIs) {
     h.desktop.opens = true;
     h.app->help().OpenHelpFile();
     EXPECT_EQ(h.messages.shown.size(), 1u);
+}
+
+TEST(Words, TheDesktopSaysWhenNoProgramOpensTheHelp) {
+    // The desktop's own tool stands in: it knows a program for HTML, or none.
+    QTemporaryDir tools;
+    const auto tool = [&](const QByteArray& script) {
+        QFile file(tools.filePath(QStringLiteral("xdg-mime")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n" + script);
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    const QByteArray path = qgetenv("PATH");
+    const QString help = QStringLiteral(SONVALE_HELP_DOCUMENT);
+
+    qputenv("PATH", QFile::encodeName(tools.path()));
+    EXPECT_TRUE(desktopHasProgramFor(help)); // no tool to ask: the desktop is trusted
+    qputenv("PATH", QFile::encodeName(tools.path()) + ':' + path);
+    tool("exit 0\n");
+    EXPECT_FALSE(desktopHasProgramFor(help));
+    EXPECT_FALSE(SessionDesktop().openFile(help));
+    tool("[ \"$1 $2 $3\" = \"query default text/html\" ] && echo browser.desktop\n");
+    EXPECT_TRUE(desktopHasProgramFor(help));
+    EXPECT_FALSE(SessionDesktop().openFile(tools.filePath(QStringLiteral("no such help.html"))));
+    qputenv("PATH", path);
 }
