@@ -1,4 +1,5 @@
 #include "DeviceOptions.h"
+#include "ports/MainView.h"
 #include "recording/LevelCheck.h"
 
 #include <cmath>
@@ -16,17 +17,19 @@ const QString kNoSourcesTitle =
     QStringLiteral("Select different Recording Device or Enable Input Sources");
 const QString kNoSourcesText = QStringLiteral(
     "No input sources available from the selected sound-card.\r\n\r\n"
-    "The problem might be that ''Microsoft Sound Mapper'' is selected as the Recording "
-    "Device\r\nand it's not functioning properly.\r\n\r\n"
+    "The problem might be that the device was unplugged or switched off in the sound settings"
+    "\r\nor that the sound server (PulseAudio or PipeWire) stopped.\r\n\r\n"
     "Please open Options and select your sound-card as the Recording Device.\r\n\r\n"
-    "If using a version of Windows Above XP, open Help and read FAQ's - TROUBLESHOOTING. "
-    "Try Enabling additional Input Sources.");
+    "If the input sources are still missing, open Help and read Troubleshooting. Check that the "
+    "device's profile is not Off in your desktop's sound settings.");
 
 const QString kSoundControlTitle = QStringLiteral("Sound Control Error...");
 const QString kSoundControlText = QStringLiteral(
-    "This button launches the Windows sound volume play control: SNDVOL32.EXE.\r\n"
+    "This button launches the desktop's volume control: PulseAudio Volume Control (pavucontrol) "
+    "or another mixer.\r\n"
     "Sorry, the recorder could not open it automatically.\r\n\r\n"
-    "Please open your Play Volume Controls to select outputs and set the volume levels.");
+    "Please open your desktop's sound settings to select outputs and set the volume levels, or "
+    "install pavucontrol.");
 
 // The desktop's volume controls, the sound server's own first; each is started by its
 // name on PATH with no arguments, never through a shell.
@@ -166,12 +169,20 @@ void DeviceOptions::fillSources(const QString& preferredSource) {
 void DeviceOptions::cboInputSources_Click() {
     AudioRecord& record = *m_ctx.engine.record;
     m_ctx.state.RecSourceIndex = m_controls.view().listIndex(kSources) + 1;
-    if (record.SourceCount() <= 0)
+    if (record.SourceCount() <= 0) {
+        showRecordedInput(QString());
         return; // "None available": nothing on the engine to choose
+    }
     record.SelectSource(m_ctx.state.RecSourceIndex);
     record.SetSourceSelected(true);
     m_ctx.state.RecSourceName = record.SourceName();
+    showRecordedInput(m_ctx.state.RecSourceName);
     m_controls.setSlider(kRecVol, record.SourceVolume());
+}
+
+void DeviceOptions::showRecordedInput(const QString& name) {
+    if (m_ctx.view)
+        m_ctx.view->setText(MainControl::lblRecInput, name);
 }
 
 QString DeviceOptions::percentText(int sliderValue) {

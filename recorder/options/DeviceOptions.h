@@ -58,6 +58,8 @@ private:
     void cboDevices_Click();
     void cboInputSources_Click();
     void fillSources(const QString& preferredSource);
+    // The main window says what records.
+    void showRecordedInput(const QString& name);
     QStringList usableDeviceNames(AudioRecord& record) const;
     void cmdPlayVol_Click();
     void lockListsWhileRecording();

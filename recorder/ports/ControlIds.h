@@ -18,7 +18,8 @@
     X(cmdRecMan) X(cmdStopMan) X(cmdPause) X(cmdPlay) X(cmdPlayOpen) X(cmdPreview) X(cmdOptions)  \
     X(cmdHelp) X(imgCloseX) X(imgMin) X(asbRedOn) X(asbRedOff) X(asbClockOn)                      \
     X(lblFileName) X(lblPlayFilename) X(lblTotPlayTime) X(lblElapsedTime) X(lblRecStatus)          \
-    X(lblMainSchedStatus) X(lblMlength) X(lblAutoSplit) X(lblSilDetect) X(lblPreRecord) X(lblSettings)
+    X(lblMainSchedStatus) X(lblMlength) X(lblAutoSplit) X(lblSilDetect) X(lblPreRecord) X(lblSettings) \
+    X(lblRecInput)
 
 #define SONVALE_OPTIONS_CONTROLS(X)                                                                \
     X(optMP3) X(optWMA) X(optOGG) X(optWAV) X(picSetMP3) X(picSetWMA) X(picSetOGG) X(picSetWAV)    \

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace sonvale {
 
 namespace {
@@ -20,6 +22,30 @@ const QString kErrorTitle = QStringLiteral("Error!");
 const QString kDefaultBaseName = QStringLiteral("FreeTirel");
 const int kMp3Rates[] = {8000,  16000,  24000,  32000,  40000,  48000,  56000,  64000, 80000,
                          96000, 112000, 128000, 160000, 192000, 224000, 256000, 320000};
+
+// Why capture could not begin, in the user's words where the cause is known; the number
+// otherwise, for a report.
+QString startFailureText(EngineError error) {
+    const QString check = QStringLiteral(
+        "\n\nCheck that the sound server runs for you (''pactl info'' in a terminal) and that "
+        "your sound card or microphone is connected; Help, Troubleshooting, tells more.");
+    switch (error) {
+    case EngineError::kNoDevice:
+        return QStringLiteral("The recording could not start: the sound server (PulseAudio or "
+                              "PipeWire) is not running, or it offers no recording device.") +
+               check;
+    case EngineError::kServerGone:
+        return QStringLiteral("The recording could not start: the connection to the sound "
+                              "server (PulseAudio or PipeWire) was lost.") +
+               check;
+    case EngineError::kDeviceFailed:
+        return QStringLiteral("The recording could not start: the recording device refused to "
+                              "start. It may have been unplugged.\n\nCheck the device in your "
+                              "desktop's sound settings, or choose another one in Options.");
+    default:
+        return QStringLiteral("Recording error number: ") + QString::number(errorNumber(error));
+    }
+}
 
 } // namespace
 
@@ -119,6 +145,7 @@ void Recorder::RecordNOW() {
     }
     s.IsRecording = true;
     s.IsPaused = false;
+    const ShownNames before = shownNames();
     formRecordName();
     showLamp(true);
     s.LengthLimitSec = (s.RecordKind != QLatin1String("auto") ? s.mLenTotSec : s.AutoLenTotSec) + 1;
@@ -132,8 +159,16 @@ void Recorder::RecordNOW() {
     // recording ends goes through stopRecording, which lets go.
     m_ctx.platform.sleep.hold();
     // A recording that could not begin goes back to idle rather than pretending to run.
-    if (!StartRecord().ok()) {
+    m_startFailure.emplace();
+    const bool started = StartRecord().ok();
+    const StartFailure failure = *std::exchange(m_startFailure, std::nullopt);
+    if (!started) {
         RecordSTOP();
+        // No file was made: Play keeps playing what it played before, not a name of nothing;
+        // the window is back at rest before the user reads why.
+        showNames(before);
+        if (!failure.title.isEmpty())
+            m_ctx.platform.messages.show(failure.title, failure.text, MessageIcon::None);
         return;
     }
     m_tAutoRecENDchk->setEnabled(true);
@@ -170,10 +205,9 @@ Outcome Recorder::checkCreated() {
     AudioFile& file = *m_ctx.engine.file;
     if (!failed(file.LastError()))
         return Outcome::done();
-    m_ctx.platform.messages.show(QStringLiteral("File creation error"),
-                                 QStringLiteral("Recording error number: ") +
-                                     QString::number(errorNumber(file.LastError())),
-                                 MessageIcon::None);
+    tellStartFailure(QStringLiteral("File creation error"),
+                     QStringLiteral("Recording error number: ") +
+                         QString::number(errorNumber(file.LastError())));
     return Outcome::failed();
 }
 
@@ -244,11 +278,15 @@ Outcome Recorder::startCapture() {
     file.Close();
     m_ctx.platform.disk.removeFile(s.RecordPath);
     m_recordingFiles.removeAll(s.RecordPath);
-    m_ctx.platform.messages.show(QStringLiteral("Start device error"),
-                                 QStringLiteral("Recording error number: ") +
-                                     QString::number(errorNumber(error)),
-                                 MessageIcon::None);
+    tellStartFailure(QStringLiteral("Start device error"), startFailureText(error));
     return Outcome::failed();
+}
+
+void Recorder::tellStartFailure(const QString& title, const QString& text) {
+    if (m_startFailure)
+        *m_startFailure = {title, text};
+    else
+        m_ctx.platform.messages.show(title, text, MessageIcon::None);
 }
 
 void Recorder::cutTo(AudioFile* next) {

@@ -101,6 +101,20 @@ private:
     static const QString kWriteRefused;
 
     void showRecordName();
+    // What the window and the state said of the files before a recording named its own,
+    // given back when that recording could not begin.
+    struct ShownNames {
+        QString recordPath, recordFileName, playPath, playFileName;
+        QString fileBox, playBox, playTime;
+    };
+    ShownNames shownNames() const;
+    void showNames(const ShownNames& names);
+    // Why a recording could not begin: told at once, or, while Record starts one, kept until
+    // the window no longer shows it as recording.
+    struct StartFailure {
+        QString title, text;
+    };
+    void tellStartFailure(const QString& title, const QString& text);
     // AudioFile.Create, exclusively: a name taken since it was checked moves on to the next
     // unused one instead of writing over another program's file.
     void createFile();
@@ -149,6 +163,7 @@ private:
     PreRecord* m_preRecord = nullptr;
     std::unique_ptr<WindowTimer> m_tAutoRecENDchk;
     std::function<void()> m_endedReaction;
+    std::optional<StartFailure> m_startFailure;
     std::vector<std::function<void()>> m_stateListeners;
     AudioFormat m_captureFormat;
     qint64 m_earlierFilesMs = 0;

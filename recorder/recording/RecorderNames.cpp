@@ -43,4 +43,27 @@ void Recorder::showRecordName() {
     m_ctx.view->setText(MainControl::lblTotPlayTime, QString());
 }
 
+Recorder::ShownNames Recorder::shownNames() const {
+    const RecorderState& s = m_ctx.state;
+    const MainView& view = *m_ctx.view;
+    return {s.RecordPath,
+            s.RecordFileName,
+            s.PlayPath,
+            s.PlayFileName,
+            view.text(MainControl::lblFileName),
+            view.text(MainControl::lblPlayFilename),
+            view.text(MainControl::lblTotPlayTime)};
+}
+
+void Recorder::showNames(const ShownNames& names) {
+    RecorderState& s = m_ctx.state;
+    s.RecordPath = names.recordPath;
+    s.RecordFileName = names.recordFileName;
+    s.PlayPath = names.playPath;
+    s.PlayFileName = names.playFileName;
+    m_ctx.view->setText(MainControl::lblFileName, names.fileBox);
+    m_ctx.view->setText(MainControl::lblPlayFilename, names.playBox);
+    m_ctx.view->setText(MainControl::lblTotPlayTime, names.playTime);
+}
+
 } // namespace sonvale

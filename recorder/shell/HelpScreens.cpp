@@ -22,8 +22,20 @@ HelpScreens::~HelpScreens() {
 }
 
 void HelpScreens::OpenHelpFile() {
-    // The desktop's answer is not looked at: a missing document or viewer says nothing.
-    m_ctx.platform.desktop.openFile(helpDocumentPath(QCoreApplication::applicationDirPath()));
+    const QString document = helpDocumentPath(QCoreApplication::applicationDirPath());
+    if (m_ctx.platform.desktop.openFile(document))
+        return;
+    // Said where the user looks, with the place of the document, rather than only on a
+    // terminal nobody reads.
+    const QString shown = QDir::toNativeSeparators(document);
+    m_ctx.platform.messages.show(
+        QStringLiteral("Help"),
+        m_ctx.platform.disk.exists(document)
+            ? QStringLiteral("The help could not be opened: this desktop has no program set up "
+                             "for HTML documents.\n\nOpen this file in a web browser:\n") +
+                  shown
+            : QStringLiteral("The help document was not found. It belongs here:\n") + shown,
+        MessageIcon::None);
 }
 
 void HelpScreens::ShowAbout() {
@@ -39,7 +51,7 @@ void HelpScreens::ShowAbout() {
 void HelpScreens::ShowGettingStarted() {
     if (!m_gettingStarted) {
         // Its pictures show the options dialog as it looks now.
-        m_gettingStarted = new FormRecScrnShot(m_optionsDialog().grab()); // deletes itself
+        m_gettingStarted = new FormRecScrnShot(m_optionsDialog()); // deletes itself
         opened(*m_gettingStarted);
         QCheckBox& dontShow = m_gettingStarted->dontShowAgain();
         QObject::connect(&dontShow, &QCheckBox::clicked, &dontShow,

@@ -258,7 +258,6 @@ void RecorderApp::connectTray() {
         if (m_shell.unloaded())
             QCoreApplication::quit();
     };
-    m_shell.sysIcon = [this](bool restore) { m_tray->SysIcon(restore); };
     m_shell.removeTrayIcon = [this] { m_tray->RemoveTrayIcon(); };
 }
 

@@ -18,29 +18,23 @@ namespace {
 const QString kNoSoundCardTitle = QStringLiteral("Sound-card not detected!");
 const QString kNoSoundCardText = QStringLiteral(
     "No sound-card recording devices were able to be detected on your system.\n\n"
-    "Please open Help and read ''FAQ's - TROUBLESHOOTING''.\n\n"
-    "For Windows XP, 98 and 2000, a special version is available, that will work on your "
-    "system.\n\n"
-    "For Windows versions Above XP read Help, ''FAQ's - TROUBLESHOOTING, Recording "
-    "Problems''.");
+    "Please open Help and read ''Troubleshooting''.\n\n"
+    "The recorder finds its devices through the sound server, PulseAudio or PipeWire (with its "
+    "PulseAudio service): check that it runs for you, with ''pactl info'' in a terminal.\n\n"
+    "As soon as the sound server offers a device, the recorder takes it, without a restart.");
 
 const QString kNoSourcesTitle =
     QStringLiteral("Select different Recording Device or Enable Input Sources");
 const QString kNoSourcesText = QStringLiteral(
     "No input sources available from the selected sound-card.\n"
     "\n"
-    "The problem might be that ''Microsoft Sound Mapper'' is selected as the Recording Device\n"
-    "and it's not functioning properly.\n"
+    "The problem might be that the device was unplugged or switched off in the sound settings\n"
+    "or that the sound server (PulseAudio or PipeWire) stopped.\n"
     "\n"
     "Please open Options and select your sound-card as the Recording Device.\n"
     "\n"
-    "If using a version of Windows, Higher than XP, open Help and read FAQ's - "
-    "TROUBLESHOOTING. Try Enabling additional Input Sources.");
-
-const QString kStoppingTitle = QStringLiteral("Stopping recording, please wait...");
-const QString kStoppingText = QStringLiteral(
-    "A recording is still in progress.\n\nPlease wait a few seconds for it to stop before "
-    "exiting.");
+    "If the input sources are still missing, open Help and read Troubleshooting. Check that the "
+    "device's profile is not Off in your desktop's sound settings.");
 
 } // namespace
 
@@ -67,12 +61,14 @@ void Shell::selectRecordedSource(int index) {
     record.SetSourceSelected(true);
     record.SetSourceVolume(m_ctx.state.RecVol);
     m_ctx.state.RecSourceName = record.SourceName();
+    m_ctx.view->setText(MainControl::lblRecInput, m_ctx.state.RecSourceName);
 }
 
 void Shell::setUpSelectedDeviceSource() {
     RecorderState& s = m_ctx.state;
     AudioRecord& record = *m_ctx.engine.record;
     if (record.SourceCount() < 1) {
+        m_ctx.view->setText(MainControl::lblRecInput, QString());
         m_ctx.platform.messages.show(kNoSourcesTitle, kNoSourcesText, MessageIcon::Warning);
         return;
     }
@@ -110,6 +106,7 @@ void Shell::setUpSelectedDeviceSource() {
         record.SetSourceSelected(true);
     }
     s.RecSourceName = record.SourceName();
+    m_ctx.view->setText(MainControl::lblRecInput, s.RecSourceName);
     s.RecVol = std::clamp(record.SourceVolume(), 0, 65535);
     s.FirstRun = false;
 }
@@ -252,42 +249,25 @@ bool Shell::LoadDevices() {
     return true;
 }
 
-void Shell::showStoppingMessage() {
-    m_ctx.platform.messages.show(kStoppingTitle, kStoppingText, MessageIcon::None);
-}
-
 bool Shell::QueryUnload() {
-    RecorderState& s = m_ctx.state;
-    bool granted = true;
-    if (s.IsRecording) {
-        granted = false;
+    // One close is enough: a recording is stopped here, which finishes its file before the
+    // program goes on to end.
+    if (m_ctx.state.IsRecording)
         m_recorder.cmdStopMan_Click();
-        showStoppingMessage();
-    }
     if (m_ctx.engine.record && m_ctx.engine.record->IsRunning())
         m_ctx.engine.record->Stop();
     if (m_playback && m_playback->isPlaying())
         m_playback->stopPlayback();
-    return granted;
+    return true;
 }
 
 void Shell::imgCloseX_Click() {
-    if (!m_ctx.state.IsRecording) {
-        m_ctx.view->requestClose();
-        return;
-    }
-    m_recorder.cmdStopMan_Click();
-    showStoppingMessage();
+    m_ctx.view->requestClose();
 }
 
 void Shell::mnuExit_Click() {
-    if (m_ctx.state.IsRecording) {
-        if (sysIcon)
-            sysIcon(true);
+    if (m_ctx.state.IsRecording)
         m_recorder.cmdStopMan_Click();
-        showStoppingMessage();
-        return;
-    }
     if (removeTrayIcon)
         removeTrayIcon();
     m_ctx.view->requestClose();

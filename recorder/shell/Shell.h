@@ -24,7 +24,8 @@ public:
     bool devicesLoaded() const { return m_devicesLoaded; }
     // The player that closing and the session's end stop.
     void usePlayback(PlaybackControl& playback) { m_playback = &playback; }
-    // Every request to close the main window; false refuses it.
+    // Every request to close the main window: a running recording is stopped and its file
+    // finished, and the close goes on.
     bool QueryUnload();
     // Shutdown; runs once, after a close request was granted.
     void Unload();
@@ -46,7 +47,6 @@ public:
     std::function<void()> loadOptionsDialog;
     std::function<void()> updateSettingsCaption;
     std::function<void()> unloadOtherWindows;
-    std::function<void(bool)> sysIcon;
     std::function<void()> removeTrayIcon;
     // The sound server's devices came after a start (or a server restart) that found none.
     std::function<void()> devicesArrived;
@@ -65,7 +65,6 @@ private:
     void setUpSelectedDeviceSource();
     void selectRecordedSource(int index);
     void showStatusLabels();
-    void showStoppingMessage();
 
     RecorderContext& m_ctx;
     Recorder& m_recorder;

@@ -161,7 +161,13 @@ void FormMain::buildControls() {
               Qt::AlignRight | Qt::AlignVCenter);
 
     infoLabel(info, "Label1", {6, 108, 140, 14}, QStringLiteral("Recording Length:"));
-    infoLabel(info, "lblMlength", {6, 122, 140, 14}, QStringLiteral("0:00:00"));
+    infoLabel(info, "lblMlength", {6, 122, 62, 14}, QStringLiteral("0:00:00"));
+    // What is being recorded, so nobody records the speakers wanting their voice.
+    QLabel* input =
+        elidedInfoLabel(info, "lblRecInput", {68, 122, 160, 14}, Qt::AlignRight | Qt::AlignVCenter);
+    QFont smaller = input->font();
+    smaller.setPointSize(std::max(smaller.pointSize() - 1, 6));
+    input->setFont(smaller);
     infoLabel(info, "lblSettings", {6, 136, 222, 14},
               QStringLiteral("WAV - 44100 Hz - 16 Bit - Stereo"));
     indicator(info, "asbClockOn", {6, 152, 14, 14}, "clock", "Schedule");

@@ -40,6 +40,29 @@ QLabel* stepNumber(QWidget* parent, const char* name, const char* number) {
     return label;
 }
 
+// Where a named control of the dialog lies in the dialog's picture; nothing when it has none.
+QRect placeOf(const QWidget& dialog, const char* control) {
+    const auto* child = dialog.findChild<const QWidget*>(QString::fromLatin1(control));
+    if (!child)
+        return {};
+    return QRect(child->mapTo(&dialog, QPoint(0, 0)), child->size());
+}
+
+// The stretch of the dialog across a frame from just above one control (its caption) to the
+// foot of another, so the picture shows what its step speaks of.
+QRect band(const QWidget& dialog, const char* frame, const char* top, const char* bottom) {
+    constexpr int kCaptionHeight = 18;
+    constexpr int kMargin = 4;
+    const QRect across = placeOf(dialog, frame);
+    const QRect from = placeOf(dialog, top);
+    const QRect to = placeOf(dialog, bottom);
+    if (across.isEmpty() || from.isEmpty() || to.isEmpty())
+        return QRect(QPoint(0, 0), dialog.size());
+    return QRect(QPoint(across.left(), from.top() - kCaptionHeight),
+                 QPoint(across.right(), to.bottom() + kMargin))
+        .intersected(across);
+}
+
 QLabel* picture(QWidget* parent, const char* name, const QPixmap& source, QRect part,
                 const QString& accessibleName) {
     auto* label = new QLabel(parent); // owned by the window
@@ -60,8 +83,7 @@ QLabel* picture(QWidget* parent, const char* name, const QPixmap& source, QRect 
 
 } // namespace
 
-FormRecScrnShot::FormRecScrnShot(const QPixmap& optionsDialog, QWidget* parent)
-    : HelpWindow(parent) {
+FormRecScrnShot::FormRecScrnShot(QWidget& options, QWidget* parent) : HelpWindow(parent) {
     setObjectName(QStringLiteral("FormRecScrnShot"));
     setWindowTitle(QStringLiteral("Getting Started..."));
     // A sizable frame without a close box: the OK button closes it.
@@ -69,30 +91,32 @@ FormRecScrnShot::FormRecScrnShot(const QPixmap& optionsDialog, QWidget* parent)
                    Qt::CustomizeWindowHint);
     resize(517, 553);
 
-    const QSize dialog = optionsDialog.deviceIndependentSize().toSize();
+    const QPixmap optionsDialog = options.grab();
     auto* steps = new QGridLayout;
     steps->addWidget(stepNumber(this, "Label8", "(1)"), 0, 1);
     steps->addWidget(
         text(this, "Label22", 1,
-             QStringLiteral("First select the main recording device. You can use the Microsoft "
-                            "Sound Mapper virtual device or select your sound card(s).")),
+             QStringLiteral("First select the main recording device. You can use the Default "
+                            "recording device of your desktop's sound settings or select your "
+                            "sound card(s).")),
         0, 2);
-    steps->addWidget(picture(this, "Image53", optionsDialog, QRect(QPoint(0, 0), dialog),
-                             QStringLiteral("The options dialog")),
+    steps->addWidget(picture(this, "Image53", optionsDialog,
+                             band(options, "Frame38", "cboDevices", "cboDevices"),
+                             QStringLiteral("The recording device list")),
                      0, 0);
     steps->addWidget(stepNumber(this, "Label9", "(2)"), 1, 1);
     steps->addWidget(
         text(this, "Label22", 0,
              QStringLiteral(
                  "Next, select your input source. For most recording, (unless you're plugging in "
-                 "a device: mic, CD player, etc.), use the \"record any sound\" source with one "
-                 "of the following names: Stereo Mix, Stereo, Loopback, Wave Out Mix, "
-                 "What-U-Hear, Record Master or All. The name of the input source varies "
-                 "depending on which sound card you have.")),
+                 "a device: mic, CD player, etc.), use the \"record any sound\" source named "
+                 "What you hear: followed by the output you listen on, for example What you "
+                 "hear: Speakers. The names of the outputs vary depending on which sound card "
+                 "you have.")),
         1, 2);
     steps->addWidget(picture(this, "Image38", optionsDialog,
-                             QRect(140, 0, dialog.width() - 140, dialog.height() / 2),
-                             QStringLiteral("The output settings of the options dialog")),
+                             band(options, "Frame38", "cboInputSources", "cboInputSources"),
+                             QStringLiteral("The input source list")),
                      1, 0);
     steps->addWidget(stepNumber(this, "Label6", "(3)"), 2, 1);
     steps->addWidget(
@@ -100,15 +124,17 @@ FormRecScrnShot::FormRecScrnShot(const QPixmap& optionsDialog, QWidget* parent)
              QStringLiteral(
                  "Adjust the recording volume level while audio is playing. Activate the sound "
                  "level meter at any time by clicking Preview, then Go. The ideal level is when "
-                 "the green line is centered between the two blue bars. It's best to adjust the "
+                 "the meter reaches about 80, in the yellow but not in the red. It's best to "
+                 "adjust the "
                  "level when you're playing a louder portion of audio. You can adjust manually "
                  "with the slider or click Auto Set, then Go to set it automatically. You might "
-                 "also need to click Play Volume and adjust the Wave level if you can't get the "
+                 "also need to click Play Volume and raise the playing program's volume if you "
+                 "can't get the "
                  "record level into the proper range. (Use Help for more details). The levels "
                  "can be adjusted at any time.")),
         2, 2);
     steps->addWidget(picture(this, "Picture22", optionsDialog,
-                             QRect(0, 0, 140, std::min(dialog.height(), 130)),
+                             band(options, "Frame38", "slRecVol", "slRecVol"),
                              QStringLiteral("The record volume and level meter")),
                      2, 0);
     steps->setColumnStretch(2, 1);
@@ -117,22 +143,22 @@ FormRecScrnShot::FormRecScrnShot(const QPixmap& optionsDialog, QWidget* parent)
     all->addLayout(steps);
     all->addWidget(text(
         this, "Label53", 1,
-        QStringLiteral("To record live sound with a microphone, select Mic Volume as the input "
-                       "source. Plug the mic into the mic jack on the back of your computer and "
-                       "set the volume level.")));
+        QStringLiteral("To record live sound with a microphone, select Microphone as the input "
+                       "source. Plug the mic into the mic jack of your computer, or use a USB "
+                       "or headset mic, and set the volume level.")));
     all->addWidget(text(
         this, "Label53", 0,
         QStringLiteral(
             "To convert, (record), records, tapes, CD's, radio, DAT, Mini-Disc, video tape "
             "sounds, T.V. sounds, telephone or from any external device, select Line In as the "
             "input source and adjust the volume. You'll need an appropriate adapter cord to "
-            "connect the device to your 1/8\" stereo Line In jack on your sound card on the "
-            "back of your computer.")));
+            "connect the device to the Line In socket of your sound card (on most computers a "
+            "3.5 mm stereo jack), or use a USB audio adapter.")));
     QLabel* master = text(
         this, "Label22", 2,
-        QStringLiteral("In Input Source, if your only choice is Master, open Help, FAQ's - "
-                       "Troubleshooting and learn about ways to try and solve that problem for "
-                       "Versions of Windows Above XP."));
+        QStringLiteral("In Input Source, if your microphone or line in is missing, open Help, "
+                       "Troubleshooting and learn about ways to try and solve that problem with "
+                       "PulseAudio or PipeWire."));
     QFont bold = master->font();
     bold.setBold(true);
     bold.setPointSizeF(9.75);

@@ -11,8 +11,9 @@ namespace sonvale {
 class FormRecScrnShot final : public HelpWindow {
     Q_OBJECT
 public:
-    // The pictures are cut from a picture of the options dialog.
-    explicit FormRecScrnShot(const QPixmap& optionsDialog, QWidget* parent = nullptr);
+    // The pictures are cut from a picture of the options dialog, each where its step's
+    // controls lie.
+    explicit FormRecScrnShot(QWidget& optionsDialog, QWidget* parent = nullptr);
 
     QCheckBox& dontShowAgain() { return *m_dontShowAgain; }
 

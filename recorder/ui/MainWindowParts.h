@@ -6,9 +6,13 @@
 #include "PictureButton.h"
 #include "WindowSkin.h"
 
+#include <QEvent>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPalette>
+#include <QToolTip>
 #include <QWidget>
 
 namespace sonvale::mainparts {
@@ -55,6 +59,29 @@ inline QLabel* infoLabel(QWidget* parent, const char* name, QRect geometry, cons
     return label;
 }
 
+// A one-line label that cuts what does not fit with an ellipsis and tells the whole text as
+// its tip; its text stays whole for whoever reads it.
+class ElidedLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        const QRect area = contentsRect();
+        painter.drawText(area, static_cast<int>(alignment()),
+                         fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    }
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::ToolTip || text().isEmpty())
+            return QLabel::event(event);
+        const auto* help = static_cast<QHelpEvent*>(event);
+        QToolTip::showText(help->globalPos(), QLatin1Char(' ') + text() + QLatin1Char(' '), this);
+        return true;
+    }
+};
+
 inline QWidget* panel(QWidget* parent, const char* name, QRect geometry, const QColor& colour) {
     auto* widget = named<QWidget>(parent, name, geometry);
     widget->setAutoFillBackground(true);
@@ -62,6 +89,16 @@ inline QWidget* panel(QWidget* parent, const char* name, QRect geometry, const Q
     palette.setColor(QPalette::Window, colour);
     widget->setPalette(palette);
     return widget;
+}
+
+inline ElidedLabel* elidedInfoLabel(QWidget* parent, const char* name, QRect geometry,
+                                    Qt::Alignment alignment) {
+    auto* label = named<ElidedLabel>(parent, name, geometry);
+    label->setAlignment(alignment);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, kLightText);
+    label->setPalette(palette);
+    return label;
 }
 
 inline QLineEdit* nameBox(QWidget* parent, const char* name, QRect geometry) {

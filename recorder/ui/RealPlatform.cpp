@@ -7,8 +7,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QProcess>
+#include <QSpacerItem>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
@@ -30,6 +33,13 @@ QLocale SystemClock::locale() const {
 void DialogMessageBoxes::show(const QString& title, const QString& text, MessageIcon icon) {
     QMessageBox box(icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
                     title, text, QMessageBox::Ok, m_parent);
+    // A box as narrow as a short text would have its title cut by the window manager.
+    constexpr int kTitleRoom = 160; // the frame's buttons and margins beside the title
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int wanted = box.fontMetrics().horizontalAdvance(title) + kTitleRoom;
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount()); // owned by the layout
+    }
     box.exec();
 }
 
@@ -69,9 +79,22 @@ QString LocalDisk::systemDriveRoot() const {
     return home;
 }
 
+bool desktopHasProgramFor(const QString& path) {
+    constexpr int kAnswerMs = 3000;
+    const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (query.isEmpty())
+        return true;
+    const QString mime = QMimeDatabase().mimeTypeForFile(path).name();
+    QProcess handler;
+    handler.start(query, {QStringLiteral("query"), QStringLiteral("default"), mime});
+    if (!handler.waitForFinished(kAnswerMs) || handler.exitStatus() != QProcess::NormalExit)
+        return true;
+    return !handler.readAllStandardOutput().trimmed().isEmpty();
+}
+
 bool SessionDesktop::openFile(const QString& path) {
     // A missing file is nothing to open: the desktop would only show its own error.
-    if (!QFileInfo::exists(path))
+    if (!QFileInfo::exists(path) || !desktopHasProgramFor(path))
         return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }

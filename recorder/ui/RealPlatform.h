@@ -31,6 +31,11 @@ public:
     QString systemDriveRoot() const override;
 };
 
+// False only when the desktop's own tool (xdg-mime) says that no program opens files of this
+// type: xdg-open would start, fail and say so on a terminal alone. Where the tool is missing
+// or does not answer, the desktop is trusted.
+bool desktopHasProgramFor(const QString& path);
+
 class SessionDesktop final : public Desktop {
 public:
     bool openFile(const QString& path) override;

@@ -438,10 +438,11 @@ TEST(Devices, NoDevicesGoAndTheVolumeControlStartsWithoutAShell) {
     ASSERT_EQ(r.messages.shown.size(), 1u);
     EXPECT_EQ(r.messages.shown[0].title, "Sound Control Error...");
     EXPECT_EQ(r.messages.shown[0].text,
-              "This button launches the Windows sound volume play control: SNDVOL32.EXE.\r\n"
+              "This button launches the desktop's volume control: PulseAudio Volume Control "
+              "(pavucontrol) or another mixer.\r\n"
               "Sorry, the recorder could not open it automatically.\r\n\r\n"
-              "Please open your Play Volume Controls to select outputs and set the volume "
-              "levels.");
+              "Please open your desktop's sound settings to select outputs and set the volume "
+              "levels, or install pavucontrol.");
     EXPECT_EQ(r.messages.shown[0].icon, MessageIcon::None);
 
     // Go: nothing while playing; only a fresh level check while the recorder runs.

@@ -562,7 +562,9 @@ TEST(Recording, FailuresEndTheRecordingCleanly) {
         r.record();
         ASSERT_EQ(r.messages.shown.size(), 1u);
         EXPECT_EQ(r.messages.shown[0].title, QStringLiteral("Start device error"));
-        EXPECT_EQ(r.messages.shown[0].text, QStringLiteral("Recording error number: -11"));
+        EXPECT_TRUE(r.messages.shown[0].text.startsWith(
+            QStringLiteral("The recording could not start: the recording device refused")))
+            << r.messages.shown[0].text.toStdString();
         EXPECT_FALSE(r.state().IsRecording);
         EXPECT_FALSE(r.sim.record->running());
         EXPECT_FALSE(r.sim.file->isOpen());

@@ -1,3 +1,4 @@
+#include "RecordingRig.h"
 #include "TestHarness.h"
 #include "state/SettingsStore.h"
 
@@ -204,7 +205,8 @@ TEST(StartUp, MissingDeviceOrSourcesWarnAndStartUpCompletes) {
         EXPECT_EQ(lines[0],
                   QStringLiteral("No input sources available from the selected sound-card."));
         EXPECT_EQ(lines[1], QString());
-        EXPECT_EQ(lines[3], QStringLiteral("and it's not functioning properly."));
+        EXPECT_EQ(lines[3],
+                  QStringLiteral("or that the sound server (PulseAudio or PipeWire) stopped."));
         EXPECT_TRUE(h.state().FirstRun);
     }
 }
@@ -378,7 +380,7 @@ TEST(Shutdown, MinimisedExitKeepsTheStoredPosition) {
     EXPECT_EQ(h.memoryStore.values.value("SaveLeft"), "888");
 }
 
-TEST(Shutdown, ClosingWhileRecordingIsRefusedOnceThenExits) {
+TEST(Shutdown, OneCloseWhileRecordingFinishesTheFileAndEnds) {
     using Close = std::function<void(Harness&)>;
     const std::pair<const char*, Close> commands[] = {
         {"window close", [](Harness& h) { h.window().close(); }},
@@ -389,24 +391,24 @@ TEST(Shutdown, ClosingWhileRecordingIsRefusedOnceThenExits) {
     };
     for (const auto& [label, close] : commands) {
         SCOPED_TRACE(label);
-        Harness h;
+        test::Rig h;
         h.start();
         h.window().show();
-        h.state().IsRecording = true;
-        h.sim.record->Start();
-        close(h);
-        EXPECT_FALSE(h.app->shell().unloaded());
-        EXPECT_TRUE(h.window().isVisible());
-        EXPECT_FALSE(h.state().IsRecording);
-        EXPECT_FALSE(h.sim.record->running());
-        ASSERT_EQ(h.messages.shown.size(), 1u);
-        EXPECT_EQ(h.messages.shown[0].title, QStringLiteral("Stopping recording, please wait..."));
-        EXPECT_EQ(h.messages.shown[0].text,
-                  QStringLiteral("A recording is still in progress.\n\nPlease wait a few seconds "
-                                 "for it to stop before exiting."));
+        h.record();
+        h.run(2000);
+        ASSERT_TRUE(h.state().IsRecording);
+        const double bytesPerSecond =
+            4.0 * h.sim.file->rate; // the file object ends with the program
         close(h);
         EXPECT_TRUE(h.app->shell().unloaded());
         EXPECT_FALSE(h.window().isVisible());
+        EXPECT_FALSE(h.state().IsRecording);
+        EXPECT_FALSE(h.fakeSleep.held()); // nothing holds the computer awake any more
+        // No message to wait for: the file is finished before the program ends.
+        EXPECT_TRUE(h.messages.shown.empty());
+        const QStringList files = h.files();
+        ASSERT_EQ(files.size(), 1);
+        EXPECT_GE(h.sizeOf(files[0]) / bytesPerSecond, 1.9);
     }
 }
 

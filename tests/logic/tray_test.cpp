@@ -94,7 +94,7 @@ TEST(Tray, OnlyADoubleClickOrShowRecorderBringsTheWindowBack) {
     }
 }
 
-TEST(Tray, RecordingGoesOnInTheTrayAndExitThereStopsItWithTheMessage) {
+TEST(Tray, RecordingGoesOnInTheTrayAndExitThereFinishesItAndEnds) {
     TrayRig h;
     h.record();
     ASSERT_TRUE(h.state().IsRecording);
@@ -104,22 +104,15 @@ TEST(Tray, RecordingGoesOnInTheTrayAndExitThereStopsItWithTheMessage) {
     const QStringList files = h.files();
     ASSERT_EQ(files.size(), 1);
     EXPECT_GE(h.secondsIn(files[0]), 2.0);
+    const double bytesPerSecond = 4.0 * h.sim.file->rate; // the file object ends with the program
 
     h.tray->mnuExit_Click();
-    EXPECT_TRUE(h.window().isVisible());
     EXPECT_FALSE(h.tray->shown);
-    EXPECT_FALSE(h.state().InTray);
     EXPECT_FALSE(h.state().IsRecording);
-    EXPECT_FALSE(h.app->shell().unloaded());
-    ASSERT_EQ(h.messages.shown.size(), 1u);
-    EXPECT_EQ(h.messages.shown[0].title, QStringLiteral("Stopping recording, please wait..."));
-
-    // The user repeats the exit once the recording has stopped.
-    h.minimise();
-    h.tray->mnuExit_Click();
-    EXPECT_FALSE(h.tray->shown);
     EXPECT_TRUE(h.app->shell().unloaded());
-    EXPECT_EQ(h.messages.shown.size(), 1u);
+    EXPECT_TRUE(h.messages.shown.empty());
+    EXPECT_EQ(h.files(), files);
+    EXPECT_GE(h.sizeOf(files[0]) / bytesPerSecond, 3.0);
 }
 
 TEST(Tray, PlaybackGoesOnInTheTray) {

@@ -43,8 +43,12 @@ struct ShownMessage {
 
 struct CollectingMessages final : MessageBoxes {
     std::vector<ShownMessage> shown;
+    // Runs while the message is up, as the user reads it.
+    std::function<void()> whileShown;
     void show(const QString& title, const QString& text, MessageIcon icon) override {
         shown.push_back({title, text, icon});
+        if (whileShown)
+            whileShown();
     }
 };
 
@@ -72,13 +76,15 @@ struct FakeDisk final : Disk {
 struct FakeDesktop final : Desktop {
     QStringList opened;
     QStringList started;
+    bool opens = true; // false: the desktop has no program for the file
     bool openFile(const QString& path) override {
         opened << path;
-        return true;
+        return opens;
     }
+    bool starts = true; // false: none of the programs is there
     bool startFirstProgram(const QStringList& programs) override {
         started << programs.value(0);
-        return true;
+        return starts;
     }
 };
 

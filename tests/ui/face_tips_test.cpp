@@ -83,21 +83,21 @@ constexpr Tip kOptionsTips[] = {
     {"chkShowToolTips", " Show or hide all pop-up ToolTips like this one "},
     {"chkMinToSysTray", " Minimize to System Tray, (near clock), instead of Taskbar "},
     {"chkKeepOnTop", " Keeps the recorder always on top of all other windows "},
-    {"chkWinStartup", " Opens the recorder at Windows startup. (Good for scheduled recordings "
+    {"chkWinStartup", " Opens the recorder when you log in. (Good for scheduled recordings "
                       "and power failures). "},
     {"cmdRestoreDefaults", " Restore all quality, bitrate and stereo settings to factory "
                            "defaults. (Doesn't affect other settings). "},
     {"cboDevices", " Sound cards or virtual recording devices "},
-    {"cboInputSources", " To record most sounds, look for Stereo Mix, Stereo, Loopback, Wave Out "
-                        "Mix, What-U-Hear, Record Master, All "},
-    {"slRecVol",
-     " Set record volume. (Also might need to click Play Volume and set the Wave level). "},
+    {"cboInputSources", " To record most sounds, look for What you hear: and the output you "
+                        "listen on, such as your speakers or headphones "},
+    {"slRecVol", " Set record volume. (Also might need to click Play Volume and raise the "
+                 "playing program's volume). "},
     {"optPreviewLvl", " Click this, then Go, to preview the record level "},
     {"optAutoSetLvl", " Play a louder portion of audio from your player or device, then click "
                       "this, then Go, to auto-set the record level "},
     {"cmdGo", " Initiates Preview record volume or Auto Set record volume "},
-    {"cmdPlayVol", " Opens your Master play volume controls. (You might need to adjust the Wave "
-                   "level to get the record level into the proper range). "},
+    {"cmdPlayVol", " Opens your desktop's volume control. (You might need to adjust the "
+                   "playing program's volume to get the record level into the proper range). "},
     {"chkSoundActiv", " Main on/off switch for all Sound Activation/Song Detection functions. "
                       "(Click Record or Set a Schedule to start this). "},
     {"cmdRestSndActvDef", " Sets the 3 sliders below to their Default levels "},
