@@ -260,6 +260,33 @@ private:
     std::map<QString, quint64> m_start;
 };
 
+// The recording program killed with SIGKILL after recording `ms` more: when the reference
+// heard the kill, and how long the program was kept off the CPU in the second before it.
+struct Killed {
+    std::int64_t at = 0;
+    double heldOff = 0;
+};
+inline Killed killAfter(RecorderProcess& recorder, test::ReferenceCapture& reference, int ms) {
+    waitMs(std::max(ms - 1000, 0));
+    const CpuWait waited(recorder.process().processId());
+    waitMs(std::min(ms, 1000));
+    Killed killed;
+    killed.heldOff = waited.seconds();
+    recorder.signal(SIGKILL);
+    killed.at = reference.mark();
+    EXPECT_TRUE(finished(recorder.process(), 20000));
+    return killed;
+}
+
+// Every program opens what is on disk as it is: ffprobe says nothing against it.
+inline void expectOpensCleanly(const QString& path) {
+    QProcess probe;
+    probe.start("ffprobe", {"-v", "warning", "-hide_banner", path});
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    EXPECT_EQ(probe.exitCode(), 0);
+    EXPECT_EQ(QString::fromLocal8Bit(probe.readAllStandardError()).trimmed(), QString());
+}
+
 // How long before the kill the file's last tenth of a second was heard, found in the
 // second capture of the same output.
 inline double secondsLostBeforeKill(const SampleBlock& file, int rate,

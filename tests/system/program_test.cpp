@@ -47,27 +47,21 @@ TEST(EndingTheProgram, KillNineLosesAtMostATenthOfASecondOfWhatWasHeard) {
         ASSERT_TRUE(rig.startRecording({&recorder}))
             << "the X server said: " << qPrintable(rig.display.log());
         ASSERT_TRUE(rig.recordingGrows());
-        waitMs(9000);
-        const CpuWait waited(recorder.process().processId());
-        waitMs(1000);
-        const double heldOff = waited.seconds();
-        recorder.signal(SIGKILL);
-        const std::int64_t killed = reference.mark();
-        ASSERT_TRUE(finished(recorder.process(), 20000));
+        const Killed killed = killAfter(recorder, reference, 10000);
 
         int rate = 0;
         const SampleBlock file = test::decodeAll(rig.recordings() + rig.files()[0], &rate);
         ASSERT_EQ(rate, 32000);
         const auto frames = static_cast<std::int64_t>(file.size()) / 2;
         ASSERT_GT(frames, 5 * rate);
-        const double lost = secondsLostBeforeKill(file, rate, reference, killed);
+        const double lost = secondsLostBeforeKill(file, rate, reference, killed.at);
         EXPECT_GE(lost, -test::kTimingSlackSeconds);
         // Most of it is the encoder's look-ahead (about 60 to 100 ms at 32 kHz), which no
         // MP3 stream can carry until the sound after it has come; on a loaded machine also
         // the time the recorder was kept off the CPU just before the kill.
-        EXPECT_LE(lost, 0.1 + test::kTimingSlackSeconds + heldOff);
+        EXPECT_LE(lost, 0.1 + test::kTimingSlackSeconds + killed.heldOff);
         std::fprintf(stderr, "run %d: the file ends %.3f s before the kill (%.3f s off the CPU)\n",
-                     run, lost, heldOff);
+                     run, lost, killed.heldOff);
     }
 }
 
@@ -81,21 +75,11 @@ TEST(EndingTheProgram, KillNineLeavesAWavThatOpensWithWhatWasHeardUntilTheKill) 
     ASSERT_TRUE(rig.startRecording({&recorder}))
         << "the X server said: " << qPrintable(rig.display.log());
     ASSERT_TRUE(rig.recordingGrows());
-    waitMs(3000);
-    const CpuWait waited(recorder.process().processId());
-    waitMs(1000);
-    const double heldOff = waited.seconds();
-    recorder.signal(SIGKILL);
-    const std::int64_t killed = reference.mark();
-    ASSERT_TRUE(finished(recorder.process(), 20000));
+    const Killed killed = killAfter(recorder, reference, 4000);
 
     // Its header tells the length written, so every program opens it as it is.
     const QString path = rig.recordings() + rig.files()[0];
-    QProcess probe;
-    probe.start("ffprobe", {"-v", "warning", "-hide_banner", path});
-    ASSERT_TRUE(probe.waitForFinished(30000));
-    EXPECT_EQ(probe.exitCode(), 0);
-    EXPECT_EQ(QString::fromLocal8Bit(probe.readAllStandardError()).trimmed(), QString());
+    expectOpensCleanly(path);
     int rate = 0;
     const SampleBlock file = test::decodeAll(path, &rate);
     ASSERT_EQ(rate, 22050);
@@ -103,9 +87,9 @@ TEST(EndingTheProgram, KillNineLeavesAWavThatOpensWithWhatWasHeardUntilTheKill) 
     ASSERT_GT(frames, 3 * rate);
     // The header counts every byte.
     EXPECT_EQ(QFileInfo(path).size(), test::wavDataStart(path) + frames * 4);
-    const double lost = secondsLostBeforeKill(file, rate, reference, killed);
+    const double lost = secondsLostBeforeKill(file, rate, reference, killed.at);
     EXPECT_GE(lost, -test::kTimingSlackSeconds);
-    EXPECT_LE(lost, 0.1 + test::kTimingSlackSeconds + heldOff);
+    EXPECT_LE(lost, 0.1 + test::kTimingSlackSeconds + killed.heldOff);
     std::fprintf(stderr, "the WAV ends %.3f s before the kill\n", lost);
 }
 
@@ -138,28 +122,18 @@ TEST(EndingTheProgram, KillNineLeavesAFlacAndAnOpusFileThatDecodeUpToTheKill) {
         ASSERT_TRUE(rig.startRecording({&recorder}))
             << "the X server said: " << qPrintable(rig.display.log());
         ASSERT_TRUE(rig.recordingGrows());
-        waitMs(3000);
-        const CpuWait waited(recorder.process().processId());
-        waitMs(1000);
-        const double heldOff = waited.seconds();
-        recorder.signal(SIGKILL);
-        const std::int64_t killed = reference.mark();
-        ASSERT_TRUE(finished(recorder.process(), 20000));
+        const Killed killed = killAfter(recorder, reference, 4000);
 
         // Every program opens what is on disk, though its end was never written.
         const QString path = rig.recordings() + rig.files()[0];
-        QProcess probe;
-        probe.start("ffprobe", {"-v", "warning", "-hide_banner", path});
-        ASSERT_TRUE(probe.waitForFinished(30000));
-        EXPECT_EQ(probe.exitCode(), 0);
-        EXPECT_EQ(QString::fromLocal8Bit(probe.readAllStandardError()).trimmed(), QString());
+        expectOpensCleanly(path);
         int rate = 0;
         const SampleBlock file = test::decodeAll(path, &rate);
         ASSERT_EQ(rate, row.rate);
         ASSERT_GT(static_cast<std::int64_t>(file.size()) / 2, 2 * rate);
-        const double lost = secondsLostBeforeKill(file, rate, reference, killed);
+        const double lost = secondsLostBeforeKill(file, rate, reference, killed.at);
         EXPECT_GE(lost, -test::kTimingSlackSeconds);
-        EXPECT_LE(lost, row.heldBackSeconds + test::kTimingSlackSeconds + heldOff);
+        EXPECT_LE(lost, row.heldBackSeconds + test::kTimingSlackSeconds + killed.heldOff);
         std::fprintf(stderr, "the %s file ends %.3f s before the kill\n", row.name, lost);
     }
 }
