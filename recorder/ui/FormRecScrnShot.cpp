@@ -149,6 +149,7 @@ FormRecScrnShot::FormRecScrnShot(const QPixmap& optionsDialog, QWidget* parent)
     bottom->addWidget(ok);
     all->addLayout(bottom);
     connect(ok, &QPushButton::clicked, this, guarded("Command1", [this] { close(); }));
+    setDefaultButton(ok);
 
     // Tall enough for every word at the usual width, whatever the font; centred.
     resize(width(), std::max(height(), all->totalHeightForWidth(width())));
