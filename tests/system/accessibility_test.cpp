@@ -221,12 +221,26 @@ QMap<QString, int> sourceVolumes() {
     return volumes;
 }
 
+// The server's "what you hear" input at full volume while the test runs and after it: other
+// tests on the same server record from it.
+class FullMonitorVolume {
+public:
+    FullMonitorVolume() { set(); }
+    ~FullMonitorVolume() { set(); }
+
+private:
+    static void set() {
+        QProcess::execute("pactl", {"set-source-volume", "speakers.monitor", "100%"});
+    }
+};
+
 constexpr char kQuietStart[] = "[Settings]\nFirstRun=False\nSaveTop=15\nSaveLeft=15\n";
 
 } // namespace
 
 TEST(ScreenReaders, EveryControlOfTheWindowAndTheOptionsHasANameAndARoleAndTheVolumeIsSettable) {
     ProcessRig rig;
+    const FullMonitorVolume fullVolume;
     AccessibilityBus a11y(rig.bus, rig.display.name());
     ASSERT_TRUE(a11y.running()) << "no accessibility bus";
     rig.writeSettings(QByteArray(kQuietStart) + "ShRecScrnShot=-1\n");
@@ -296,4 +310,130 @@ TEST(ScreenReaders, EveryControlOfTheWindowAndTheOptionsHasANameAndARoleAndTheVo
         [&] { return a11y.property(volume, value, "CurrentValue").toDouble() == 19661.0; }, 10000));
     EXPECT_TRUE(runUntil([&] { return sourceVolumes().values().contains(30); }, 10000))
         << "no input of the server at 30%";
+}
+
+namespace {
+
+// The shown window of that exact title, or an empty id.
+QString windowTitled(RecorderProcess& recorder, const QString& title) {
+    // xdotool's patterns are POSIX ones: only their special characters are escaped.
+    QString pattern;
+    for (const QChar c : title)
+        pattern +=
+            QStringLiteral(".[]()*+?{}|^$\\").contains(c) ? QStringLiteral("\\") + c : QString(c);
+    return recorder
+        .xdotool({"search", "--all", "--onlyvisible", "--pid",
+                  QString::number(recorder.process().processId()), "--name",
+                  QLatin1Char('^') + pattern + '$'})
+        .split('\n', Qt::SkipEmptyParts)
+        .value(0);
+}
+
+// The window of that exact title once it is shown, or an empty id.
+QString shownWindow(RecorderProcess& recorder, const QString& title) {
+    QString id;
+    runUntil([&] { return !(id = windowTitled(recorder, title)).isEmpty(); }, 20000);
+    return id;
+}
+
+bool goneWindow(RecorderProcess& recorder, const QString& title) {
+    return runUntil([&] { return windowTitled(recorder, title).isEmpty(); }, 10000);
+}
+
+const QString kOptionsTitle = QStringLiteral(" FREE Tirel Recorder - Recording Options ");
+
+QString focusedTitle(RecorderProcess& recorder) {
+    return recorder.xdotool({"getwindowfocus", "getwindowname"}).trimmed();
+}
+
+// Once the window has the focus and has had a moment to take keys (a window just shown may
+// not take them yet).
+bool focusedIs(RecorderProcess& recorder, const QString& title) {
+    if (!runUntil([&] { return focusedTitle(recorder) == title; }, 20000))
+        return false;
+    waitMs(500);
+    return true;
+}
+
+// Keys to the window that has the focus, one at a time, as typed.
+void keys(RecorderProcess& recorder, const QStringList& names) {
+    for (const QString& name : names)
+        recorder.xdotool({"key", "--delay", "60", name});
+}
+
+} // namespace
+
+// From the first start, keys only: the tip and Getting-started closed with Enter and Esc,
+// WAV chosen, "what you hear" chosen and its volume lowered in Options, Options left with
+// Esc, and a recording made with Space on the Record button that has the focus. There is no
+// window manager: where one would give a newly shown window the focus, xdotool does.
+TEST(Keyboard, FromTheFirstStartKeysAloneChooseWavAndTheVolumeAndRecordWhatYouHear) {
+    ProcessRig rig;
+    const FullMonitorVolume fullVolume;
+    rig.pattern = QStringLiteral("*.wav");
+    rig.playNoise();
+    RecorderProcess recorder(rig.home.path(), rig.display.name(), rig.bus.address());
+    const QString main = recorder.window();
+    ASSERT_FALSE(main.isEmpty());
+    waitMs(500); // a window just mapped may not take keys yet
+    recorder.xdotool({"windowfocus", "--sync", main});
+    ASSERT_TRUE(focusedIs(recorder, "FREE Tirel Recorder"));
+
+    keys(recorder, {"alt+o"});
+    ASSERT_TRUE(focusedIs(recorder, "Tip...")) << qPrintable(focusedTitle(recorder));
+    keys(recorder, {"Return"});
+    ASSERT_TRUE(focusedIs(recorder, "Getting Started...")) << qPrintable(focusedTitle(recorder));
+    keys(recorder, {"Escape"});
+    const QString options = shownWindow(recorder, kOptionsTitle);
+    ASSERT_FALSE(options.isEmpty());
+    ASSERT_TRUE(goneWindow(recorder, "Getting Started..."))
+        << "Esc left Getting-started open; the focus is on " << qPrintable(focusedTitle(recorder));
+    recorder.xdotool({"windowfocus", "--sync", options});
+
+    // The focus starts on the chosen format, MP3; WAV is below it. Six Tabs on, past WAV's
+    // lists and Restore Default Quality, the device list, then the input list; one more to
+    // the record volume.
+    keys(recorder, {"Down"});
+    keys(recorder, {"Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "w"});
+    keys(recorder, {"Tab", "Page_Down", "Page_Down"}); // 100% to 80%
+    keys(recorder, {"Escape"});
+    ASSERT_TRUE(goneWindow(recorder, kOptionsTitle)) << "Esc left Options open";
+    ASSERT_TRUE(runUntil([&] { return rig.settings().value("Settings/RecMode") == "WAV"; }, 10000))
+        << "OK did not store the choice: "
+        << qPrintable(rig.settings().value("Settings/RecMode").toString());
+    const QSettings saved = rig.settings();
+    EXPECT_TRUE(saved.value("Settings/RecSourceName").toString().startsWith("What you hear"))
+        << qPrintable(saved.value("Settings/RecSourceName").toString());
+    const int volume = saved.value("Settings/RecVol").toInt();
+    EXPECT_NEAR(volume, 65535 * 8 / 10, 2);
+    // The server's "what you hear" input has the volume the slider shows.
+    const int percent = sourceVolumes().value(QStringLiteral("speakers.monitor"), -1);
+    EXPECT_NEAR(percent, volume * 100.0 / 65535, 1.0);
+
+    // Back in the main window the focus is still on Record.
+    recorder.xdotool({"windowfocus", "--sync", main});
+    ASSERT_TRUE(focusedIs(recorder, "FREE Tirel Recorder"));
+    keys(recorder, {"space"});
+    ASSERT_TRUE(rig.recordingGrows()) << "Space on Record made no growing WAV file";
+    const QStringList files = rig.files();
+    ASSERT_EQ(files.size(), 1);
+    const QString path = rig.recordings() + files[0];
+    // A second of sound or more, then Stop by its accelerator.
+    ASSERT_TRUE(runUntil([&] { return QFileInfo(path).size() > 2 * 176400; }, 20000));
+    keys(recorder, {"alt+s"});
+    ASSERT_TRUE(runUntil([&] { return wavDataStart(path) > 0; }, 10000));
+    int rate = 0;
+    const SampleBlock sound = decodeAll(path, &rate);
+    ASSERT_GT(sound.size(), 44100u);
+    // The noise the speakers play: loud, and crossing zero far more often than the sine
+    // input's 440 Hz tone would (880 times a second).
+    double energy = 0;
+    int crossings = 0;
+    for (std::size_t i = 0; i < sound.size(); ++i)
+        energy += double(sound[i]) * sound[i];
+    for (std::size_t i = 2; i < sound.size(); i += 2) // the left channel
+        crossings += (sound[i] < 0) != (sound[i - 2] < 0) ? 1 : 0;
+    const double seconds = double(sound.size()) / 2 / rate;
+    EXPECT_GT(std::sqrt(energy / double(sound.size())), 300.0);
+    EXPECT_GT(crossings / seconds, 5000.0);
 }
