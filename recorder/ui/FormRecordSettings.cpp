@@ -38,7 +38,8 @@ FormRecordSettings::FormRecordSettings(RecordSettings& logic, QWidget* parent)
       m_make([this](OptionsControl control) { userChanged(control); }) {
     setObjectName(QStringLiteral("FormRecordSettings"));
     setWindowTitle(QStringLiteral(" FREE Tirel Recorder - Recording Options "));
-    // Screen readers read a dialog by its name; Qt hands them none for this one.
+    // Screen readers read a dialog by its name, which Qt leaves empty for this one: its title
+    // does not reach them.
     setAccessibleName(windowTitle().trimmed());
     // A tool window without minimise, maximise or close buttons; imgMin stands in.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

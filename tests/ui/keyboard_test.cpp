@@ -121,12 +121,15 @@ TEST(Keys, OptionsTabsThroughTheScheduleBeforeOkAndEscAndEnterLeaveAsOkDoes) {
     EXPECT_LT(at("slReleaseDB"), at("slReleaseMS"));
 
     // Enter on a button presses it; in a text box, OK.
-    auto* go = d.findChild<QPushButton*>(QStringLiteral("cmdGo"));
-    const Clicks goes(go);
-    go->setFocus();
-    QTest::keyClick(go, Qt::Key_Return);
-    EXPECT_EQ(goes.count, 1);
-    EXPECT_TRUE(d.isVisible());
+    for (const char* name : {"cmdGo", "cmdSetAutoRec"}) {
+        auto* button = d.findChild<QPushButton*>(QString::fromLatin1(name));
+        const Clicks presses(button);
+        button->setEnabled(true);
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Return);
+        EXPECT_EQ(presses.count, 1) << name;
+        EXPECT_TRUE(d.isVisible()) << name;
+    }
     auto* name = d.findChild<QLineEdit*>(QStringLiteral("txtOutFile"));
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
         d.show();
