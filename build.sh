@@ -18,7 +18,7 @@ packages=(
   libsndfile1-dev libfontconfig-dev libsm-dev libice-dev libxcb1-dev
   pulseaudio pulseaudio-utils lame sox ffmpeg musepack-tools xvfb xauth xdotool dbus-daemon
   librsvg2-bin desktop-file-utils appstream file dpkg-dev tint2 x11-utils
-  qt6-wayland weston xcompmgr x11-apps openbox
+  qt6-wayland weston xcompmgr x11-apps openbox at-spi2-core
 )
 
 install_missing() {

@@ -13,6 +13,7 @@
 
 #include <tamlet/mavSlider.h>
 
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -39,9 +40,22 @@ const QColor kGuideLine(128, 128, 255);
 // Inside the slider's well in the background picture, so the slider blends in.
 const QColor kSliderWell(0x1C, 0x1F, 0x26);
 
+// Screen readers take a plain widget for a filler; this one is the program's window.
+QAccessibleInterface* windowFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String(FormMain::staticMetaObject.className()) && object &&
+        object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
 } // namespace
 
 FormMain::FormMain(QWidget* parent) : QWidget(parent) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(windowFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setObjectName(QStringLiteral("formMain"));
     setWindowTitle(QStringLiteral("FREE Tirel Recorder"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -64,6 +78,8 @@ void FormMain::applySkin() {
     // Controls near the rounded corners reach past the outline; where the window's mask does
     // not cut what they draw (Wayland), each is cut to the outline too.
     for (QWidget* child : findChildren<QWidget*>()) {
+        if (child->window() != this)
+            continue; // the never-shown accelerators
         const QRect area(child->mapTo(this, QPoint(0, 0)), child->size());
         if (!QRegion(area).subtracted(outline).isEmpty())
             child->setMask(outline.intersected(area).translated(-area.topLeft()));
@@ -187,9 +203,11 @@ void FormMain::buildControls() {
 
     indicator(info, "asbRedOn", {6, 198, 14, 14}, "lamp-on", "Recording")->hide();
     indicator(info, "asbRedOff", {6, 198, 14, 14}, "lamp-off", "Not recording");
-    nameBox(info, "lblFileName", {24, 198, 204, 14});
+    nameBox(info, "lblFileName", {24, 198, 204, 14})
+        ->setAccessibleName(QStringLiteral("Recording file name"));
     indicator(info, "PlayIcon", {6, 214, 14, 14}, "play-symbol", "File to play");
-    nameBox(info, "lblPlayFilename", {24, 214, 204, 14});
+    nameBox(info, "lblPlayFilename", {24, 214, 204, 14})
+        ->setAccessibleName(QStringLiteral("Name of the file to play"));
 
     auto* slider = named<tamlet::mavSlider>(this, "mavSlider1", {28, 268, 194, 16});
     m_slider = slider;
@@ -219,6 +237,10 @@ void FormMain::buildControls() {
     auto* tray = named<QLabel>(this, "TrayIcon", {0, 367 + 1100 / 15, 16, 16});
     tray->hide();
 
+    // Never shown, so screen readers do not offer the hidden buttons: Qt leaves windows out
+    // of their parent's accessible children.
+    m_accelerators = new QWidget(this, Qt::Window); // owned by the window
+    m_accelerators->setObjectName(QStringLiteral("accelerators"));
     addAccelerator("cmdRecInvis", "&r", Qt::Key_R, button("cmdRecMan"));
     addAccelerator("cmdStopInvis", "&s", Qt::Key_S, button("cmdStopMan"));
     addAccelerator("cmdPauseInvis", "&p", Qt::Key_P, button("cmdPause"));
@@ -229,12 +251,28 @@ void FormMain::buildControls() {
     addAccelerator("cmdHelpInvisRightClick", "&b", Qt::Key_B, nullptr);
     addAccelerator("imgMinInvis", "&m", Qt::Key_M, button("imgMin"));
     addAccelerator("imgCloseXInvis", "&x", Qt::Key_X, button("imgCloseX"));
+    orderTabs();
+}
+
+void FormMain::orderTabs() {
+    // The transport row first, as it is used most, then down the window and along the top.
+    const char* const order[] = {"cmdRecMan",   "cmdStopMan", "cmdPause",   "cmdPlay",
+                                 "cmdPlayOpen", "mavSlider1", "cmdPreview", "cmdOptions",
+                                 "cmdHelp",     "imgMin",     "imgCloseX"};
+    QWidget* previous = nullptr;
+    for (const char* name : order) {
+        QWidget* next = requireChild<QWidget>(this, QString::fromLatin1(name));
+        if (previous)
+            setTabOrder(previous, next);
+        previous = next;
+    }
+    button("cmdRecMan")->setFocus(Qt::OtherFocusReason);
 }
 
 void FormMain::addAccelerator(const char* name, const char* caption, Qt::Key key,
                               QAbstractButton* target) {
-    // Hidden, so screen readers do not offer it; the window's shortcut presses it.
-    auto* hidden = named<QPushButton>(this, name, {0, height() + 10, 18, 18});
+    // The window's shortcut presses it.
+    auto* hidden = named<QPushButton>(m_accelerators, name, {0, 0, 18, 18});
     hidden->setText(QString::fromLatin1(caption));
     hidden->setFocusPolicy(Qt::NoFocus);
     hidden->hide();

@@ -84,10 +84,14 @@ private:
     // that button is enabled.
     void addAccelerator(const char* name, const char* caption, Qt::Key key,
                         QAbstractButton* target);
+    // Tab goes along the transport row first; the focus starts on Record.
+    void orderTabs();
     // Renders the background and cuts the window to its outline for the current screen.
     void applySkin();
 
     AudioDisplayWidget* m_display = nullptr;
+    // The hidden accelerator buttons' parent, never shown.
+    QWidget* m_accelerators = nullptr;
     tamlet::mavSlider* m_slider = nullptr;
     QImage m_background;
     bool m_painted = false;

@@ -175,6 +175,7 @@ FormRecScrnShot::FormRecScrnShot(QWidget& options, QWidget* parent) : HelpWindow
     bottom->addWidget(ok);
     all->addLayout(bottom);
     connect(ok, &QPushButton::clicked, this, guarded("Command1", [this] { close(); }));
+    setDefaultButton(ok);
 
     // Tall enough for every word at the usual width, whatever the font; centred.
     resize(width(), std::max(height(), all->totalHeightForWidth(width())));

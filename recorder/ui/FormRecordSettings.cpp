@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <functional>
+
 namespace sonvale {
 
 namespace {
@@ -36,6 +38,9 @@ FormRecordSettings::FormRecordSettings(RecordSettings& logic, QWidget* parent)
       m_make([this](OptionsControl control) { userChanged(control); }) {
     setObjectName(QStringLiteral("FormRecordSettings"));
     setWindowTitle(QStringLiteral(" FREE Tirel Recorder - Recording Options "));
+    // Screen readers read a dialog by its name, which Qt leaves empty for this one: its title
+    // does not reach them.
+    setAccessibleName(windowTitle().trimmed());
     // A tool window without minimise, maximise or close buttons; imgMin stands in.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setStyleSheet(QString::fromLatin1(kStyle));
@@ -56,8 +61,11 @@ FormRecordSettings::FormRecordSettings(RecordSettings& logic, QWidget* parent)
     auto* minimise = m_make.button(this, "imgMin", QStringLiteral("_"), {784, 3, 22, 20});
     minimise->setAccessibleName(QStringLiteral("Minimize"));
     minimise->setFlat(true);
+    m_minimise = minimise;
     auto* ok = m_make.button(this, "cmdOKrecSettings", QStringLiteral("OK"), {724, 568, 80, 30});
     ok->setAccessibleName(QStringLiteral("OK"));
+    ok->setDefault(true);
+    m_ok = ok;
     connectRecordVolume();
     m_controls.attach(*this, ControlTable<OptionsControl>::Signals::Held);
     for (const OptionsControl reporting : m_make.reporting())
@@ -92,11 +100,16 @@ void FormRecordSettings::buildRecordTo() {
 void FormRecordSettings::buildMp3Panel(QWidget* frame) {
     QWidget* mp3 = m_make.panel(frame, "picSetMP3", kFormatPanel);
     m_make.label(mp3, QStringLiteral("MP3 Mode"), {2, 0, 200, 16});
-    m_make.list(mp3, "cmbUseVbrCbr", {2, 16, 244, 24});
+    m_make.list(mp3, "cmbUseVbrCbr", {2, 16, 244, 24})
+        ->setAccessibleName(QStringLiteral("MP3 Mode"));
     m_make.label(mp3, QStringLiteral("Constant Bitrate - Quality"), {2, 46, 244, 16}, "Label22");
-    m_make.list(mp3, "cmbMP3rate", {2, 62, 148, 24});
-    m_make.list(mp3, "cmbMP3vbrRate", {2, 62, 148, 24})->hide();
-    m_make.list(mp3, "cmbMP3chan", {156, 62, 78, 24});
+    m_make.list(mp3, "cmbMP3rate", {2, 62, 148, 24})
+        ->setAccessibleName(QStringLiteral("MP3 constant bitrate"));
+    QComboBox* vbr = m_make.list(mp3, "cmbMP3vbrRate", {2, 62, 148, 24});
+    vbr->setAccessibleName(QStringLiteral("MP3 variable bitrate quality"));
+    vbr->hide();
+    m_make.list(mp3, "cmbMP3chan", {156, 62, 78, 24})
+        ->setAccessibleName(QStringLiteral("MP3 channels"));
 }
 
 void FormRecordSettings::buildOtherPanels(QWidget* frame) {
@@ -111,42 +124,57 @@ void FormRecordSettings::buildOtherPanels(QWidget* frame) {
         line->setFont(small);
         y += 11;
     }
-    m_make.list(wma, "cmbWMAprofile", {2, 66, 244, 24});
+    m_make.list(wma, "cmbWMAprofile", {2, 66, 244, 24})
+        ->setAccessibleName(QStringLiteral("WMA profile"));
     m_make.label(wma, QStringLiteral("Windows Media Audio 9"), {2, 90, 244, 14});
     wma->hide();
 
     QWidget* ogg = m_make.panel(frame, "picSetOGG", kFormatPanel);
     m_make.label(ogg, QStringLiteral("OGG Vorbis Quality"), {2, 0, 244, 16});
-    m_make.list(ogg, "cmbOGGqual", {2, 16, 148, 24});
-    m_make.list(ogg, "cmbOGGchan", {156, 16, 78, 24});
+    m_make.list(ogg, "cmbOGGqual", {2, 16, 148, 24})
+        ->setAccessibleName(QStringLiteral("OGG Vorbis Quality"));
+    m_make.list(ogg, "cmbOGGchan", {156, 16, 78, 24})
+        ->setAccessibleName(QStringLiteral("OGG channels"));
     ogg->hide();
 
     QWidget* wav = m_make.panel(frame, "picSetWAV", kFormatPanel);
     m_make.label(wav, QStringLiteral("WAV"), {2, 0, 148, 16});
-    m_make.list(wav, "cmbWavBits", {156, 16, 78, 24});
+    m_make.list(wav, "cmbWavBits", {156, 16, 78, 24})
+        ->setAccessibleName(QStringLiteral("WAV sample size"));
     m_make.label(wav, QStringLiteral("Sample Rate - Quality"), {2, 46, 244, 16});
-    m_make.list(wav, "cmbWavRate", {2, 62, 148, 24});
-    m_make.list(wav, "cmbWavChan", {156, 62, 78, 24});
+    m_make.list(wav, "cmbWavRate", {2, 62, 148, 24})
+        ->setAccessibleName(QStringLiteral("WAV sample rate"));
+    m_make.list(wav, "cmbWavChan", {156, 62, 78, 24})
+        ->setAccessibleName(QStringLiteral("WAV channels"));
     wav->hide();
 }
 
 void FormRecordSettings::buildLosslessAndOpusPanels(QWidget* frame) {
     QWidget* flac = m_make.panel(frame, "picSetFLAC", kFormatPanel);
     m_make.label(flac, QStringLiteral("FLAC Lossless - Sample Rate"), {2, 0, 244, 16});
-    m_make.list(flac, "cmbFLACrate", {2, 16, 148, 24});
-    m_make.list(flac, "cmbFLACchan", {156, 16, 78, 24});
+    m_make.list(flac, "cmbFLACrate", {2, 16, 148, 24})
+        ->setAccessibleName(QStringLiteral("FLAC sample rate"));
+    m_make.list(flac, "cmbFLACchan", {156, 16, 78, 24})
+        ->setAccessibleName(QStringLiteral("FLAC channels"));
     m_make.label(flac, QStringLiteral("Compression - Sample Size"), {2, 46, 244, 16});
-    m_make.list(flac, "cmbFLAClevel", {2, 62, 148, 24});
-    m_make.list(flac, "cmbFLACbits", {156, 62, 78, 24});
+    m_make.list(flac, "cmbFLAClevel", {2, 62, 148, 24})
+        ->setAccessibleName(QStringLiteral("FLAC compression"));
+    m_make.list(flac, "cmbFLACbits", {156, 62, 78, 24})
+        ->setAccessibleName(QStringLiteral("FLAC sample size"));
     flac->hide();
 
     QWidget* opus = m_make.panel(frame, "picSetOPUS", kFormatPanel);
     m_make.label(opus, QStringLiteral("Opus Mode"), {2, 0, 244, 16});
-    m_make.list(opus, "cmbOPUSmode", {2, 16, 244, 24});
+    m_make.list(opus, "cmbOPUSmode", {2, 16, 244, 24})
+        ->setAccessibleName(QStringLiteral("Opus Mode"));
     m_make.label(opus, QStringLiteral("Bitrate - Quality (48000 Hz)"), {2, 46, 244, 16});
-    m_make.list(opus, "cmbOPUSrate", {2, 62, 148, 24});
-    m_make.list(opus, "cmbOPUSqual", {2, 62, 148, 24})->hide();
-    m_make.list(opus, "cmbOPUSchan", {156, 62, 78, 24});
+    m_make.list(opus, "cmbOPUSrate", {2, 62, 148, 24})
+        ->setAccessibleName(QStringLiteral("Opus bitrate"));
+    QComboBox* quality = m_make.list(opus, "cmbOPUSqual", {2, 62, 148, 24});
+    quality->setAccessibleName(QStringLiteral("Opus quality"));
+    quality->hide();
+    m_make.list(opus, "cmbOPUSchan", {156, 62, 78, 24})
+        ->setAccessibleName(QStringLiteral("Opus channels"));
     opus->hide();
 }
 
@@ -155,11 +183,14 @@ void FormRecordSettings::buildInputSource() {
         m_make.frame(this, "Frame38", QStringLiteral("Select Input Source - Set Record Volume"),
                      {8, 254, 264, 304});
     m_make.label(frame, QStringLiteral("Recording Devices"), {10, 20, 244, 16});
-    m_make.list(frame, "cboDevices", {10, 36, 244, 24});
+    m_make.list(frame, "cboDevices", {10, 36, 244, 24})
+        ->setAccessibleName(QStringLiteral("Recording Devices"));
     m_make.label(frame, QStringLiteral("Input Source"), {10, 64, 244, 16});
-    m_make.list(frame, "cboInputSources", {10, 80, 244, 24});
+    m_make.list(frame, "cboInputSources", {10, 80, 244, 24})
+        ->setAccessibleName(QStringLiteral("Input Source"));
     m_make.label(frame, QStringLiteral("Record Volume"), {10, 110, 110, 16});
     m_recVol = m_make.slider(frame, "slRecVol", 0, 65535, {18, 130, 22, 150});
+    m_recVol->setAccessibleName(QStringLiteral("Record Volume"));
     m_make.label(frame, QStringLiteral("0"), {44, 196, 28, 16}, "lblVolPerc")
         ->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_make.label(frame, QStringLiteral("%"), {74, 196, 14, 16});
@@ -171,6 +202,9 @@ void FormRecordSettings::buildInputSource() {
     m_level->setRailPicture(svgart::image(QStringLiteral("level-rail"), devicePixelRatioF()));
     m_level->setMax(91);
     m_level->setEnabledFlag(false);
+    // An indicator: read by screen readers, passed over by Tab.
+    m_level->setFocusPolicy(Qt::NoFocus);
+    m_level->setAccessibleName(QStringLiteral("Record level"));
 
     QGroupBox* level =
         m_make.frame(frame, nullptr, QStringLiteral("Record Volume"), {126, 112, 116, 96});
@@ -196,7 +230,8 @@ void FormRecordSettings::buildManualLength() {
         {"cmbManHrs", "Hours", 10}, {"cmbManMin", "Minutes", 92}, {"cmbManSec", "Seconds", 174}};
     for (const auto& part : parts) {
         m_make.label(frame, QString::fromLatin1(part.caption), {part.x, 44, 70, 16});
-        m_make.list(frame, part.list, {part.x, 60, 70, 24});
+        m_make.list(frame, part.list, {part.x, 60, 70, 24})
+            ->setAccessibleName(QString::fromLatin1(part.caption));
     }
     for (const int x : {82, 164}) {
         QLabel* colon = m_make.label(frame, QStringLiteral(":"), {x, 60, 10, 24});
@@ -215,6 +250,7 @@ void FormRecordSettings::buildFileName() {
     m_make.pictureOption(frame, "optAddNum", "lblOptAddNum", QStringLiteral("Add Number"),
                          {136, 20});
     m_outFile = m_make.textBox(frame, "txtOutFile", {10, 46, 238, 26});
+    m_outFile->setAccessibleName(QStringLiteral("Filename For Recordings"));
 }
 
 void FormRecordSettings::buildOutputRow() {
@@ -258,7 +294,8 @@ void FormRecordSettings::buildSoundActivation() {
 
     QGroupBox* start = m_make.frame(frame, nullptr, QStringLiteral("Start"), {8, 112, 84, 170});
     m_make.label(start, QStringLiteral("sound level"), {6, 16, 76, 16});
-    m_make.slider(start, "slAttackDB", -91, 0, {8, 34, 22, 104});
+    m_make.slider(start, "slAttackDB", -91, 0, {8, 34, 22, 104})
+        ->setAccessibleName(QStringLiteral("Start sound level"));
     QWidget* legend = m_make.panel(start, "picLoudSoft", {36, 34, 44, 104});
     m_make.label(legend, QStringLiteral("Loud"), {0, 0, 44, 16});
     m_make.label(legend, QStringLiteral("Soft"), {0, 88, 44, 16});
@@ -272,12 +309,14 @@ void FormRecordSettings::buildSoundActivation() {
     QFont small = below->font();
     small.setPointSizeF(small.pointSizeF() * 0.9);
     below->setFont(small);
-    m_make.slider(detect, "slReleaseDB", -91, 0, {14, 34, 22, 104});
+    m_make.slider(detect, "slReleaseDB", -91, 0, {14, 34, 22, 104})
+        ->setAccessibleName(QStringLiteral("Silence sound level"));
     m_make.label(detect, QStringLiteral("-91"), {4, 144, 30, 16}, "lblReleaseDB")
         ->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_make.label(detect, QStringLiteral("dB"), {38, 144, 24, 16});
     m_make.label(detect, QStringLiteral("for"), {66, 80, 24, 16});
-    m_make.slider(detect, "slReleaseMS", 1, 30, {94, 34, 22, 104});
+    m_make.slider(detect, "slReleaseMS", 1, 30, {94, 34, 22, 104})
+        ->setAccessibleName(QStringLiteral("Silence length"));
     m_make.label(detect, QStringLiteral("0.1"), {84, 144, 28, 16}, "lblReleaseMS")
         ->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_make.label(detect, QStringLiteral("Sec."), {116, 144, 34, 16});
@@ -300,8 +339,10 @@ void FormRecordSettings::buildAutoSplit() {
                       {10, y, i < 4 ? 224 : 126, 22});
     }
     QLineEdit* minutes = m_make.textBox(limits, "txtCustMin", {138, 116, 56, 24});
+    minutes->setAccessibleName(QStringLiteral("Custom length in minutes"));
     m_make.label(limits, QStringLiteral("Min."), {200, 118, 36, 20});
     QLineEdit* megabytes = m_make.textBox(limits, "txtCustMB", {138, 146, 56, 24});
+    megabytes->setAccessibleName(QStringLiteral("Custom file size in MB"));
     m_make.label(limits, QStringLiteral("MB"), {200, 148, 36, 20});
     for (QLineEdit* box : {minutes, megabytes}) {
         const OptionsControl id = *controlNamed<OptionsControl>(box->objectName());
@@ -315,6 +356,56 @@ void FormRecordSettings::connectRecordVolume() {
             guarded("slRecVol MouseDown", [this] { m_logic.devices().slRecVol_MouseDown(); }));
     connect(m_recVol, &tamlet::mavSlider::MouseUp, this,
             guarded("slRecVol MouseUp", [this] { m_logic.devices().slRecVol_MouseUp(); }));
+}
+
+void FormRecordSettings::showEvent(QShowEvent* event) {
+    // The schedule's frame is filled after the dialog is made: Tab follows the frames as
+    // they lie, theirs included, rather than the order the controls were made in.
+    orderTabs();
+    QDialog::showEvent(event);
+}
+
+void FormRecordSettings::orderTabs() {
+    QWidget* previous = nullptr;
+    const std::function<void(QWidget*)> walk = [&](QWidget* parent) {
+        for (QObject* object : parent->children()) {
+            auto* widget = qobject_cast<QWidget*>(object);
+            if (!widget || widget->isWindow() || widget == m_minimise || widget == m_ok)
+                continue;
+            if (widget->focusPolicy() & Qt::TabFocus) {
+                if (previous)
+                    setTabOrder(previous, widget);
+                previous = widget;
+            } else {
+                walk(widget);
+            }
+        }
+    };
+    walk(this);
+    // The minimise button and OK, in the corners, come last.
+    setTabOrder(previous, m_minimise);
+    setTabOrder(m_minimise, m_ok);
+}
+
+void FormRecordSettings::keyPressEvent(QKeyEvent* event) {
+    // Escape leaves as OK does, the dialog having no other way out.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        if (m_ok->isEnabled() && isVisible())
+            m_ok->click();
+        return;
+    }
+    // Enter presses the button that has the focus, or else OK.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        auto* focused = qobject_cast<QPushButton*>(focusWidget());
+        QPushButton* pressed = focused && focused->isEnabled() ? focused : m_ok;
+        if (pressed->isEnabled() && isVisible())
+            pressed->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool FormRecordSettings::eventFilter(QObject* watched, QEvent* event) {

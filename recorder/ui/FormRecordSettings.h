@@ -10,6 +10,7 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace tamlet {
 class mavSlider;
@@ -60,7 +61,10 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // There is no close box: OK is the way out; Escape does not hide the dialog either.
+    void showEvent(QShowEvent* event) override;
+    // Escape presses OK; Enter presses the button that has the focus, or else OK.
+    void keyPressEvent(QKeyEvent* event) override;
+    // There is no close box: OK is the way out; a close request does not hide the dialog.
     void reject() override {}
 
 private:
@@ -80,6 +84,7 @@ private:
     void buildWindowOptions();
     void connectRecordVolume();
     void sizeOutPath();
+    void orderTabs();
     template <typename Control> Control* control(const QString& name) const;
 
     RecordSettings& m_logic;
@@ -94,6 +99,8 @@ private:
     QLabel* m_outPath = nullptr;
     QWidget* m_selectLocation = nullptr;
     QLineEdit* m_outFile = nullptr;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_minimise = nullptr;
 };
 
 } // namespace sonvale

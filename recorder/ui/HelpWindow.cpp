@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -41,6 +42,31 @@ void HelpWindow::closeEvent(QCloseEvent* event) {
         runGuarded("Help window closed", [this] { closed(); });
 }
 
+void HelpWindow::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_Escape && modifiers == Qt::NoModifier) {
+        event->accept();
+        close();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        modifiers == Qt::NoModifier) {
+        event->accept();
+        auto* focused = qobject_cast<QPushButton*>(focusWidget());
+        QPushButton* pressed = focused && focused->isEnabled() ? focused : m_default;
+        if (pressed && pressed->isEnabled())
+            pressed->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void HelpWindow::setDefaultButton(QPushButton* button) {
+    m_default = button;
+    button->setDefault(true);
+    button->setFocus(Qt::OtherFocusReason);
+}
+
 FormAbout::FormAbout(QWidget* parent) : HelpWindow(parent) {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About..."));
@@ -72,6 +98,7 @@ FormAbout::FormAbout(QWidget* parent) : HelpWindow(parent) {
     close->setObjectName(QStringLiteral("cmdOKabout"));
     close->setGeometry(200, 190, 88, 28);
     connect(close, &QPushButton::clicked, this, guarded("cmdOKabout", [this] { this->close(); }));
+    setDefaultButton(close);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }

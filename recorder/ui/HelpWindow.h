@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class QPushButton;
+
 namespace sonvale {
 
 // A small window of fixed text that opens without blocking, floats above the other windows
@@ -19,6 +21,14 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Escape closes the window; Enter presses the button that has the focus, or else the
+    // window's default button.
+    void keyPressEvent(QKeyEvent* event) override;
+    // The button Enter presses; it starts with the focus.
+    void setDefaultButton(QPushButton* button);
+
+private:
+    QPushButton* m_default = nullptr;
 };
 
 // The About window: the program's name and version, its picture and how to reach the help.

@@ -1,6 +1,7 @@
 #include "OptionsBuilder.h"
 
 #include "Guarded.h"
+#include "NamedList.h"
 
 #include <tamlet/mavSlider.h>
 
@@ -62,7 +63,7 @@ QLabel* OptionsBuilder::boxLabel(QWidget* parent, const char* name, const QStrin
 }
 
 QComboBox* OptionsBuilder::list(QWidget* parent, const char* name, QRect place) {
-    auto* box = placed(new QComboBox(parent), name, place);
+    auto* box = placed(new NamedList(parent), name, place);
     box->setEditable(false);
     box->setMaxVisibleItems(16);
     reportUserChange(box, name, &QComboBox::activated);
@@ -80,6 +81,9 @@ QRadioButton* OptionsBuilder::pictureOption(QWidget* parent, const char* name,
                                             const char* labelName, const QString& caption,
                                             QPoint place) {
     QRadioButton* choice = option(parent, name, QString(), QRect(place, QSize(18, 18)));
+    // Its caption is a label of its own: without a name, screen readers would call it by
+    // its frame's.
+    choice->setAccessibleName(caption);
     auto* text = new OptionCaption(caption, *choice, parent); // owned by the parent
     text->setObjectName(QString::fromLatin1(labelName));
     text->move(place + QPoint(19, 1));

@@ -2,6 +2,7 @@
 
 #include "SvgArt.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -9,7 +10,7 @@ namespace sonvale {
 
 PictureButton::PictureButton(const QString& artwork, const QString& accessibleName, QWidget* parent)
     : QAbstractButton(parent), m_artwork(artwork) {
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setAccessibleName(accessibleName);
     setAttribute(Qt::WA_Hover);
     // The window's background shows around the rounded corners.
@@ -46,6 +47,14 @@ void PictureButton::paintEvent(QPaintEvent*) {
         found = m_cache.insert(name, svgart::pixmap(name, ratio));
     QPainter painter(this);
     painter.drawPixmap(0, 0, *found);
+    if (hasFocus()) {
+        // Light and dark dots, seen on the dark skin and on the light buttons alike.
+        const QRect frame = rect().adjusted(0, 0, -1, -1);
+        painter.setPen(QPen(Qt::white, 1, Qt::SolidLine));
+        painter.drawRect(frame);
+        painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        painter.drawRect(frame);
+    }
 }
 
 void PictureButton::mousePressEvent(QMouseEvent* event) {
@@ -55,6 +64,17 @@ void PictureButton::mousePressEvent(QMouseEvent* event) {
     // A press on a button is the button's, whatever mouse button it was: it must not reach
     // a panel below that would take it as the start of a window move.
     event->accept();
+}
+
+void PictureButton::keyPressEvent(QKeyEvent* event) {
+    // Enter presses it as Space does: the window has no default button to take it.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && isEnabled() &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void PictureButton::changeEvent(QEvent* event) {

@@ -6,8 +6,10 @@
 namespace sonvale {
 
 // A picture that acts as a button: drawn from the artwork of its name in the state it is in
-// (normal, hover, pressed, disabled), with no focus rectangle and no caption of its own. An
-// indicator is a disabled picture button whose picture does not dim.
+// (normal, hover, pressed, disabled), with no caption of its own. It takes the focus by Tab
+// only, so a click leaves the focus where it was, and shows the focus with a thin dotted
+// frame over the picture; Space and Enter press it. An indicator is a disabled picture button
+// whose picture does not dim.
 class PictureButton final : public QAbstractButton {
     Q_OBJECT
 public:
@@ -22,6 +24,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

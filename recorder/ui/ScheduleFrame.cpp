@@ -2,6 +2,7 @@
 
 #include "Controls.h"
 #include "Guarded.h"
+#include "NamedList.h"
 #include "PictureButton.h"
 #include "schedule/Schedule.h"
 #include "schedule/ScheduleModel.h"
@@ -35,7 +36,7 @@ QLabel* label(QWidget* parent, const char* name, QRect geometry, const QString& 
 
 QComboBox* list(QWidget* parent, const char* name, QRect geometry, const QStringList& items,
                 const char* accessibleName) {
-    auto* box = make<QComboBox>(parent, name, geometry);
+    auto* box = make<NamedList>(parent, name, geometry);
     box->setEditable(false);
     box->addItems(items);
     box->setMaxVisibleItems(12);
