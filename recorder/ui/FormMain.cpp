@@ -157,6 +157,7 @@ void FormMain::buildControls() {
     screen.setColor(QPalette::Window, kInfoScreenBlue);
     info->setPalette(screen);
     m_display = named<AudioDisplayWidget>(info, "NCTAudioDisplay1", {6, 6, 222, 70});
+    m_display->setAccessibleName(QStringLiteral("Sound display"));
     for (int i = 0; i < 5; ++i) {
         auto* line = panel(m_display, "picLvlLine", {0, 7 + i * 14, 222, 1}, kGuideLine);
         line->setProperty("index", i);
