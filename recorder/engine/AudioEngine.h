@@ -9,6 +9,7 @@
 // way: the engine writes it into the recording's file on a thread of its own, so a busy
 // window never holds a recording back; the UI thread only says where the cuts lie.
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -101,7 +102,7 @@ struct FileFormat {
 // LIST INFO). Empty texts are left out.
 struct FileTags {
     QString title;   // the file's name without its extension
-    QString date;    // when the file's sound begins, "yyyy-MM-ddTHH:mm:ss"
+    QDateTime start; // when the file's sound begins
     QString input;   // the input recorded, "What you hear: Speakers"
     QString encoder; // the program and its version
     bool operator==(const FileTags&) const = default;

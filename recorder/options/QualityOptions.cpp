@@ -1,6 +1,7 @@
 #include "QualityOptions.h"
 
 #include "QualityTables.h"
+#include "recording/RecordFormat.h"
 #include "text/FormatText.h"
 
 namespace sonvale {
@@ -142,28 +143,35 @@ void QualityOptions::cmbOPUSmode_Click() {
 }
 
 OptionsControl QualityOptions::optionInForce() const {
-    // Anything but WAV, OGG, FLAC and OPUS records MP3.
-    const QString& mode = m_ctx.state.RecMode;
-    return mode == QLatin1String("WAV")    ? OptionsControl::optWAV
-           : mode == QLatin1String("OGG")  ? OptionsControl::optOGG
-           : mode == QLatin1String("FLAC") ? OptionsControl::optFLAC
-           : mode == QLatin1String("OPUS") ? OptionsControl::optOPUS
-                                           : OptionsControl::optMP3;
+    switch (fileKindFor(m_ctx.state.RecMode)) {
+    case FileKind::kWav:
+        return OptionsControl::optWAV;
+    case FileKind::kOgg:
+        return OptionsControl::optOGG;
+    case FileKind::kFlac:
+        return OptionsControl::optFLAC;
+    case FileKind::kOpus:
+        return OptionsControl::optOPUS;
+    case FileKind::kMp3:
+        break;
+    }
+    return OptionsControl::optMP3;
 }
 
 QString QualityOptions::formatNameInForce() const {
-    switch (optionInForce()) {
-    case OptionsControl::optWAV:
+    switch (fileKindFor(m_ctx.state.RecMode)) {
+    case FileKind::kWav:
         return QStringLiteral("WAV");
-    case OptionsControl::optOGG:
+    case FileKind::kOgg:
         return QStringLiteral("Ogg Vorbis");
-    case OptionsControl::optFLAC:
+    case FileKind::kFlac:
         return QStringLiteral("FLAC");
-    case OptionsControl::optOPUS:
+    case FileKind::kOpus:
         return QStringLiteral("Opus");
-    default:
-        return QStringLiteral("MP3");
+    case FileKind::kMp3:
+        break;
     }
+    return QStringLiteral("MP3");
 }
 
 void QualityOptions::load() {

@@ -177,8 +177,7 @@ void Recorder::RecordNOW() {
 
 FileTags Recorder::tagsFor(const QString& path) const {
     // Each file of a split is made as its sound begins, so the clock now is its start.
-    return {QFileInfo(path).completeBaseName(),
-            m_ctx.platform.clock.now().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")),
+    return {QFileInfo(path).completeBaseName(), m_ctx.platform.clock.now(),
             m_ctx.engine.record->SourceName(), QStringLiteral("sonvale " SONVALE_VERSION)};
 }
 

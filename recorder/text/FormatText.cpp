@@ -35,17 +35,20 @@ constexpr std::array<int, kLevels> kVorbisMonoBps = {48000,  60000,  70000,  800
 constexpr std::array<int, kLevels> kVorbisStereoBps = {
     64000, 80000, 96000, 112000, 128000, 160000, 192000, 224000, 256000, 320000, 499821};
 
-template <std::size_t N> int indexOf(const std::array<int, N>& values, int value) {
+// Where a value stands in its list, and the value at a place; `fallback` for anything else.
+template <std::size_t N>
+int indexOf(const std::array<int, N>& values, int value, std::size_t fallback = 0) {
     for (std::size_t i = 0; i < N; ++i) {
         if (values[i] == value)
             return static_cast<int>(i);
     }
-    return 0;
+    return static_cast<int>(fallback);
 }
 
-template <std::size_t N> int valueAt(const std::array<int, N>& values, int index) {
+template <std::size_t N>
+int valueAt(const std::array<int, N>& values, int index, std::size_t fallback = 0) {
     return index >= 0 && index < static_cast<int>(N) ? values[static_cast<std::size_t>(index)]
-                                                     : values[0];
+                                                     : values[fallback];
 }
 
 // Level 10 first, as the list shows them.
@@ -149,11 +152,7 @@ int indexOfFlacLevel(int flacLevel) {
     return flacLevel >= 0 && flacLevel < kFlacLevels ? flacLevel : kFlacDefaultLevel;
 }
 int indexOfOpusRate(int opusRate) {
-    for (std::size_t i = 0; i < kOpusRates.size(); ++i) {
-        if (kOpusRates[i] == opusRate)
-            return static_cast<int>(i);
-    }
-    return static_cast<int>(kOpusDefaultIndex);
+    return indexOf(kOpusRates, opusRate, kOpusDefaultIndex);
 }
 int flacBitsAt(int index) {
     return valueAt(kFlacBits, index);
@@ -162,9 +161,7 @@ int flacLevelAt(int index) {
     return index >= 0 && index < kFlacLevels ? index : kFlacDefaultLevel;
 }
 int opusRateAt(int index) {
-    return index >= 0 && index < static_cast<int>(kOpusRates.size())
-               ? kOpusRates[static_cast<std::size_t>(index)]
-               : kOpusRates[kOpusDefaultIndex];
+    return valueAt(kOpusRates, index, kOpusDefaultIndex);
 }
 
 int indexOfWavRate(int wavRate) {
@@ -266,10 +263,6 @@ QString oggDiskPerMinute(int level, int channels) {
     const int bps = channels == 1 ? kVorbisMonoBps[at] : kVorbisStereoBps[at];
     return kilobytesText(bps * 60.0 / 8.0);
 }
-
-} // namespace sonvale
-
-namespace sonvale {
 
 QString flacDiskPerMinute(int rate, int channels) {
     return kilobytesText(static_cast<double>(rate) * channels * 2 * 60.0 * kFlacShare);

@@ -1,5 +1,7 @@
 #include "FormRecordSettings.h"
 
+#include "DialogKeys.h"
+
 #include "Guarded.h"
 #include "options/RecordSettings.h"
 #include "ui/SvgArt.h"
@@ -389,20 +391,17 @@ void FormRecordSettings::orderTabs() {
 
 void FormRecordSettings::keyPressEvent(QKeyEvent* event) {
     // Escape leaves as OK does, the dialog having no other way out.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    if (isPlainEscape(*event)) {
         event->accept();
         if (m_ok->isEnabled() && isVisible())
             m_ok->click();
         return;
     }
     // Enter presses the button that has the focus, or else OK.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    if (isPlainEnter(*event)) {
         event->accept();
-        auto* focused = qobject_cast<QPushButton*>(focusWidget());
-        QPushButton* pressed = focused && focused->isEnabled() ? focused : m_ok;
-        if (pressed->isEnabled() && isVisible())
-            pressed->click();
+        if (isVisible())
+            pressFocusedOr(*this, m_ok);
         return;
     }
     QDialog::keyPressEvent(event);

@@ -1,5 +1,7 @@
 #include "HelpWindow.h"
 
+#include "DialogKeys.h"
+
 #include "Guarded.h"
 #include "SvgArt.h"
 
@@ -43,19 +45,14 @@ void HelpWindow::closeEvent(QCloseEvent* event) {
 }
 
 void HelpWindow::keyPressEvent(QKeyEvent* event) {
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if (event->key() == Qt::Key_Escape && modifiers == Qt::NoModifier) {
+    if (isPlainEscape(*event)) {
         event->accept();
         close();
         return;
     }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        modifiers == Qt::NoModifier) {
+    if (isPlainEnter(*event)) {
         event->accept();
-        auto* focused = qobject_cast<QPushButton*>(focusWidget());
-        QPushButton* pressed = focused && focused->isEnabled() ? focused : m_default;
-        if (pressed && pressed->isEnabled())
-            pressed->click();
+        pressFocusedOr(*this, m_default);
         return;
     }
     QWidget::keyPressEvent(event);

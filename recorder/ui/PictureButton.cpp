@@ -1,5 +1,6 @@
 #include "PictureButton.h"
 
+#include "DialogKeys.h"
 #include "SvgArt.h"
 
 #include <QKeyEvent>
@@ -68,8 +69,7 @@ void PictureButton::mousePressEvent(QMouseEvent* event) {
 
 void PictureButton::keyPressEvent(QKeyEvent* event) {
     // Enter presses it as Space does: the window has no default button to take it.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && isEnabled() &&
-        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    if (isPlainEnter(*event) && isEnabled()) {
         event->accept();
         click();
         return;

@@ -98,9 +98,10 @@ TEST(Mp3Writing, DecodesToExactlyTheSamplesWrittenForEveryEncoderChoice) {
             CodecAudioFile file;
             file.SetEncoder(&encoder);
             if (tagged) {
-                file.SetTags(
-                    {QStringLiteral("Café – take 1"), QStringLiteral("2027-01-02T10:11:12"),
-                     QStringLiteral("What you hear: Speakers"), QStringLiteral("sonvale 0.1")});
+                file.SetTags({QStringLiteral("Café – take 1"),
+                              QDateTime(QDate(2027, 1, 2), QTime(10, 11, 12)),
+                              QStringLiteral("What you hear: Speakers"),
+                              QStringLiteral("sonvale 0.1")});
             }
             const QString path =
                 dir.filePath(QString::fromLatin1(choice.label) + (tagged ? "-tagged.mp3" : ".mp3"));

@@ -364,7 +364,8 @@ TEST(Writers, OpusAt48kHzInTheChannelsAndAtTheBitrateChosen) {
 }
 
 TEST(Writers, EveryFormatTellsItsTitleStartInputAndEncoder) {
-    const FileTags tags{QStringLiteral("Café – take 1"), QStringLiteral("2027-01-02T22:11:12"),
+    const FileTags tags{QStringLiteral("Café – take 1"),
+                        QDateTime(QDate(2027, 1, 2), QTime(22, 11, 12)),
                         QStringLiteral("What you hear: Speakers"), QStringLiteral("sonvale 0.1")};
     struct Row {
         FileKind kind;

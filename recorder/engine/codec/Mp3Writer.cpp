@@ -81,8 +81,7 @@ void setId3Tags(lame_t lame, const FileTags& tags) {
     text("TIT2", tags.title);
     text("TSSE", tags.encoder);
     // ID3v2.3 keeps a date in three frames: year, day and month (DDMM), time (HHMM).
-    const QDateTime start = QDateTime::fromString(tags.date, Qt::ISODate);
-    if (start.isValid()) {
+    if (const QDateTime& start = tags.start; start.isValid()) {
         text("TYER", start.toString(QStringLiteral("yyyy")));
         text("TDAT", start.toString(QStringLiteral("ddMM")));
         text("TIME", start.toString(QStringLiteral("HHmm")));

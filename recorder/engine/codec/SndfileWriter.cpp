@@ -26,15 +26,17 @@ namespace {
 void setTags(SNDFILE* file, const FileTags& tags) {
     // Vorbis comments (Ogg, FLAC, Opus) are UTF-8 by definition; WAV's LIST INFO names no
     // encoding, and UTF-8 is what readers here expect.
-    const std::pair<int, const QString*> texts[] = {
-        {SF_STR_TITLE, &tags.title},
-        {SF_STR_DATE, &tags.date},
-        {SF_STR_COMMENT, &tags.input},
-        {SF_STR_SOFTWARE, &tags.encoder},
+    const std::pair<int, QString> texts[] = {
+        {SF_STR_TITLE, tags.title},
+        {SF_STR_DATE, tags.start.isValid()
+                          ? tags.start.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
+                          : QString()},
+        {SF_STR_COMMENT, tags.input},
+        {SF_STR_SOFTWARE, tags.encoder},
     };
     for (const auto& [kind, text] : texts) {
-        if (!text->isEmpty())
-            sf_set_string(file, kind, text->toUtf8().constData()); // a tag refused is no loss
+        if (!text.isEmpty())
+            sf_set_string(file, kind, text.toUtf8().constData()); // a tag refused is no loss
     }
 }
 
