@@ -155,6 +155,13 @@ public:
     virtual void SetReleaseLevel(int dB) = 0;
     virtual void SetReleaseTime(int ms) = 0;
 
+    // An input remembered by name from an earlier run that the device lists only while it is
+    // there (an application that plays nothing yet): true when the device lists it from now on.
+    virtual bool OfferInput(const QString& name) {
+        (void)name;
+        return false;
+    }
+
     virtual void SetFormat(int format, int subFormat) = 0;
     virtual int TimeToSamples(int ms) = 0;
     virtual void SetBlockSize(int samples) = 0;

@@ -73,14 +73,21 @@ void Shell::setUpSelectedDeviceSource() {
         return;
     }
     if (!s.FirstRun) {
-        const int sources = record.SourceCount();
-        for (int j = 1; j <= sources && !s.RecSourceName.isEmpty(); ++j) {
-            record.SelectSource(j);
-            if (record.SourceName() == s.RecSourceName) {
-                s.RecSourceIndex = j;
-                break;
+        const auto findByName = [&] {
+            const int sources = record.SourceCount();
+            for (int j = 1; j <= sources && !s.RecSourceName.isEmpty(); ++j) {
+                record.SelectSource(j);
+                if (record.SourceName() == s.RecSourceName) {
+                    s.RecSourceIndex = j;
+                    return true;
+                }
             }
-        }
+            return false;
+        };
+        // An application that plays nothing yet is listed once the device is told of it.
+        if (!findByName() && !s.RecSourceName.isEmpty() && record.OfferInput(s.RecSourceName))
+            findByName();
+        const int sources = record.SourceCount();
         // An input past the end of this device's list: its first, as the dialog shows it.
         if (s.RecSourceIndex < 1 || s.RecSourceIndex > sources)
             s.RecSourceIndex = 1;

@@ -20,8 +20,10 @@ QStringList inputNames(const DeviceEntry& device) {
     return names;
 }
 
-const SinkInfo kSpeakers{"speakers", "Speakers", "speakers.monitor"};
-const SinkInfo kHdmi{"hdmi", "HDMI Output", "hdmi.monitor"};
+const SinkInfo kSpeakers{"speakers", "Speakers", "speakers.monitor", 0};
+const SinkInfo kHdmi{"hdmi", "HDMI Output", "hdmi.monitor", 1};
+// The recorder's own null sink, while it records a microphone with an output.
+const SinkInfo kOwnMix{"sonvale_mix_4242_1", "sonvale-mix", "sonvale_mix_4242_1.monitor", 7};
 const SourceInfo kSpeakersMonitor{"speakers.monitor", "Monitor of Speakers", true, {}};
 const SourceInfo kCardWithPorts{
     "alsa_input.pci",
@@ -30,6 +32,13 @@ const SourceInfo kCardWithPorts{
     {{"analog-input-mic", "Microphone"}, {"analog-input-linein", "Line In"}}};
 const SourceInfo kSine{"sine", "Sine source at 440 Hz", false, {}};
 const SourceInfo kUsb{"alsa_input.usb", "USB Headset", false, {{"mono-fallback", "Mono"}}};
+
+ServerSnapshot server(std::vector<SourceInfo> sources, std::vector<SinkInfo> sinks,
+                      std::string defaultSource, std::vector<PlayingStream> playing = {}) {
+    return {std::move(sources), std::move(sinks), std::move(defaultSource), std::move(playing)};
+}
+
+const QString kMixSpeakers = "Microphone and what you hear: Speakers";
 
 } // namespace
 
@@ -42,36 +51,51 @@ TEST(DeviceMap, ServerListsBecomeDevicesAndInputSources) {
     };
     const Case cases[] = {
         {"card with ports",
-         {{kSpeakersMonitor, kCardWithPorts}, {kSpeakers}, "alsa_input.pci"},
+         server({kSpeakersMonitor, kCardWithPorts}, {kSpeakers}, "alsa_input.pci"),
          {"Default recording device", "Built-in Audio Analog Stereo"},
-         {{"What you hear: Speakers", "Microphone", "Line In"},
-          {"What you hear: Speakers", "Microphone", "Line In"}}},
+         {{"What you hear: Speakers", "Microphone", "Line In", kMixSpeakers},
+          {"What you hear: Speakers", "Microphone", "Line In", kMixSpeakers}}},
         {"source without ports, two outputs",
-         {{kSpeakersMonitor, kSine}, {kSpeakers, kHdmi}, "sine"},
+         server({kSpeakersMonitor, kSine}, {kSpeakers, kHdmi}, "sine"),
          {"Default recording device", "Sine source at 440 Hz"},
-         {{"What you hear: Speakers", "What you hear: HDMI Output", "Sine source at 440 Hz"},
-          {"What you hear: Speakers", "What you hear: HDMI Output", "Sine source at 440 Hz"}}},
-        {"no inputs at all: the playback monitor stands in",
-         {{kSpeakersMonitor}, {kSpeakers}, "speakers.monitor"},
+         {{"What you hear: Speakers", "What you hear: HDMI Output", "Sine source at 440 Hz",
+           kMixSpeakers, "Microphone and what you hear: HDMI Output"},
+          {"What you hear: Speakers", "What you hear: HDMI Output", "Sine source at 440 Hz",
+           kMixSpeakers, "Microphone and what you hear: HDMI Output"}}},
+        {"no inputs at all: the playback monitor stands in, with no microphone to add",
+         server({kSpeakersMonitor}, {kSpeakers}, "speakers.monitor"),
          {"Default recording device", "Playback monitor"},
          {{"What you hear: Speakers"}, {"What you hear: Speakers"}}},
         {"USB headset plugged in, made the default",
-         {{kSpeakersMonitor, kCardWithPorts, kUsb}, {kSpeakers}, "alsa_input.usb"},
+         server({kSpeakersMonitor, kCardWithPorts, kUsb}, {kSpeakers}, "alsa_input.usb"),
          {"Default recording device", "Built-in Audio Analog Stereo", "USB Headset"},
-         {{"What you hear: Speakers", "Mono"},
-          {"What you hear: Speakers", "Microphone", "Line In"},
-          {"What you hear: Speakers", "Mono"}}},
+         {{"What you hear: Speakers", "Mono", kMixSpeakers},
+          {"What you hear: Speakers", "Microphone", "Line In", kMixSpeakers},
+          {"What you hear: Speakers", "Mono", kMixSpeakers}}},
         {"default source is a monitor: the first card stands for it",
-         {{kSpeakersMonitor, kSine}, {kSpeakers}, "speakers.monitor"},
+         server({kSpeakersMonitor, kSine}, {kSpeakers}, "speakers.monitor"),
          {"Default recording device", "Sine source at 440 Hz"},
-         {{"What you hear: Speakers", "Sine source at 440 Hz"},
-          {"What you hear: Speakers", "Sine source at 440 Hz"}}},
+         {{"What you hear: Speakers", "Sine source at 440 Hz", kMixSpeakers},
+          {"What you hear: Speakers", "Sine source at 440 Hz", kMixSpeakers}}},
         {"default source matches no card of two: the first card stands for it",
-         {{kSpeakersMonitor, kCardWithPorts, kUsb}, {kSpeakers}, "gone.source"},
+         server({kSpeakersMonitor, kCardWithPorts, kUsb}, {kSpeakers}, "gone.source"),
          {"Default recording device", "Built-in Audio Analog Stereo", "USB Headset"},
-         {{"What you hear: Speakers", "Microphone", "Line In"},
-          {"What you hear: Speakers", "Microphone", "Line In"},
-          {"What you hear: Speakers", "Mono"}}},
+         {{"What you hear: Speakers", "Microphone", "Line In", kMixSpeakers},
+          {"What you hear: Speakers", "Microphone", "Line In", kMixSpeakers},
+          {"What you hear: Speakers", "Mono", kMixSpeakers}}},
+        {"applications playing, each once and last, the recorder's own null sink and streams "
+         "left out",
+         server({kSpeakersMonitor, kSine}, {kSpeakers, kOwnMix}, "sine",
+                {{11, "Firefox", "AudioStream", 0, false},
+                 {12, "Rhythmbox", "Radio", 1, false},
+                 {13, "Firefox", "AudioStream", 0, false},
+                 {14, "", "Loopback", 7, true},
+                 {15, "sonvale", "Playback", 0, true}}),
+         {"Default recording device", "Sine source at 440 Hz"},
+         {{"What you hear: Speakers", "Sine source at 440 Hz", kMixSpeakers,
+           "Application: Firefox", "Application: Rhythmbox"},
+          {"What you hear: Speakers", "Sine source at 440 Hz", kMixSpeakers,
+           "Application: Firefox", "Application: Rhythmbox"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -86,15 +110,44 @@ TEST(DeviceMap, ServerListsBecomeDevicesAndInputSources) {
 }
 
 TEST(DeviceMap, InputsSayWhatCaptureReadsAndWhichPortToSet) {
-    const auto devices =
-        buildDeviceMap({{kSpeakersMonitor, kCardWithPorts}, {kSpeakers}, "alsa_input.pci"});
-    const InputEntry& monitor = devices[1].inputs[0];
-    EXPECT_EQ(monitor.kind, InputEntry::Kind::Monitor);
-    EXPECT_EQ(monitor.source, "speakers.monitor");
-    const InputEntry& lineIn = devices[1].inputs[2];
-    EXPECT_EQ(lineIn.kind, InputEntry::Kind::Port);
-    EXPECT_EQ(lineIn.source, "alsa_input.pci");
-    EXPECT_EQ(lineIn.port, "analog-input-linein");
+    const auto devices = buildDeviceMap(
+        server({kSpeakersMonitor, kCardWithPorts}, {kSpeakers, kHdmi}, "alsa_input.pci",
+               {{21, "Firefox", "AudioStream", 1, false}}),
+        {"Rhythmbox", "Firefox"});
+    const auto& inputs = devices[1].inputs;
+    ASSERT_EQ(inputNames(devices[1]),
+              (QStringList{"What you hear: Speakers", "What you hear: HDMI Output", "Microphone",
+                           "Line In", kMixSpeakers, "Microphone and what you hear: HDMI Output",
+                           "Application: Firefox", "Application: Rhythmbox"}));
+    EXPECT_EQ(inputs[0].kind, InputEntry::Kind::Monitor);
+    EXPECT_EQ(inputs[0].source, "speakers.monitor");
+    EXPECT_EQ(inputs[3].kind, InputEntry::Kind::Port);
+    EXPECT_EQ(inputs[3].source, "alsa_input.pci");
+    EXPECT_EQ(inputs[3].port, "analog-input-linein");
+    // The microphone with an output: both named for what capture mixes.
+    EXPECT_EQ(inputs[5].kind, InputEntry::Kind::MicrophoneAndOutput);
+    EXPECT_EQ(inputs[5].source, "alsa_input.pci");
+    EXPECT_EQ(inputs[5].monitor, "hdmi.monitor");
+    // An application: its volume is its output's monitor; one that plays nothing yet (listed
+    // because it is waited for) has the first output's.
+    EXPECT_EQ(inputs[6].kind, InputEntry::Kind::Application);
+    EXPECT_EQ(inputs[6].application, "Firefox");
+    EXPECT_EQ(inputs[6].source, "hdmi.monitor");
+    EXPECT_EQ(inputs[7].application, "Rhythmbox");
+    EXPECT_EQ(inputs[7].source, "speakers.monitor");
+}
+
+TEST(DeviceMap, AnApplicationIsRecordedFromItsNewestStreamAndKnownByItsInputName) {
+    const auto playing = server({kSpeakersMonitor}, {kSpeakers}, "",
+                                {{30, "mpv", "a.ogg", 0, false},
+                                 {31, "mpv", "b.ogg", 0, false},
+                                 {32, "mpv", "echo", 0, true}});
+    ASSERT_NE(playingStreamOf(playing, "mpv"), nullptr);
+    EXPECT_EQ(playingStreamOf(playing, "mpv")->index, 31u);
+    EXPECT_EQ(playingStreamOf(playing, "vlc"), nullptr);
+    EXPECT_EQ(applicationOfInputName("Application: mpv"), "mpv");
+    EXPECT_EQ(applicationOfInputName("Application: "), "");
+    EXPECT_EQ(applicationOfInputName("What you hear: Speakers"), "");
 }
 
 namespace {

@@ -124,11 +124,13 @@ TEST(PulseEngine, ListsTheServersDevicesAndInputs) {
     EXPECT_TRUE(record.DeviceUsable());
     EXPECT_EQ(record.SelectedDevice(), 1);
     EXPECT_EQ(record.DeviceName(), QStringLiteral("Sine source at 440 Hz"));
-    ASSERT_EQ(record.SourceCount(), 2);
+    ASSERT_EQ(record.SourceCount(), 3);
     record.SelectSource(1);
     EXPECT_EQ(record.SourceName(), QStringLiteral("What you hear: Speakers"));
     record.SelectSource(2);
     EXPECT_EQ(record.SourceName(), QStringLiteral("Sine source at 440 Hz"));
+    record.SelectSource(3);
+    EXPECT_EQ(record.SourceName(), QStringLiteral("Microphone and what you hear: Speakers"));
     record.SelectDevice(0);
     EXPECT_EQ(record.DeviceName(), QStringLiteral("Default recording device"));
 }

@@ -1,5 +1,7 @@
 #include "DeviceMap.h"
 
+#include <algorithm>
+
 namespace sonvale::pulse {
 
 namespace {
@@ -8,18 +10,86 @@ QString text(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 
+// Applications in the order they began to play, each once, then those waited for.
+std::vector<std::string> applicationsOf(const ServerSnapshot& server,
+                                        const std::vector<std::string>& waitedFor) {
+    std::vector<std::string> names;
+    auto add = [&names](const std::string& name) {
+        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    };
+    for (const PlayingStream& stream : server.playing) {
+        if (!stream.ours)
+            add(stream.application);
+    }
+    for (const std::string& name : waitedFor)
+        add(name);
+    return names;
+}
+
+// The recorder's own null sink (recording a microphone with an output) is no output to list.
+bool isOurs(const SinkInfo& sink) {
+    return sink.name.rfind("sonvale_mix_", 0) == 0;
+}
+
 } // namespace
 
-std::vector<DeviceEntry> buildDeviceMap(const ServerSnapshot& server) {
+std::string monitorOf(const ServerSnapshot& server, std::uint32_t sink) {
+    for (const SinkInfo& info : server.sinks) {
+        if (info.index == sink)
+            return info.monitorSource;
+    }
+    return {};
+}
+
+std::string applicationOfInputName(const QString& name) {
+    if (!name.startsWith(kApplicationPrefix) || name.size() == kApplicationPrefix.size())
+        return {};
+    return name.mid(kApplicationPrefix.size()).toStdString();
+}
+
+const PlayingStream* playingStreamOf(const ServerSnapshot& server, const std::string& application) {
+    const PlayingStream* newest = nullptr;
+    for (const PlayingStream& stream : server.playing) {
+        if (!stream.ours && stream.application == application &&
+            (!newest || stream.index > newest->index))
+            newest = &stream;
+    }
+    return newest;
+}
+
+std::vector<DeviceEntry> buildDeviceMap(const ServerSnapshot& server,
+                                        const std::vector<std::string>& waitedFor) {
     std::vector<InputEntry> monitors;
     for (const SinkInfo& sink : server.sinks) {
-        if (sink.monitorSource.empty())
+        if (sink.monitorSource.empty() || isOurs(sink))
             continue;
         monitors.push_back({QStringLiteral("What you hear: ") + text(sink.description),
                             InputEntry::Kind::Monitor,
                             sink.monitorSource,
+                            {},
+                            {},
                             {}});
     }
+    std::vector<InputEntry> applications;
+    for (const std::string& application : applicationsOf(server, waitedFor)) {
+        const PlayingStream* stream = playingStreamOf(server, application);
+        // Its volume is that of the output's monitor it plays on; while it plays nothing,
+        // the first output's.
+        std::string monitor = stream ? monitorOf(server, stream->sink) : std::string();
+        if (monitor.empty() && !monitors.empty())
+            monitor = monitors.front().source;
+        applications.push_back({kApplicationPrefix + text(application),
+                                InputEntry::Kind::Application,
+                                monitor,
+                                {},
+                                {},
+                                application});
+    }
+    const auto withApplications = [&applications](std::vector<InputEntry> inputs) {
+        inputs.insert(inputs.end(), applications.begin(), applications.end());
+        return inputs;
+    };
 
     std::vector<DeviceEntry> devices(1);
     for (const SourceInfo& source : server.sources) {
@@ -28,19 +98,34 @@ std::vector<DeviceEntry> buildDeviceMap(const ServerSnapshot& server) {
         DeviceEntry device{text(source.description), source.name, true, monitors};
         if (source.ports.empty()) {
             device.inputs.push_back(
-                {text(source.description), InputEntry::Kind::Whole, source.name, {}});
+                {text(source.description), InputEntry::Kind::Whole, source.name, {}, {}, {}});
         }
         for (const PortInfo& port : source.ports) {
-            device.inputs.push_back(
-                {text(port.description), InputEntry::Kind::Port, source.name, port.name});
+            device.inputs.push_back({text(port.description),
+                                     InputEntry::Kind::Port,
+                                     source.name,
+                                     port.name,
+                                     {},
+                                     {}});
         }
+        for (const InputEntry& monitor : monitors) {
+            device.inputs.push_back(
+                {QStringLiteral("Microphone and what you hear: ") +
+                     monitor.name.mid(QStringLiteral("What you hear: ").size()),
+                 InputEntry::Kind::MicrophoneAndOutput,
+                 source.name,
+                 {},
+                 monitor.source,
+                 {}});
+        }
+        device.inputs = withApplications(std::move(device.inputs));
         devices.push_back(std::move(device));
     }
     if (devices.size() == 1) {
         if (monitors.empty())
             return {};
-        devices.push_back(
-            {QStringLiteral("Playback monitor"), monitors.front().source, true, monitors});
+        devices.push_back({QStringLiteral("Playback monitor"), monitors.front().source, true,
+                           withApplications(monitors)});
     }
 
     DeviceEntry fallback = devices[1];

@@ -1,6 +1,9 @@
 #include "PulseAudioRecord.h"
 
+#include <pulse/rtclock.h>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace sonvale::pulse {
@@ -34,6 +37,12 @@ bool PulseAudioRecord::ensureControl() {
     if (!m_keeper.ensure(m_control))
         return false;
     watchDevices();
+    // What a recorder killed while recording a microphone with an output left on the server
+    // goes at the next start.
+    if (!m_leftoversRemoved) {
+        MixModules::removeLeftovers(*m_control);
+        m_leftoversRemoved = true;
+    }
     return true;
 }
 
@@ -59,7 +68,7 @@ int PulseAudioRecord::DeviceCount() {
     m_devices.clear();
     if (ensureControl()) {
         if (const auto snapshot = m_control->snapshot())
-            m_devices = buildDeviceMap(*snapshot);
+            m_devices = buildDeviceMap(*snapshot, m_waitedFor);
     }
     return m_choice.count();
 }
@@ -98,6 +107,22 @@ void PulseAudioRecord::SetSourceSelected(bool selected) {
     m_recorded = *input;
     if (input->kind == InputEntry::Kind::Port && m_control)
         m_control->sendSourcePort(input->source, input->port);
+    // Chosen once, an application stays listed while this run lasts, playing or not.
+    if (input->kind == InputEntry::Kind::Application &&
+        std::find(m_waitedFor.begin(), m_waitedFor.end(), input->application) == m_waitedFor.end())
+        m_waitedFor.push_back(input->application);
+}
+
+bool PulseAudioRecord::OfferInput(const QString& name) {
+    const std::string application = applicationOfInputName(name);
+    if (application.empty())
+        return false;
+    if (std::find(m_waitedFor.begin(), m_waitedFor.end(), application) == m_waitedFor.end())
+        m_waitedFor.push_back(application);
+    const int device = m_choice.selectedDevice();
+    DeviceCount();
+    m_choice.selectDevice(device);
+    return true;
 }
 
 namespace {
@@ -173,14 +198,58 @@ void PulseAudioRecord::Start() {
     m_msSinceCheck = 0;
     m_receivedAtCheck = 0;
 
+    std::string device = m_recorded ? m_recorded->source : std::string();
+    std::optional<std::uint32_t> monitored;
+    const InputEntry::Kind kind = m_recorded ? m_recorded->kind : InputEntry::Kind::Whole;
+    if (kind == InputEntry::Kind::MicrophoneAndOutput) {
+        if (ensureControl())
+            m_mix = MixModules::create(*m_control, m_recorded->source, m_recorded->monitor);
+        if (!m_mix) {
+            m_lastError = EngineError::kDeviceFailed;
+            return;
+        }
+        device = m_mix->source();
+    } else if (kind == InputEntry::Kind::Application) {
+        m_followed = m_recorded->application;
+        m_refusedStream.reset();
+        const auto snapshot = ensureControl() ? m_control->snapshot() : std::nullopt;
+        const PlayingStream* stream =
+            snapshot ? playingStreamOf(*snapshot, m_followed) : nullptr;
+        if (stream) {
+            monitored = stream->index;
+            device = monitorOf(*snapshot, stream->sink);
+        }
+    }
+    if (m_followed.empty() || monitored) {
+        if (!connectStream(device, monitored)) {
+            if (m_followed.empty()) {
+                m_mix.reset();
+                m_lastError = EngineError::kDeviceFailed;
+                return;
+            }
+            // The application's stream ended just now: the recording waits for its next one.
+            m_refusedStream = monitored;
+            monitored.reset();
+        }
+    }
+    m_monitored = monitored;
+    if (!m_followed.empty()) {
+        const PulseConnection::Lock lock(*m_capture);
+        startClock();
+    }
+    m_running = true;
+    m_timer.start();
+}
+
+bool PulseAudioRecord::connectStream(const std::string& device,
+                                     std::optional<std::uint32_t> monitored) {
     pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(m_format.rate),
                                 static_cast<std::uint8_t>(m_format.channels)};
-    const std::string device = m_recorded ? m_recorded->source : std::string();
     PulseConnection::Lock lock(*m_capture);
-    if (!m_stream.create(*m_capture, "Recording", sampleFormat)) {
-        m_lastError = EngineError::kDeviceFailed;
-        return;
-    }
+    if (!m_stream.create(*m_capture, "Recording", sampleFormat))
+        return false;
+    if (monitored)
+        pa_stream_set_monitor_stream(m_stream.get(), *monitored);
     pa_stream_set_read_callback(m_stream.get(), &PulseAudioRecord::onRead, this);
     pa_stream_set_state_callback(m_stream.get(), &PulseAudioRecord::onState, this);
     pa_buffer_attr attributes{};
@@ -196,17 +265,101 @@ void PulseAudioRecord::Start() {
         !m_capture->waitUntilReady(m_stream.get())) {
         // Nothing of a failed start stays behind: no stream, no callback into this object.
         m_stream.reset();
-        m_lastError = EngineError::kDeviceFailed;
-        return;
+        return false;
     }
-    m_timer.start();
+    return true;
 }
 
 void PulseAudioRecord::closeStream() {
     m_timer.stop();
+    m_running = false;
     // The server's thread calls into this object no more once the stream is gone.
     m_stream.reset();
+    if (m_capture) {
+        const PulseConnection::Lock lock(*m_capture);
+        stopClock();
+    }
+    m_followed.clear();
+    m_monitored.reset();
+    m_followedEnded.store(false);
     m_feed.end();
+    m_mix.reset();
+}
+
+void PulseAudioRecord::startClock() {
+    m_clockStart = pa_rtclock_now();
+    m_clockEvent = pa_context_rttime_new(m_capture->context(),
+                                         m_clockStart + capture::kFragmentMs * PA_USEC_PER_MSEC,
+                                         &PulseAudioRecord::onClock, this);
+}
+
+void PulseAudioRecord::stopClock() {
+    if (!m_clockEvent)
+        return;
+    pa_threaded_mainloop_get_api(m_capture->loop())->time_free(m_clockEvent);
+    m_clockEvent = nullptr;
+}
+
+void PulseAudioRecord::fillToClock(pa_usec_t slack) {
+    if (!m_clockEvent)
+        return;
+    const pa_usec_t now = pa_rtclock_now();
+    if (now < m_clockStart + slack)
+        return;
+    const auto due = static_cast<std::int64_t>((now - m_clockStart - slack) *
+                                               static_cast<pa_usec_t>(m_format.rate) /
+                                               PA_USEC_PER_SEC) -
+                     m_received.load(std::memory_order_relaxed);
+    static const std::array<std::int16_t, 4096> kQuiet{};
+    const auto channels = static_cast<std::int64_t>(std::max(m_format.channels, 1));
+    for (std::int64_t left = due; left > 0;) {
+        const std::int64_t frames =
+            std::min<std::int64_t>(left, static_cast<std::int64_t>(kQuiet.size()) / channels);
+        m_gate.process(kQuiet.data(), static_cast<std::size_t>(frames * channels),
+                       [this](const std::int16_t* samples, std::size_t n) { deliver(samples, n); });
+        m_received.fetch_add(frames, std::memory_order_relaxed);
+        left -= frames;
+    }
+}
+
+void PulseAudioRecord::onClock(pa_mainloop_api*, pa_time_event* event, const struct timeval*,
+                               void* self) {
+    auto* record = static_cast<PulseAudioRecord*>(self);
+    record->fillToClock(kClockSlack);
+    record->pumpFeed();
+    const std::int64_t target = record->m_drainTarget.load(std::memory_order_relaxed);
+    if (target >= 0 && record->m_received.load(std::memory_order_relaxed) >= target)
+        record->m_capture->signal();
+    pa_context_rttime_restart(record->m_capture->context(), event,
+                              pa_rtclock_now() + capture::kFragmentMs * PA_USEC_PER_MSEC);
+}
+
+void PulseAudioRecord::followApplication() {
+    if (m_followed.empty() || !m_control)
+        return;
+    if (m_followedEnded.exchange(false)) {
+        // Its stream ended; the clock fills the time until the next one.
+        m_stream.reset();
+        m_refusedStream = m_monitored;
+        m_monitored.reset();
+    }
+    const auto snapshot = m_control->recentSnapshot();
+    if (!snapshot)
+        return; // news came: the listing in the background answers at a later tick
+    const PlayingStream* stream = playingStreamOf(*snapshot, m_followed);
+    if (stream && (stream->index == m_monitored || stream->index == m_refusedStream))
+        return;
+    if (!stream && !m_monitored)
+        return;
+    // Another stream of the application, or none: the clock keeps the time meanwhile.
+    m_stream.reset();
+    m_monitored.reset();
+    if (!stream)
+        return;
+    if (connectStream(monitorOf(*snapshot, stream->sink), stream->index))
+        m_monitored = stream->index;
+    else
+        m_refusedStream = stream->index;
 }
 
 void PulseAudioRecord::pumpFeed() {
@@ -217,7 +370,7 @@ void PulseAudioRecord::pumpFeed() {
     QMetaObject::invokeMethod(
         this,
         [this, run = m_run.load()] {
-            if (run == m_run.load() && m_stream)
+            if (run == m_run.load() && m_running)
                 emit WriteFailed();
         },
         Qt::QueuedConnection);
@@ -244,14 +397,14 @@ void PulseAudioRecord::RestartCount() {
 }
 
 EngineError PulseAudioRecord::CutTo(AudioFile* file, qint64 frames) {
-    if (m_stream)
+    if (m_running)
         waitForServerBuffer();
     return feedResult(m_feed.cutTo(capture::writingInto(file, EngineError::kWriteFailed),
                                    capture::samplesOf(frames, m_format.channels)));
 }
 
 EngineError PulseAudioRecord::CutAndHold() {
-    if (m_stream)
+    if (m_running)
         waitForServerBuffer();
     return feedResult(m_feed.cutAndHold());
 }
@@ -266,6 +419,13 @@ EngineError PulseAudioRecord::CutAndKeep() {
 void PulseAudioRecord::waitForServerBuffer() {
     constexpr pa_usec_t kLongestWait = 500 * PA_USEC_PER_MSEC;
     PulseConnection::Lock lock(*m_capture);
+    // Recording an application: whatever its stream did not bring, up to now, is silence.
+    struct ClockToNow {
+        PulseAudioRecord& record;
+        ~ClockToNow() { record.fillToClock(0); }
+    } clockToNow{*this};
+    if (!m_stream || m_followedEnded.load())
+        return;
     if (!m_capture->finish(pa_stream_update_timing_info(
             m_stream.get(),
             [](pa_stream*, int, void* self) { static_cast<PulseConnection*>(self)->signal(); },
@@ -325,8 +485,16 @@ void PulseAudioRecord::onRead(pa_stream* stream, std::size_t, void* self) {
 void PulseAudioRecord::onState(pa_stream* stream, void* self) {
     auto* record = static_cast<PulseAudioRecord*>(self);
     const pa_stream_state_t state = pa_stream_get_state(stream);
-    if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)
-        record->m_streamFailed.store(true);
+    if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
+        // The server ends the recording of one application's stream with that stream; the
+        // recording goes on in silence until the application plays again.
+        if (!record->m_followed.empty() &&
+            pa_context_get_state(record->m_capture->context()) == PA_CONTEXT_READY) {
+            record->m_followedEnded.store(true);
+        } else {
+            record->m_streamFailed.store(true);
+        }
+    }
     record->m_capture->signal();
 }
 
@@ -356,13 +524,14 @@ std::size_t PulseAudioRecord::takeFromRing(std::int16_t* into, std::size_t room)
 }
 
 void PulseAudioRecord::tick() {
-    if (!m_stream)
+    if (!m_running)
         return;
+    followApplication();
     const std::uint64_t run = m_run;
     const bool failed = m_streamFailed.load() || !serverAnswers();
     emit Timer(CurrentSamples(), m_gate.takeLevel(0), m_gate.takeLevel(1));
     // The handler of Timer may have stopped or restarted capture.
-    if (failed && m_stream && m_run == run)
+    if (failed && m_running && m_run == run)
         fail(EngineError::kServerGone);
 }
 

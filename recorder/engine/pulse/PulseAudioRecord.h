@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeviceMap.h"
+#include "MixModules.h"
 #include "PulseConnection.h"
 #include "PulseStream.h"
 #include "engine/AudioEngine.h"
@@ -51,9 +52,10 @@ public:
     void SetFormat(int format, int subFormat) override { m_format.accept(format, subFormat); }
     int TimeToSamples(int ms) override { return m_format.samplesFor(ms); }
     void SetBlockSize(int samples) override { m_blockFrames = samples; }
+    bool OfferInput(const QString& name) override;
     void Start() override;
     void Stop() override;
-    bool IsRunning() const override { return static_cast<bool>(m_stream); }
+    bool IsRunning() const override { return m_running; }
     EngineError LastError() const override { return m_lastError; }
     qint64 CurrentSamples() override;
     DisplayData GetDisplayArray(int points) override;
@@ -73,15 +75,30 @@ public:
     int serverTimeouts() const { return m_keeper.timeouts(); }
     // The lists and volumes are answered from the latest listing, without asking the server.
     bool listingIsRecent() const { return m_control && m_control->listingIsRecent(); }
-    // A stream is held (capture started and not stopped).
-    bool capturing() const { return static_cast<bool>(m_stream); }
+    // Capture started and not stopped.
+    bool capturing() const { return m_running; }
+    // Recording an application: the server's stream of it that is recorded now, if any.
+    std::optional<std::uint32_t> recordedStream() const { return m_monitored; }
     // Samples the ring had no room for since Start; should stay 0.
     std::size_t droppedSamples() const { return m_dropped.load(); }
 
 private:
     static void onRead(pa_stream* stream, std::size_t bytes, void* self);
     static void onState(pa_stream* stream, void* self);
+    static void onClock(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
 
+    // On the window's thread, the capture stream from `source`; of one playing stream only
+    // when `monitored` is given. False (and no stream) when the server refuses.
+    bool connectStream(const std::string& source, std::optional<std::uint32_t> monitored);
+    // Recording an application: takes its newest stream when it starts or changes.
+    void followApplication();
+    // With the capture loop's lock. Recording an application, the recording keeps to the clock:
+    // what its stream does not bring (none plays, it is paused, it ended) is silence, so the
+    // file is as long as the recording lasted. `slack` is how far the stream's sound may lag.
+    void startClock();
+    void stopClock();
+    void fillToClock(pa_usec_t slack);
+    static constexpr pa_usec_t kClockSlack = 2 * capture::kFragmentMs * PA_USEC_PER_MSEC;
     bool ensureControl();
     // Has the server report sources and outputs coming and going, as DevicesChanged.
     void watchDevices();
@@ -109,7 +126,22 @@ private:
     std::vector<DeviceEntry> m_devices;
     capture::DeviceChoice<DeviceEntry, &DeviceEntry::inputs> m_choice{m_devices};
     std::optional<InputEntry> m_recorded;
-    int m_activationMode = 1;
+    // Applications listed as inputs though they play nothing now: chosen in this run, or
+    // remembered from an earlier one.
+    std::vector<std::string> m_waitedFor;
+    // Recording a microphone with an output: the server's modules for it, while capture runs.
+    std::unique_ptr<MixModules> m_mix;
+    // Recording an application: its name, and the stream of it that is recorded.
+    std::string m_followed;
+    std::optional<std::uint32_t> m_monitored;
+    std::optional<std::uint32_t> m_refusedStream; // not tried again
+    bool m_running = false;
+    bool m_leftoversRemoved = false;
+    // The recorded application's stream ended (set on the loop's thread).
+    std::atomic<bool> m_followedEnded{false};
+    // The clock of an application's recording; the capture loop's lock.
+    pa_time_event* m_clockEvent = nullptr;
+    pa_usec_t m_clockStart = 0;    int m_activationMode = 1;
 
     AudioFormat m_format;
     int m_blockFrames = 0;

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
+
+#include <unistd.h>
 
 namespace sonvale::pulse {
 
@@ -53,6 +56,27 @@ struct SuccessRequest {
     PulseConnection* connection;
     bool ok = false;
 };
+
+std::string property(const pa_proplist* properties, const char* key) {
+    const char* value = properties ? pa_proplist_gets(properties, key) : nullptr;
+    return value ? value : "";
+}
+
+PlayingStream playingStream(const pa_sink_input_info& info) {
+    PlayingStream stream;
+    stream.index = info.index;
+    stream.sink = info.sink;
+    stream.application = property(info.proplist, PA_PROP_APPLICATION_NAME);
+    if (stream.application.empty())
+        stream.application = property(info.proplist, PA_PROP_APPLICATION_PROCESS_BINARY);
+    stream.media = property(info.proplist, PA_PROP_MEDIA_NAME);
+    // A stream of no client is a module's (a loopback), no application's; nor is the recorder's own player,
+    // which would record itself.
+    const std::string process = property(info.proplist, PA_PROP_APPLICATION_PROCESS_ID);
+    stream.ours = info.client == PA_INVALID_INDEX || stream.application.empty() ||
+                  process == std::to_string(getpid());
+    return stream;
+}
 
 void onSuccess(pa_context*, int success, void* userdata) {
     auto* request = static_cast<SuccessRequest*>(userdata);
@@ -188,10 +212,11 @@ void PulseConnection::onServerEvent(pa_context*, pa_subscription_event_type_t ty
                                     void* self) {
     const auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
     const auto kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
-    // A change of the default source moves device 0; a source or output coming or going
-    // changes the lists. Volume and port changes of existing ones do not.
+    // A change of the default source moves device 0; a source, an output or a playing stream
+    // coming or going changes the lists. Volume and port changes of existing ones do not.
     const bool listsChanged =
-        ((facility == PA_SUBSCRIPTION_EVENT_SOURCE || facility == PA_SUBSCRIPTION_EVENT_SINK) &&
+        ((facility == PA_SUBSCRIPTION_EVENT_SOURCE || facility == PA_SUBSCRIPTION_EVENT_SINK ||
+          facility == PA_SUBSCRIPTION_EVENT_SINK_INPUT) &&
          kind != PA_SUBSCRIPTION_EVENT_CHANGE) ||
         facility == PA_SUBSCRIPTION_EVENT_SERVER;
     auto* connection = static_cast<PulseConnection*>(self);
@@ -210,7 +235,8 @@ bool PulseConnection::watchDevices(std::function<void()> changed) {
     pa_context_set_subscribe_callback(m_context, &PulseConnection::onServerEvent, this);
     SuccessRequest request{this};
     const auto mask = static_cast<pa_subscription_mask_t>(
-        PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER);
+        PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER |
+        PA_SUBSCRIPTION_MASK_SINK_INPUT);
     const bool watching =
         finish(pa_context_subscribe(m_context, mask, onSuccess, &request)) && request.ok;
     // What changed before the server began to send its news is not in a listing kept.
@@ -273,7 +299,7 @@ bool ConnectionKeeper::ensure(std::unique_ptr<PulseConnection>& connection) {
     return connection != nullptr;
 }
 
-// The three requests of one listing, answered in order on the loop's thread. Requests still
+// The four requests of one listing, answered in order on the loop's thread. Requests still
 // unanswered are cancelled with the listing, so no answer reaches a listing gone.
 struct PulseConnection::Listing {
     explicit Listing(PulseConnection* owner) : connection(owner) {}
@@ -303,7 +329,7 @@ struct PulseConnection::Listing {
     std::uint64_t asOf = 0;
     int unanswered = 0;
     bool ok = true;
-    std::array<pa_operation*, 3> operations{};
+    std::array<pa_operation*, 4> operations{};
 };
 
 bool PulseConnection::Listing::start() {
@@ -355,7 +381,19 @@ bool PulseConnection::Listing::start() {
                 listing->result.sinks.push_back(
                     {info->name ? info->name : "",
                      info->description ? info->description : (info->name ? info->name : ""),
-                     info->monitor_source_name ? info->monitor_source_name : ""});
+                     info->monitor_source_name ? info->monitor_source_name : "", info->index});
+        },
+        this);
+    operations[3] = pa_context_get_sink_input_info_list(
+        context,
+        [](pa_context*, const pa_sink_input_info* info, int eol, void* userdata) {
+            auto* listing = static_cast<Listing*>(userdata);
+            if (eol != 0) {
+                listing->answered(eol > 0);
+                return;
+            }
+            if (info)
+                listing->result.playing.push_back(playingStream(*info));
         },
         this);
     for (pa_operation* operation : operations) {
@@ -437,6 +475,13 @@ bool PulseConnection::recentLocked() const {
 bool PulseConnection::listingIsRecent() const {
     const std::lock_guard lock(m_recentMutex);
     return recentLocked();
+}
+
+std::optional<ServerSnapshot> PulseConnection::recentSnapshot() const {
+    const std::lock_guard lock(m_recentMutex);
+    if (!recentLocked())
+        return std::nullopt;
+    return m_recent;
 }
 
 std::optional<SourceInfo> PulseConnection::recentSource(const std::string& source) const {

@@ -91,6 +91,8 @@ public:
     // came since the last listing: a listing taken in the background after each piece of news
     // usually answers without a wait.
     std::optional<ServerSnapshot> snapshot();
+    // The latest listing when nothing has changed since; no wait.
+    std::optional<ServerSnapshot> recentSnapshot() const;
     // A source as the latest listing has it, when nothing has changed since; no wait.
     std::optional<SourceInfo> recentSource(const std::string& source) const;
     // The latest listing holds, as far as the server's news tell (for tests).

@@ -1,0 +1,215 @@
+#include "MixModules.h"
+
+#include <QByteArray>
+#include <QFile>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <optional>
+#include <regex>
+
+#include <unistd.h>
+
+namespace sonvale::pulse {
+
+namespace {
+
+// Latency of each loopback: both alike, so the microphone and the output stay aligned.
+constexpr int kLoopbackLatencyMs = 100;
+constexpr double kEachHalf = 0.5;
+
+struct ModuleInfo {
+    std::uint32_t index = 0;
+    std::string name;
+    std::string arguments;
+};
+
+struct IndexRequest {
+    PulseConnection* connection;
+    std::uint32_t index = PA_INVALID_INDEX;
+};
+
+struct SuccessRequest {
+    PulseConnection* connection;
+    bool ok = false;
+};
+
+void onSuccess(pa_context*, int success, void* userdata) {
+    auto* request = static_cast<SuccessRequest*>(userdata);
+    request->ok = success != 0;
+    request->connection->signal();
+}
+
+struct ModulesRequest {
+    PulseConnection* connection;
+    std::vector<ModuleInfo> modules;
+};
+
+// With the lock held.
+std::vector<ModuleInfo> listModules(PulseConnection& connection) {
+    ModulesRequest request{&connection, {}};
+    connection.finish(pa_context_get_module_info_list(
+        connection.context(),
+        [](pa_context*, const pa_module_info* info, int eol, void* userdata) {
+            auto* r = static_cast<ModulesRequest*>(userdata);
+            if (eol != 0) {
+                r->connection->signal();
+                return;
+            }
+            if (info)
+                r->modules.push_back({info->index, info->name ? info->name : "",
+                                      info->argument ? info->argument : ""});
+        },
+        &request));
+    return request.modules;
+}
+
+bool unloadModule(PulseConnection& connection, std::uint32_t index) {
+    SuccessRequest request{&connection};
+    return connection.finish(
+               pa_context_unload_module(connection.context(), index, onSuccess, &request)) &&
+           request.ok;
+}
+
+// The process id a module of ours names, if it is one.
+std::optional<pid_t> ownerOf(const ModuleInfo& module) {
+    static const std::regex kOurs(std::string("(sink|sink_name)=") + MixModules::kSinkPrefix +
+                                  "([0-9]+)_");
+    std::smatch match;
+    if (!std::regex_search(module.arguments, match, kOurs))
+        return std::nullopt;
+    try {
+        return static_cast<pid_t>(std::stol(match[2].str()));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// A recorder of that process id runs now (a process id used again by another program does
+// not count).
+bool recorderRuns(pid_t pid) {
+    if (pid <= 0 || (::kill(pid, 0) != 0 && errno != EPERM))
+        return false;
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    if (!comm.open(QIODevice::ReadOnly))
+        return true; // another user's: not ours to judge
+    return comm.readAll().trimmed() == QByteArrayLiteral("sonvale");
+}
+
+} // namespace
+
+bool MixModules::load(const std::string& name, const std::string& arguments) {
+    IndexRequest request{&m_connection};
+    const bool answered = m_connection.finish(pa_context_load_module(
+        m_connection.context(), name.c_str(), arguments.c_str(),
+        [](pa_context*, std::uint32_t index, void* userdata) {
+            auto* r = static_cast<IndexRequest*>(userdata);
+            r->index = index;
+            r->connection->signal();
+        },
+        &request));
+    if (!answered || request.index == PA_INVALID_INDEX)
+        return false;
+    m_modules.push_back(request.index);
+    return true;
+}
+
+std::unique_ptr<MixModules> MixModules::create(PulseConnection& connection,
+                                               const std::string& microphone,
+                                               const std::string& monitor) {
+    static std::atomic<int> made{0};
+    std::unique_ptr<MixModules> mix(new MixModules(connection)); // private constructor
+    const PulseConnection::Chain chain(connection);
+    const PulseConnection::Lock lock(connection);
+    const std::string sink =
+        kSinkPrefix + std::to_string(getpid()) + "_" + std::to_string(++made);
+    const std::string latency = " latency_msec=" + std::to_string(kLoopbackLatencyMs);
+    // Source names come from the server's own list; one with a blank or a quote would change
+    // the arguments, so it is refused.
+    for (const std::string& name : {microphone, monitor}) {
+        if (name.empty() || name.find_first_of(" \t\n'\"\\") != std::string::npos)
+            return nullptr;
+    }
+    if (!mix->load("module-null-sink",
+                   "sink_name=" + sink + " sink_properties=device.description=sonvale-mix") ||
+        !mix->load("module-loopback", "source=" + microphone + " sink=" + sink + latency +
+                                          " source_dont_move=true sink_dont_move=true") ||
+        !mix->load("module-loopback", "source=" + monitor + " sink=" + sink + latency +
+                                          " source_dont_move=true sink_dont_move=true"))
+        return nullptr;
+    mix->m_source = sink + ".monitor";
+
+    // Each loopback at half volume, so the sum of two loud inputs stays below full scale.
+    struct Inputs {
+        PulseConnection* connection;
+        std::vector<std::pair<std::uint32_t, std::uint8_t>> found; // index, channels
+        std::vector<std::uint32_t> modules;
+    } inputs{&connection, {}, {mix->m_modules.begin() + 1, mix->m_modules.end()}};
+    connection.finish(pa_context_get_sink_input_info_list(
+        connection.context(),
+        [](pa_context*, const pa_sink_input_info* info, int eol, void* userdata) {
+            auto* r = static_cast<Inputs*>(userdata);
+            if (eol != 0) {
+                r->connection->signal();
+                return;
+            }
+            if (info && std::find(r->modules.begin(), r->modules.end(), info->owner_module) !=
+                            r->modules.end())
+                r->found.emplace_back(info->index, info->volume.channels);
+        },
+        &inputs));
+    for (const auto& [index, channels] : inputs.found) {
+        pa_cvolume volume;
+        pa_cvolume_set(&volume, channels, pa_sw_volume_from_linear(kEachHalf));
+        SuccessRequest request{&connection};
+        connection.finish(pa_context_set_sink_input_volume(connection.context(), index, &volume,
+                                                           onSuccess, &request));
+    }
+    // A new null sink first mixes a long block ahead (two seconds on PulseAudio) before the
+    // loopbacks ask for less, and its monitor brings nothing until that time has passed: a
+    // suspend and resume starts it afresh at the loopbacks' pace.
+    for (const int suspend : {1, 0}) {
+        SuccessRequest request{&connection};
+        connection.finish(pa_context_suspend_sink_by_name(connection.context(), sink.c_str(),
+                                                          suspend, onSuccess, &request));
+    }
+    return mix;
+}
+
+MixModules::~MixModules() {
+    const PulseConnection::Chain chain(m_connection);
+    const PulseConnection::Lock lock(m_connection);
+    for (auto it = m_modules.rbegin(); it != m_modules.rend(); ++it)
+        unloadModule(m_connection, *it);
+}
+
+int MixModules::removeLeftovers(PulseConnection& connection) {
+    const PulseConnection::Chain chain(connection);
+    const PulseConnection::Lock lock(connection);
+    int removed = 0;
+    // Loopbacks before their sink, as they were loaded the other way round.
+    auto modules = listModules(connection);
+    std::stable_sort(modules.begin(), modules.end(), [](const ModuleInfo& a, const ModuleInfo& b) {
+        return (a.name == "module-loopback") > (b.name == "module-loopback");
+    });
+    for (const ModuleInfo& module : modules) {
+        const auto owner = ownerOf(module);
+        if (owner && !recorderRuns(*owner) && unloadModule(connection, module.index))
+            ++removed;
+    }
+    return removed;
+}
+
+std::vector<std::uint32_t> MixModules::modulesOnServer(PulseConnection& connection) {
+    const PulseConnection::Chain chain(connection);
+    const PulseConnection::Lock lock(connection);
+    std::vector<std::uint32_t> ours;
+    for (const ModuleInfo& module : listModules(connection)) {
+        if (ownerOf(module))
+            ours.push_back(module.index);
+    }
+    return ours;
+}
+
+} // namespace sonvale::pulse

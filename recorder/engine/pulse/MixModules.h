@@ -1,0 +1,47 @@
+#pragma once
+
+#include "PulseConnection.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sonvale::pulse {
+
+// What the server needs to record a microphone together with an output: a null sink of the
+// recorder's own, fed by two loopbacks (the microphone, the output's monitor), whose monitor
+// is then recorded. The loopbacks resample adaptively, so two devices' clocks stay together
+// however long the recording; each plays at half volume, so their sum never clips. The
+// modules go with the object; those a recorder that was killed left behind are found by
+// their name, which carries its process id.
+class MixModules {
+public:
+    // Null when the server refuses a module (what was loaded is unloaded again).
+    static std::unique_ptr<MixModules> create(PulseConnection& connection,
+                                              const std::string& microphone,
+                                              const std::string& monitor);
+    ~MixModules();
+    MixModules(const MixModules&) = delete;
+    MixModules& operator=(const MixModules&) = delete;
+
+    // The source to record: the null sink's monitor.
+    const std::string& source() const { return m_source; }
+
+    // Unloads the modules of recorders no longer running; returns how many.
+    static int removeLeftovers(PulseConnection& connection);
+    // Every module of this kind on the server, any recorder's (for tests).
+    static std::vector<std::uint32_t> modulesOnServer(PulseConnection& connection);
+    // Names begin with this, then the process id.
+    static constexpr const char* kSinkPrefix = "sonvale_mix_";
+
+private:
+    explicit MixModules(PulseConnection& connection) : m_connection(connection) {}
+    bool load(const std::string& name, const std::string& arguments);
+
+    PulseConnection& m_connection;
+    std::vector<std::uint32_t> m_modules; // loaded, in order; unloaded in reverse
+    std::string m_source;
+};
+
+} // namespace sonvale::pulse

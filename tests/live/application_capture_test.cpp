@@ -1,0 +1,296 @@
+// Recording one application, and a microphone together with what you hear, on the private
+// sound server: the real engine, real players that name themselves, the server's own modules.
+
+#include "AudioCheck.h"
+#include "EventWait.h"
+#include "LiveAudio.h"
+#include "engine/codec/CodecAudioFile.h"
+#include "engine/pulse/MixModules.h"
+#include "engine/pulse/PulseAudioRecord.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+using namespace sonvale;
+using namespace sonvale::pulse;
+using test::runUntil;
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kChannels = 2;
+
+// The strength of one frequency in the left channel, as an amplitude (a full-scale sine: 1).
+double toneLevel(const SampleBlock& samples, double frequency, std::int64_t from = 0,
+                 std::int64_t to = -1) {
+    const std::int64_t frames = static_cast<std::int64_t>(samples.size()) / kChannels;
+    if (to < 0 || to > frames)
+        to = frames;
+    if (to <= from)
+        return 0;
+    const double step = 2 * std::numbers::pi * frequency / kRate;
+    double re = 0, im = 0;
+    for (std::int64_t i = from; i < to; ++i) {
+        const double x = samples[static_cast<std::size_t>(i * kChannels)] / 32768.0;
+        re += x * std::cos(step * static_cast<double>(i));
+        im += x * std::sin(step * static_cast<double>(i));
+    }
+    return 2 * std::hypot(re, im) / static_cast<double>(to - from);
+}
+
+// The tone's level in each tenth of a second.
+std::vector<double> windowLevels(const SampleBlock& samples, double frequency) {
+    const std::int64_t window = kRate / 10;
+    std::vector<double> levels;
+    for (std::int64_t from = 0; from + window <= static_cast<std::int64_t>(samples.size()) / kChannels;
+         from += window)
+        levels.push_back(toneLevel(samples, frequency, from, from + window));
+    return levels;
+}
+
+double meanOf(const std::vector<double>& values, std::size_t from, std::size_t to) {
+    to = std::min(to, values.size());
+    if (to <= from)
+        return 0;
+    double sum = 0;
+    for (std::size_t i = from; i < to; ++i)
+        sum += values[i];
+    return sum / static_cast<double>(to - from);
+}
+
+double decibels(double ratio) {
+    return 20 * std::log10(std::max(ratio, 1e-9));
+}
+
+// A tone file and a player of it that names itself as the given application.
+class NamedPlayer {
+public:
+    NamedPlayer(const QTemporaryDir& dir, const QString& application, int frequency,
+                double seconds)
+        : m_path(dir.filePath(QStringLiteral("%1-%2.wav").arg(application).arg(frequency))),
+          m_application(application) {
+        EXPECT_EQ(QProcess::execute("sox", {"-n", "-r", QString::number(kRate), "-c", "2", m_path,
+                                            "synth", QString::number(seconds), "sine",
+                                            QString::number(frequency), "vol", "0.4"}),
+                  0);
+    }
+    ~NamedPlayer() {
+        if (m_process) {
+            m_process->kill();
+            m_process->waitForFinished();
+        }
+    }
+    void play() {
+        if (m_process) {
+            m_process->waitForFinished();
+        }
+        m_process = std::make_unique<QProcess>();
+        // paplay names itself after its file unless told (PULSE_PROP does not override
+        // that). A short latency as desktop players ask: with paplay's usual two seconds the
+        // server mixes that far ahead, and a stream joined late hears only what it mixes next.
+        m_process->start("paplay", {"--device=speakers", "--latency-msec=30",
+                                    "--property=application.name=" + m_application, m_path});
+        EXPECT_TRUE(m_process->waitForStarted());
+    }
+    bool finished() const {
+        return !m_process || m_process->state() == QProcess::NotRunning;
+    }
+
+private:
+    QString m_path;
+    QString m_application;
+    std::unique_ptr<QProcess> m_process;
+};
+
+// Lists the inputs until the named one is there; its number, or 0.
+int waitForInput(PulseAudioRecord& record, const QString& name) {
+    int found = 0;
+    runUntil(
+        [&] {
+            record.DeviceCount();
+            record.SelectDevice(1);
+            found = test::indexOfInput(record, name);
+            return found > 0;
+        },
+        20000);
+    return found;
+}
+
+struct WavRecording {
+    CodecAudioFile file;
+    QString path;
+    void begin(PulseAudioRecord& record, const QString& where) {
+        path = where;
+        FileFormat format;
+        format.rate = kRate;
+        format.channels = kChannels;
+        file.SetFileFormat(format);
+        file.Create(path, FileKind::kWav);
+        ASSERT_EQ(file.LastError(), EngineError::kNone);
+        record.SetFormat(file.Format(), file.SubFormat());
+        record.SetBlockSize(record.TimeToSamples(100));
+        ASSERT_EQ(record.CutTo(&file), EngineError::kNone);
+        record.Start();
+        ASSERT_FALSE(failed(record.LastError()));
+    }
+    SampleBlock end(PulseAudioRecord& record) {
+        EXPECT_EQ(record.CutTo(nullptr), EngineError::kNone);
+        record.Stop();
+        file.Close();
+        return test::decodeAll(path);
+    }
+};
+
+QStringList ourModulesOnServer() {
+    QProcess pactl;
+    pactl.start("pactl", {"list", "short", "modules"});
+    pactl.waitForFinished();
+    QStringList ours;
+    for (const QString& line : QString::fromUtf8(pactl.readAllStandardOutput()).split('\n')) {
+        if (line.contains(MixModules::kSinkPrefix))
+            ours << line;
+    }
+    return ours;
+}
+
+} // namespace
+
+TEST(ApplicationCapture, RecordsOnlyThatApplicationAndItsNextStreamWithTheTimeBetween) {
+    QTemporaryDir dir;
+    NamedPlayer chosen(dir, "ToneA", 660, 1.5);
+    NamedPlayer other(dir, "ToneB", 1500, 8);
+    PulseAudioRecord record;
+    other.play();
+    chosen.play();
+    const int input = waitForInput(record, QStringLiteral("Application: ToneA"));
+    ASSERT_GT(input, 0) << "the playing application is not listed";
+    EXPECT_GT(test::indexOfInput(record, QStringLiteral("Application: ToneB")), 0);
+    record.SelectSource(input);
+    record.SetSourceSelected(true);
+
+    WavRecording recording;
+    QElapsedTimer clock;
+    clock.start();
+    recording.begin(record, dir.filePath("a.wav"));
+    ASSERT_TRUE(record.recordedStream().has_value()) << "not on the application's stream";
+    // Its stream ends; the recording goes on in silence, then takes its next stream.
+    ASSERT_TRUE(runUntil([&] { return chosen.finished(); }));
+    const double firstEndedAt = static_cast<double>(clock.elapsed()) / 1000.0;
+    ASSERT_TRUE(runUntil([&] { return !record.recordedStream(); }, 5000))
+        << "the ended stream is still taken for the recorded one";
+    test::waitMs(1000);
+    EXPECT_TRUE(record.IsRunning());
+    const double secondAt = static_cast<double>(clock.elapsed()) / 1000.0;
+    chosen.play();
+    ASSERT_TRUE(runUntil([&] { return record.recordedStream().has_value(); }, 5000))
+        << "the application's next stream is not recorded";
+    ASSERT_TRUE(runUntil([&] { return chosen.finished(); }));
+    test::waitMs(300);
+    const SampleBlock sound = recording.end(record);
+    const double elapsed = static_cast<double>(clock.elapsed()) / 1000.0;
+
+    const auto frames = static_cast<std::int64_t>(sound.size()) / kChannels;
+    // The silence kept the time: the file is as long as the recording lasted.
+    EXPECT_NEAR(static_cast<double>(frames) / kRate, elapsed, 0.35);
+    // The first stream, the silence, the second stream: the chosen tone in two stretches with
+    // silence between, as long as the application played nothing at least (the players'
+    // own start-up may add to it), and the other's at least 40 dB below it throughout.
+    const std::vector<double> levels = windowLevels(sound, 660);
+    const auto tone = [&levels](std::size_t from, bool heard) {
+        std::size_t i = from;
+        while (i < levels.size() && (levels[i] > 0.1) != heard)
+            ++i;
+        return i;
+    };
+    const std::size_t firstBegin = tone(0, true), firstEnd = tone(firstBegin, false);
+    const std::size_t secondBegin = tone(firstEnd, true), secondEnd = tone(secondBegin, false);
+    EXPECT_GE(firstEnd - firstBegin, 8u) << "the first stream is short";
+    EXPECT_GE(secondEnd - secondBegin, 12u) << "the second stream is not in the file whole";
+    EXPECT_GE(static_cast<double>(secondBegin - firstEnd) / 10.0, secondAt - firstEndedAt - 0.3)
+        << "the time the application played nothing is missing";
+    EXPECT_EQ(tone(secondEnd, true), levels.size()) << "a third stretch of tone";
+    const double level = meanOf(levels, firstBegin, firstEnd);
+    EXPECT_GT(level, 0.3);
+    EXPECT_LT(decibels(toneLevel(sound, 1500) / level), -40.0) << "the other application is heard";
+    EXPECT_EQ(record.droppedSamples(), 0u);
+}
+
+TEST(ApplicationCapture, AnApplicationNotPlayingIsRecordedOnceItPlaysAndStaysListed) {
+    QTemporaryDir dir;
+    NamedPlayer later(dir, "LateTone", 880, 1.0);
+    PulseAudioRecord record;
+    ASSERT_GE(record.DeviceCount(), 1);
+    record.SelectDevice(1);
+    // Remembered from an earlier run, it is offered though it plays nothing.
+    EXPECT_FALSE(record.OfferInput(QStringLiteral("What you hear: Speakers")));
+    ASSERT_TRUE(record.OfferInput(QStringLiteral("Application: LateTone")));
+    const int input = test::indexOfInput(record, QStringLiteral("Application: LateTone"));
+    ASSERT_GT(input, 0);
+    record.SelectSource(input);
+    record.SetSourceSelected(true);
+    WavRecording recording;
+    recording.begin(record, dir.filePath("late.wav"));
+    EXPECT_TRUE(record.IsRunning());
+    EXPECT_FALSE(record.recordedStream());
+    test::waitMs(500);
+    later.play();
+    ASSERT_TRUE(runUntil([&] { return record.recordedStream().has_value(); }, 5000));
+    ASSERT_TRUE(runUntil([&] { return later.finished(); }));
+    const SampleBlock sound = recording.end(record);
+    const std::vector<double> levels = windowLevels(sound, 880);
+    EXPECT_GT(std::count_if(levels.begin(), levels.end(), [](double l) { return l > 0.3; }), 7)
+        << "the tone is not in the file";
+    EXPECT_LT(meanOf(levels, 0, 4), 0.01) << "sound before it played";
+    // Still listed after it stopped.
+    record.DeviceCount();
+    record.SelectDevice(1);
+    EXPECT_GT(test::indexOfInput(record, QStringLiteral("Application: LateTone")), 0);
+}
+
+TEST(MicrophoneAndWhatYouHear, BothInOneFileWithoutClippingAndNoModuleLeft) {
+    QTemporaryDir dir;
+    // A modules of a recorder that was killed: found by its name and removed.
+    QProcess leftover;
+    leftover.start("pactl", {"load-module", "module-null-sink",
+                             QStringLiteral("sink_name=%1999999_1").arg(MixModules::kSinkPrefix)});
+    leftover.waitForFinished();
+    ASSERT_EQ(leftover.exitCode(), 0);
+    ASSERT_EQ(ourModulesOnServer().size(), 1);
+
+    NamedPlayer speakers(dir, "Loud", 1000, 6);
+    PulseAudioRecord record;
+    ASSERT_EQ(record.DeviceCount(), 1);
+    EXPECT_TRUE(ourModulesOnServer().isEmpty()) << "a killed recorder's modules stay";
+    record.SelectDevice(1);
+    const int input =
+        test::indexOfInput(record, QStringLiteral("Microphone and what you hear: Speakers"));
+    ASSERT_GT(input, 0);
+    record.SelectSource(input);
+    record.SetSourceSelected(true);
+    record.SetSourceVolume(65535);
+    speakers.play();
+    WavRecording recording;
+    recording.begin(record, dir.filePath("both.wav"));
+    EXPECT_EQ(ourModulesOnServer().size(), 3); // a null sink and two loopbacks
+    test::waitMs(2500);
+    const SampleBlock sound = recording.end(record);
+    EXPECT_TRUE(ourModulesOnServer().isEmpty()) << ourModulesOnServer().join('\n').toStdString();
+
+    // After the loopbacks' start: both tones, at comparable levels, and no sample clipped.
+    const std::int64_t from = kRate, to = static_cast<std::int64_t>(sound.size()) / kChannels;
+    const double microphone = toneLevel(sound, 440, from, to);
+    const double heard = toneLevel(sound, 1000, from, to);
+    EXPECT_GT(microphone, 0.05);
+    EXPECT_GT(heard, 0.05);
+    EXPECT_LT(std::abs(decibels(microphone / heard)), 10.0)
+        << "microphone " << microphone << ", what you hear " << heard;
+    EXPECT_LT(test::peakOf(sound), 0.999);
+}
