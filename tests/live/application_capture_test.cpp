@@ -170,9 +170,9 @@ TEST(ApplicationCapture, RecordsOnlyThatApplicationAndItsNextStreamWithTheTimeBe
     PulseAudioRecord record;
     other.play();
     chosen.play();
+    ASSERT_GT(waitForInput(record, QStringLiteral("Application: ToneB")), 0);
     const int input = waitForInput(record, QStringLiteral("Application: ToneA"));
     ASSERT_GT(input, 0) << "the playing application is not listed";
-    EXPECT_GT(test::indexOfInput(record, QStringLiteral("Application: ToneB")), 0);
     record.SelectSource(input);
     record.SetSourceSelected(true);
 
