@@ -276,7 +276,14 @@ TEST(MicrophoneAndWhatYouHear, BothInOneFileWithoutClippingAndNoModuleLeft) {
     record.SelectSource(input);
     record.SetSourceSelected(true);
     record.SetSourceVolume(65535);
+    // Playing before Record, as the other side of a call does. (The private server's
+    // "speakers" are a null sink: idle, it mixes two seconds ahead, and for a moment after a
+    // player starts its monitor still comes that late; a sound card's output does not.)
     speakers.play();
+    ASSERT_GT(waitForInput(record, QStringLiteral("Application: Loud")), 0);
+    test::waitMs(700);
+    record.SelectSource(input);
+    record.SetSourceSelected(true);
     WavRecording recording;
     recording.begin(record, dir.filePath("both.wav"));
     EXPECT_EQ(ourModulesOnServer().size(), 3); // a null sink and two loopbacks
@@ -286,8 +293,8 @@ TEST(MicrophoneAndWhatYouHear, BothInOneFileWithoutClippingAndNoModuleLeft) {
 
     // After the loopbacks' start: both tones, at comparable levels, and no sample clipped.
     const std::int64_t from = kRate, to = static_cast<std::int64_t>(sound.size()) / kChannels;
-    const double microphone = toneLevel(sound, 440, from, to);
-    const double heard = toneLevel(sound, 1000, from, to);
+    const double microphone = meanOf(windowLevels(sound, 440), from / (kRate / 10), to);
+    const double heard = meanOf(windowLevels(sound, 1000), from / (kRate / 10), to);
     EXPECT_GT(microphone, 0.05);
     EXPECT_GT(heard, 0.05);
     EXPECT_LT(std::abs(decibels(microphone / heard)), 10.0)
