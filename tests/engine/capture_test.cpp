@@ -92,10 +92,10 @@ TEST(DeviceMap, ServerListsBecomeDevicesAndInputSources) {
                  {14, "", "Loopback", 7, true},
                  {15, "sonvale", "Playback", 0, true}}),
          {"Default recording device", "Sine source at 440 Hz"},
-         {{"What you hear: Speakers", "Sine source at 440 Hz", kMixSpeakers,
-           "Application: Firefox", "Application: Rhythmbox"},
-          {"What you hear: Speakers", "Sine source at 440 Hz", kMixSpeakers,
-           "Application: Firefox", "Application: Rhythmbox"}}},
+         {{"What you hear: Speakers", "Sine source at 440 Hz", kMixSpeakers, "Application: Firefox",
+           "Application: Rhythmbox"},
+          {"What you hear: Speakers", "Sine source at 440 Hz", kMixSpeakers, "Application: Firefox",
+           "Application: Rhythmbox"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -110,10 +110,10 @@ TEST(DeviceMap, ServerListsBecomeDevicesAndInputSources) {
 }
 
 TEST(DeviceMap, InputsSayWhatCaptureReadsAndWhichPortToSet) {
-    const auto devices = buildDeviceMap(
-        server({kSpeakersMonitor, kCardWithPorts}, {kSpeakers, kHdmi}, "alsa_input.pci",
-               {{21, "Firefox", "AudioStream", 1, false}}),
-        {"Rhythmbox", "Firefox"});
+    const auto devices =
+        buildDeviceMap(server({kSpeakersMonitor, kCardWithPorts}, {kSpeakers, kHdmi},
+                              "alsa_input.pci", {{21, "Firefox", "AudioStream", 1, false}}),
+                       {"Rhythmbox", "Firefox"});
     const auto& inputs = devices[1].inputs;
     ASSERT_EQ(inputNames(devices[1]),
               (QStringList{"What you hear: Speakers", "What you hear: HDMI Output", "Microphone",

@@ -28,43 +28,16 @@ namespace {
 constexpr int kRate = 44100;
 constexpr int kChannels = 2;
 
-// The strength of one frequency in the left channel, as an amplitude (a full-scale sine: 1).
 double toneLevel(const SampleBlock& samples, double frequency, std::int64_t from = 0,
                  std::int64_t to = -1) {
-    const std::int64_t frames = static_cast<std::int64_t>(samples.size()) / kChannels;
-    if (to < 0 || to > frames)
-        to = frames;
-    if (to <= from)
-        return 0;
-    const double step = 2 * std::numbers::pi * frequency / kRate;
-    double re = 0, im = 0;
-    for (std::int64_t i = from; i < to; ++i) {
-        const double x = samples[static_cast<std::size_t>(i * kChannels)] / 32768.0;
-        re += x * std::cos(step * static_cast<double>(i));
-        im += x * std::sin(step * static_cast<double>(i));
-    }
-    return 2 * std::hypot(re, im) / static_cast<double>(to - from);
+    return test::toneLevel(samples, kRate, kChannels, frequency, from, to);
 }
 
-// The tone's level in each tenth of a second.
 std::vector<double> windowLevels(const SampleBlock& samples, double frequency) {
-    const std::int64_t window = kRate / 10;
-    std::vector<double> levels;
-    for (std::int64_t from = 0; from + window <= static_cast<std::int64_t>(samples.size()) / kChannels;
-         from += window)
-        levels.push_back(toneLevel(samples, frequency, from, from + window));
-    return levels;
+    return test::toneLevels(samples, kRate, kChannels, frequency);
 }
 
-double meanOf(const std::vector<double>& values, std::size_t from, std::size_t to) {
-    to = std::min(to, values.size());
-    if (to <= from)
-        return 0;
-    double sum = 0;
-    for (std::size_t i = from; i < to; ++i)
-        sum += values[i];
-    return sum / static_cast<double>(to - from);
-}
+using test::meanOf;
 
 double decibels(double ratio) {
     return 20 * std::log10(std::max(ratio, 1e-9));
@@ -73,8 +46,7 @@ double decibels(double ratio) {
 // A tone file and a player of it that names itself as the given application.
 class NamedPlayer {
 public:
-    NamedPlayer(const QTemporaryDir& dir, const QString& application, int frequency,
-                double seconds)
+    NamedPlayer(const QTemporaryDir& dir, const QString& application, int frequency, double seconds)
         : m_path(dir.filePath(QStringLiteral("%1-%2.wav").arg(application).arg(frequency))),
           m_application(application) {
         EXPECT_EQ(QProcess::execute("sox", {"-n", "-r", QString::number(kRate), "-c", "2", m_path,
@@ -100,9 +72,7 @@ public:
                                     "--property=application.name=" + m_application, m_path});
         EXPECT_TRUE(m_process->waitForStarted());
     }
-    bool finished() const {
-        return !m_process || m_process->state() == QProcess::NotRunning;
-    }
+    bool finished() const { return !m_process || m_process->state() == QProcess::NotRunning; }
 
 private:
     QString m_path;

@@ -79,4 +79,46 @@ inline double peakOf(const SampleBlock& samples) {
     return peak / 32768.0;
 }
 
+// How strong one frequency is in the first channel over frames [from, to), as an amplitude
+// (a full-scale sine: 1); to < 0 reads to the end.
+inline double toneLevel(const SampleBlock& samples, int rate, int channels, double frequency,
+                        std::int64_t from = 0, std::int64_t to = -1) {
+    const auto frames = static_cast<std::int64_t>(samples.size()) / channels;
+    if (to < 0 || to > frames)
+        to = frames;
+    if (to <= from)
+        return 0;
+    const double step = 2 * std::numbers::pi * frequency / rate;
+    double re = 0, im = 0;
+    for (std::int64_t i = from; i < to; ++i) {
+        const double x = samples[static_cast<std::size_t>(i * channels)] / 32768.0;
+        re += x * std::cos(step * static_cast<double>(i));
+        im += x * std::sin(step * static_cast<double>(i));
+    }
+    return 2 * std::hypot(re, im) / static_cast<double>(to - from);
+}
+
+// The tone's level in each tenth of a second: a stream with gaps or jumps of phase still
+// reads at its level there, where one sum over the whole would not.
+inline std::vector<double> toneLevels(const SampleBlock& samples, int rate, int channels,
+                                      double frequency) {
+    const std::int64_t window = rate / 10;
+    std::vector<double> levels;
+    const auto frames = static_cast<std::int64_t>(samples.size()) / channels;
+    for (std::int64_t from = 0; from + window <= frames; from += window)
+        levels.push_back(toneLevel(samples, rate, channels, frequency, from, from + window));
+    return levels;
+}
+
+inline double meanOf(const std::vector<double>& values, std::size_t from = 0,
+                     std::size_t to = SIZE_MAX) {
+    to = std::min(to, values.size());
+    if (to <= from)
+        return 0;
+    double sum = 0;
+    for (std::size_t i = from; i < to; ++i)
+        sum += values[i];
+    return sum / static_cast<double>(to - from);
+}
+
 } // namespace sonvale::test

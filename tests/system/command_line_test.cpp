@@ -196,7 +196,8 @@ TEST(CommandLine, EachListedInputGivenBackRecordsFromThatInput) {
 
     QString sine;
     for (const QString& line : listed) {
-        if (!line.startsWith("What you hear") && !line.contains('('))
+        if (!line.contains("what you hear", Qt::CaseInsensitive) &&
+            !line.startsWith("Application: ") && !line.contains('('))
             sine = line;
     }
     ASSERT_FALSE(sine.isEmpty()) << qPrintable(listed.join('|'));
@@ -318,4 +319,94 @@ TEST(CommandLine, WithPreRecordTheFileBeginsWithTheFiveSecondsBeforeRecordAndNot
                  "the first sample, five seconds on");
     expectWithin(tail, ended, kTimingSlackSeconds * rate, "the last sample");
     EXPECT_NEAR(tail - head, static_cast<double>(frames), 0.5);
+}
+
+namespace {
+
+// A tone played by a player that names itself as the application.
+struct NamedTone {
+    QProcess process;
+    NamedTone(const ProcessRig& rig, const QString& application, int frequency) {
+        const QString wav = rig.home.filePath(application + ".wav");
+        EXPECT_EQ(
+            QProcess::execute("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth",
+                                      "60", "sine", QString::number(frequency), "vol", "0.4"}),
+            0);
+        process.start("paplay", {"--latency-msec=20", "-d", "speakers",
+                                 "--property=application.name=" + application, wav});
+        EXPECT_TRUE(process.waitForStarted());
+    }
+    ~NamedTone() { stop(); }
+    void stop() {
+        process.kill();
+        process.waitForFinished();
+    }
+};
+
+int modulesOfRecorders() {
+    QProcess pactl;
+    pactl.start("pactl", {"list", "short", "modules"});
+    pactl.waitForFinished();
+    return static_cast<int>(QString::fromUtf8(pactl.readAllStandardOutput()).count("sonvale_mix_"));
+}
+
+double levelOf(const SampleBlock& sound, int rate, int channels, double frequency) {
+    return meanOf(toneLevels(sound, rate, channels, frequency));
+}
+
+} // namespace
+
+TEST(CommandLine, RecordsOneApplicationOrTheMicrophoneWithWhatYouHearAndLeavesNoModuleBehind) {
+    CommandRig rig;
+    NamedTone chosen(rig, "ToneA", 660);
+    NamedTone other(rig, "ToneB", 1500);
+    waitMs(1000); // the output settles before anyone listens
+
+    // The microphone with the speakers; the recorder killed while it records.
+    const Answer both = rig.run({"--record", "--input", "Microphone and what you hear: Speakers"});
+    expectAnswer(both, 0, "record the microphone with what you hear");
+    EXPECT_EQ(modulesOfRecorders(), 3); // a null sink and two loopbacks
+    waitMs(1000);
+    const pid_t killed = rig.recorderPid();
+    ASSERT_GT(killed, 0);
+    ::kill(killed, SIGKILL);
+    ASSERT_TRUE(runUntil([&] { return ::kill(killed, 0) != 0; }, 20000));
+    EXPECT_EQ(modulesOfRecorders(), 3) << "the server kept nothing of the killed recorder";
+    // The next start finds and removes them; it lists the applications playing.
+    const QStringList listed = rig.lines(rig.run({"--list-inputs"}));
+    EXPECT_EQ(modulesOfRecorders(), 0) << "the killed recorder's modules stay";
+    EXPECT_TRUE(listed.contains("Application: ToneA")) << qPrintable(listed.join('|'));
+    EXPECT_TRUE(listed.contains("Application: ToneB")) << qPrintable(listed.join('|'));
+
+    // One application: its tone, the other's not.
+    expectAnswer(rig.run({"--record", "--input", "Application: ToneA"}), 0, "record ToneA");
+    waitMs(1500);
+    Answer stopped = rig.run({"--stop"});
+    expectAnswer(stopped, 0, "stop");
+    ASSERT_EQ(rig.lines(stopped).size(), 1);
+    int rate = 0, channels = 0;
+    SampleBlock sound = decodeAll(rig.lines(stopped)[0], &rate, &channels);
+    ASSERT_GT(sound.size(), static_cast<std::size_t>(rate));
+    EXPECT_GT(levelOf(sound, rate, channels, 660), 0.25);
+    EXPECT_LT(levelOf(sound, rate, channels, 1500), levelOf(sound, rate, channels, 660) / 100)
+        << "the other application is heard";
+
+    // Chosen by name, it is the input of the next run too, though it plays nothing then: the
+    // recording is silent until it plays again.
+    rig.endRecorder();
+    chosen.stop();
+    expectAnswer(rig.run({"--record"}), 0, "record the remembered input");
+    waitMs(1000);
+    NamedTone again(rig, "ToneA", 660);
+    waitMs(1500);
+    stopped = rig.run({"--stop"});
+    expectAnswer(stopped, 0, "stop");
+    ASSERT_EQ(rig.lines(stopped).size(), 1);
+    sound = decodeAll(rig.lines(stopped)[0], &rate, &channels);
+    const std::vector<double> levels = toneLevels(sound, rate, channels, 660);
+    ASSERT_GE(levels.size(), 20u);
+    EXPECT_LT(meanOf(levels, 0, 8), 0.01) << "sound before the application played";
+    EXPECT_GT(meanOf(levels, levels.size() - 8), 0.25) << "the application is not recorded";
+    EXPECT_LT(levelOf(sound, rate, channels, 1500), 0.004) << "the other application is heard";
+    EXPECT_EQ(modulesOfRecorders(), 0);
 }

@@ -34,6 +34,8 @@ public:
             m_input = index;
     }
     int selectedInput() const { return m_input; }
+    // Back to an input number as it was, valid in this list or not.
+    void restoreInput(int index) { m_input = index; }
     // The chosen input of a usable device; null when there is none.
     auto* input() const {
         using Input = typename std::remove_reference_t<decltype(m_devices[0].*Inputs)>::value_type;

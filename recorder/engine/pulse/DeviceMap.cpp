@@ -101,22 +101,17 @@ std::vector<DeviceEntry> buildDeviceMap(const ServerSnapshot& server,
                 {text(source.description), InputEntry::Kind::Whole, source.name, {}, {}, {}});
         }
         for (const PortInfo& port : source.ports) {
-            device.inputs.push_back({text(port.description),
-                                     InputEntry::Kind::Port,
-                                     source.name,
-                                     port.name,
-                                     {},
-                                     {}});
+            device.inputs.push_back(
+                {text(port.description), InputEntry::Kind::Port, source.name, port.name, {}, {}});
         }
         for (const InputEntry& monitor : monitors) {
-            device.inputs.push_back(
-                {QStringLiteral("Microphone and what you hear: ") +
-                     monitor.name.mid(QStringLiteral("What you hear: ").size()),
-                 InputEntry::Kind::MicrophoneAndOutput,
-                 source.name,
-                 {},
-                 monitor.source,
-                 {}});
+            device.inputs.push_back({QStringLiteral("Microphone and what you hear: ") +
+                                         monitor.name.mid(QStringLiteral("What you hear: ").size()),
+                                     InputEntry::Kind::MicrophoneAndOutput,
+                                     source.name,
+                                     {},
+                                     monitor.source,
+                                     {}});
         }
         device.inputs = withApplications(std::move(device.inputs));
         devices.push_back(std::move(device));

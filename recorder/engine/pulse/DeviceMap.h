@@ -16,8 +16,8 @@
 
 #include <QString>
 
-#include <cstdint>
 #include <climits>
+#include <cstdint>
 #include <string>
 #include <vector>
 

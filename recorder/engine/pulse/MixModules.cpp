@@ -122,8 +122,7 @@ std::unique_ptr<MixModules> MixModules::create(PulseConnection& connection,
     std::unique_ptr<MixModules> mix(new MixModules(connection)); // private constructor
     const PulseConnection::Chain chain(connection);
     const PulseConnection::Lock lock(connection);
-    const std::string sink =
-        kSinkPrefix + std::to_string(getpid()) + "_" + std::to_string(++made);
+    const std::string sink = kSinkPrefix + std::to_string(getpid()) + "_" + std::to_string(++made);
     const std::string latency = " latency_msec=" + std::to_string(kLoopbackLatencyMs);
     // Source names come from the server's own list; one with a blank or a quote would change
     // the arguments, so it is refused.

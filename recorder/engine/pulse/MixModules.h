@@ -18,9 +18,8 @@ namespace sonvale::pulse {
 class MixModules {
 public:
     // Null when the server refuses a module (what was loaded is unloaded again).
-    static std::unique_ptr<MixModules> create(PulseConnection& connection,
-                                              const std::string& microphone,
-                                              const std::string& monitor);
+    static std::unique_ptr<MixModules>
+    create(PulseConnection& connection, const std::string& microphone, const std::string& monitor);
     ~MixModules();
     MixModules(const MixModules&) = delete;
     MixModules& operator=(const MixModules&) = delete;

@@ -64,12 +64,22 @@ void PulseAudioRecord::watchDevices() {
 }
 
 int PulseAudioRecord::DeviceCount() {
+    // Applications come and go before the chosen input: it stays chosen by its name.
+    const InputEntry* chosen = m_choice.input();
+    const QString chosenName = chosen ? chosen->name : QString();
+    const int chosenPlace = m_choice.selectedInput();
     // A listing as recent as the server's news, so devices plugged in since show up.
     m_devices.clear();
     if (ensureControl()) {
         if (const auto snapshot = m_control->snapshot())
             m_devices = buildDeviceMap(*snapshot, m_waitedFor);
     }
+    for (int i = 1; i <= m_choice.inputCount() && !chosenName.isEmpty(); ++i) {
+        m_choice.selectInput(i);
+        if (m_choice.input()->name == chosenName)
+            return m_choice.count();
+    }
+    m_choice.restoreInput(chosenPlace);
     return m_choice.count();
 }
 
@@ -213,8 +223,7 @@ void PulseAudioRecord::Start() {
         m_followed = m_recorded->application;
         m_refusedStream.reset();
         const auto snapshot = ensureControl() ? m_control->snapshot() : std::nullopt;
-        const PlayingStream* stream =
-            snapshot ? playingStreamOf(*snapshot, m_followed) : nullptr;
+        const PlayingStream* stream = snapshot ? playingStreamOf(*snapshot, m_followed) : nullptr;
         if (stream) {
             monitored = stream->index;
             device = monitorOf(*snapshot, stream->sink);
@@ -306,10 +315,10 @@ void PulseAudioRecord::fillToClock(pa_usec_t slack) {
     const pa_usec_t now = pa_rtclock_now();
     if (now < m_clockStart + slack)
         return;
-    const auto due = static_cast<std::int64_t>((now - m_clockStart - slack) *
-                                               static_cast<pa_usec_t>(m_format.rate) /
-                                               PA_USEC_PER_SEC) -
-                     m_received.load(std::memory_order_relaxed);
+    const auto due =
+        static_cast<std::int64_t>((now - m_clockStart - slack) *
+                                  static_cast<pa_usec_t>(m_format.rate) / PA_USEC_PER_SEC) -
+        m_received.load(std::memory_order_relaxed);
     static const std::array<std::int16_t, 4096> kQuiet{};
     const auto channels = static_cast<std::int64_t>(std::max(m_format.channels, 1));
     for (std::int64_t left = due; left > 0;) {

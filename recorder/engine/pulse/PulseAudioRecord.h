@@ -141,7 +141,8 @@ private:
     std::atomic<bool> m_followedEnded{false};
     // The clock of an application's recording; the capture loop's lock.
     pa_time_event* m_clockEvent = nullptr;
-    pa_usec_t m_clockStart = 0;    int m_activationMode = 1;
+    pa_usec_t m_clockStart = 0;
+    int m_activationMode = 1;
 
     AudioFormat m_format;
     int m_blockFrames = 0;
