@@ -271,3 +271,116 @@ TEST(MicrophoneAndWhatYouHear, BothInOneFileWithoutClippingAndNoModuleLeft) {
         << "microphone " << microphone << ", what you hear " << heard;
     EXPECT_LT(test::peakOf(sound), 0.999);
 }
+
+namespace {
+
+// Where each burst of a tone begins, in seconds: the first moment in each second of the
+// recording at which the tone reaches half its strength there (1 ms steps, 5 ms windows).
+std::vector<double> burstOnsets(const SampleBlock& sound, double frequency, int seconds) {
+    constexpr std::int64_t kStep = kRate / 1000, kWindow = kRate / 200;
+    std::vector<double> onsets;
+    for (int second = 0; second < seconds; ++second) {
+        std::vector<double> levels;
+        for (std::int64_t at = second * kRate; at + kWindow <= (second + 1) * std::int64_t{kRate};
+             at += kStep)
+            levels.push_back(toneLevel(sound, frequency, at, at + kWindow));
+        if (levels.empty())
+            break;
+        const double peak = *std::max_element(levels.begin(), levels.end());
+        if (peak < 0.05)
+            continue;
+        const auto first = std::find_if(levels.begin(), levels.end(),
+                                        [peak](double level) { return level >= peak / 2; });
+        onsets.push_back(second + static_cast<double>(first - levels.begin()) / 1000.0);
+    }
+    return onsets;
+}
+
+} // namespace
+
+// One player sends bursts of 1 kHz on the left and, at the same moments, 3 kHz on the right;
+// the "microphone" is the right channel of the speakers (a remapped source), so the file's
+// left channel holds the 1 kHz from what you hear and the 3 kHz from the microphone, both
+// sent at one moment. Their onsets stay within 20 ms of each other however long it lasts
+// (SONVALE_ALIGNMENT_SECONDS, 20 by default; 600 measures ten minutes).
+TEST(MicrophoneAndWhatYouHear, StayAlignedForTheWholeRecording) {
+    const int seconds = qEnvironmentVariableIntValue("SONVALE_ALIGNMENT_SECONDS") > 0
+                            ? qEnvironmentVariableIntValue("SONVALE_ALIGNMENT_SECONDS")
+                            : 20;
+    QTemporaryDir dir;
+    QProcess load;
+    load.start("pactl", {"load-module", "module-remap-source", "source_name=clickmic",
+                         "master=speakers.monitor", "master_channel_map=front-right",
+                         "channel_map=mono", "source_properties=device.description=ClickMic"});
+    ASSERT_TRUE(load.waitForFinished());
+    const QString remap = QString::fromUtf8(load.readAllStandardOutput()).trimmed();
+    ASSERT_FALSE(remap.isEmpty()) << load.readAllStandardError().toStdString();
+    struct Unload {
+        QString module;
+        ~Unload() { QProcess::execute("pactl", {"unload-module", module}); }
+    } unload{remap};
+
+    // The bursts: 40 ms, every second from half a second in, for the whole recording and more.
+    const QString bursts = dir.filePath("bursts.wav");
+    {
+        SampleBlock samples(static_cast<std::size_t>(seconds + 3) * kRate * kChannels, 0);
+        for (int second = 0; second < seconds + 3; ++second) {
+            const std::int64_t begin = second * std::int64_t{kRate} + kRate / 2;
+            for (std::int64_t i = 0; i < kRate / 25; ++i) {
+                const double t = static_cast<double>(i) / kRate;
+                const auto at = static_cast<std::size_t>((begin + i) * kChannels);
+                samples[at] =
+                    static_cast<std::int16_t>(12000 * std::sin(2 * std::numbers::pi * 1000 * t));
+                samples[at + 1] =
+                    static_cast<std::int16_t>(12000 * std::sin(2 * std::numbers::pi * 3000 * t));
+            }
+        }
+        CodecAudioFile file;
+        FileFormat format;
+        format.rate = kRate;
+        format.channels = kChannels;
+        file.SetFileFormat(format);
+        file.Create(bursts, FileKind::kWav);
+        file.WriteArray(samples);
+        file.Close();
+    }
+    QProcess player;
+    player.start("paplay", {"--device=speakers", "--latency-msec=30",
+                            "--property=application.name=Bursts", bursts});
+    ASSERT_TRUE(player.waitForStarted());
+
+    PulseAudioRecord record;
+    ASSERT_GT(waitForInput(record, QStringLiteral("Application: Bursts")), 0);
+    test::waitMs(700); // see above: the private server's speakers settle
+    int device = 0;
+    for (int i = 1; i <= record.DeviceCount() && device == 0; ++i) {
+        record.SelectDevice(i);
+        if (record.DeviceName() == QStringLiteral("ClickMic"))
+            device = i;
+    }
+    ASSERT_GT(device, 0);
+    const int input =
+        test::indexOfInput(record, QStringLiteral("Microphone and what you hear: Speakers"));
+    ASSERT_GT(input, 0);
+    record.SelectSource(input);
+    record.SetSourceSelected(true);
+    WavRecording recording;
+    recording.begin(record, dir.filePath("aligned.wav"));
+    test::waitMs(seconds * 1000);
+    const SampleBlock sound = recording.end(record);
+    player.kill();
+    player.waitForFinished();
+
+    const std::vector<double> heard = burstOnsets(sound, 1000, seconds);
+    const std::vector<double> spoken = burstOnsets(sound, 3000, seconds);
+    ASSERT_GE(heard.size(), static_cast<std::size_t>(seconds - 2));
+    ASSERT_EQ(heard.size(), spoken.size());
+    double worst = 0;
+    for (std::size_t i = 0; i < heard.size(); ++i)
+        worst = std::max(worst, std::abs(heard[i] - spoken[i]));
+    std::fprintf(stderr,
+                 "%d s: the microphone and what you hear %.1f to %.1f ms apart, at most %.1f ms\n",
+                 seconds, (spoken.front() - heard.front()) * 1000,
+                 (spoken.back() - heard.back()) * 1000, worst * 1000);
+    EXPECT_LT(worst, 0.020);
+}
