@@ -218,15 +218,34 @@ TEST(PulseEngine, RecordsTheSineSourceToAnMp3) {
 // The cuts of a split come from the window's thread while the engine's own thread writes:
 // a sine played into the speakers, recorded across two files, joins into one unbroken sine,
 // every sample in its place (a sample lost or doubled anywhere breaks the sine's recurrence).
+namespace {
+void joinsCutFilesUnbroken(const QString& input, int latencyMs);
+} // namespace
+
 TEST(PulseEngine, CutsWhileCaptureRunsJoinTheFilesWithoutASampleLostOrDoubled) {
+    // What the speakers play, and the player alone (paplay names itself so). The player asks
+    // for a long buffer, so a busy machine never starves it; for the player alone as long as
+    // desktop players ask at most: with a second's buffer PulseAudio mixes that far ahead, and
+    // a stream that joins one player's sound there hears a break once, where it caught up.
+    const std::pair<const char*, int> inputs[] = {{"What you hear: Speakers", 1000},
+                                                  {"Application: paplay", 200}};
+    for (const auto& [input, latencyMs] : inputs) {
+        SCOPED_TRACE(input);
+        joinsCutFilesUnbroken(QString::fromLatin1(input), latencyMs);
+    }
+}
+
+namespace {
+
+void joinsCutFilesUnbroken(const QString& input, int latencyMs) {
     QTemporaryDir dir;
     test::LivePlayer player; // with room enough that a busy machine never starves it
     // A pitch whose cycles fit no whole number of blocks: a lost stretch of whole blocks
     // leaves the sine's phase broken.
     constexpr double kPitch = 437.3;
-    ASSERT_TRUE(player.play({"20", "sine", QString::number(kPitch), "vol", "0.5"}, 1000));
+    ASSERT_TRUE(player.play({"20", "sine", QString::number(kPitch), "vol", "0.5"}, latencyMs));
     PulseAudioRecord record;
-    selectInput(record, QStringLiteral("What you hear: Speakers"));
+    selectInput(record, input);
     record.SetSourceVolume(65535);
     CodecAudioFile file;
     file.SetFileFormat({32000, 2, 16, 6});
@@ -279,6 +298,8 @@ TEST(PulseEngine, CutsWhileCaptureRunsJoinTheFilesWithoutASampleLostOrDoubled) {
         << "the sine breaks at frame " << worstAt << " of " << frames
         << ", the second file beginning at " << frames - after.size() / 2;
 }
+
+} // namespace
 
 TEST(PulseEngine, WhatYouHearRecordsWhatThePlayerPlays) {
     QTemporaryDir dir;

@@ -52,6 +52,7 @@ struct PlayingStream {
     std::uint32_t sink = UINT32_MAX; // the output it plays on (its index)
     // Not an application's: a module's (a loopback), or the recorder's own player.
     bool ours = false;
+    bool paused = false; // corked: it plays nothing for now
 };
 
 struct ServerSnapshot {

@@ -259,6 +259,7 @@ bool PulseAudioRecord::connectStream(const std::string& device,
         return false;
     if (monitored)
         pa_stream_set_monitor_stream(m_stream.get(), *monitored);
+    m_joining = !m_followed.empty();
     pa_stream_set_read_callback(m_stream.get(), &PulseAudioRecord::onRead, this);
     pa_stream_set_state_callback(m_stream.get(), &PulseAudioRecord::onState, this);
     pa_buffer_attr attributes{};
@@ -291,6 +292,7 @@ void PulseAudioRecord::closeStream() {
     m_followed.clear();
     m_monitored.reset();
     m_followedEnded.store(false);
+    m_followedPaused.store(false);
     m_feed.end();
     m_mix.reset();
 }
@@ -309,8 +311,9 @@ void PulseAudioRecord::stopClock() {
     m_clockEvent = nullptr;
 }
 
-void PulseAudioRecord::fillToClock(pa_usec_t slack) {
-    if (!m_clockEvent)
+void PulseAudioRecord::fillToClock(pa_usec_t slack, std::int64_t framesComing) {
+    const bool streamBrings = m_stream && !m_followedEnded.load() && !m_followedPaused.load();
+    if (!m_clockEvent || (streamBrings && framesComing < 0))
         return;
     const pa_usec_t now = pa_rtclock_now();
     if (now < m_clockStart + slack)
@@ -318,7 +321,7 @@ void PulseAudioRecord::fillToClock(pa_usec_t slack) {
     const auto due =
         static_cast<std::int64_t>((now - m_clockStart - slack) *
                                   static_cast<pa_usec_t>(m_format.rate) / PA_USEC_PER_SEC) -
-        m_received.load(std::memory_order_relaxed);
+        m_received.load(std::memory_order_relaxed) - std::max<std::int64_t>(framesComing, 0);
     static const std::array<std::int16_t, 4096> kQuiet{};
     const auto channels = static_cast<std::int64_t>(std::max(m_format.channels, 1));
     for (std::int64_t left = due; left > 0;) {
@@ -356,8 +359,13 @@ void PulseAudioRecord::followApplication() {
     if (!snapshot)
         return; // news came: the listing in the background answers at a later tick
     const PlayingStream* stream = playingStreamOf(*snapshot, m_followed);
-    if (stream && (stream->index == m_monitored || stream->index == m_refusedStream))
+    if (stream && stream->index == m_monitored) {
+        m_followedPaused.store(stream->paused);
         return;
+    }
+    if (stream && stream->index == m_refusedStream)
+        return;
+    m_followedPaused.store(false);
     if (!stream && !m_monitored)
         return;
     // Another stream of the application, or none: the clock keeps the time meanwhile.
@@ -428,11 +436,9 @@ EngineError PulseAudioRecord::CutAndKeep() {
 void PulseAudioRecord::waitForServerBuffer() {
     constexpr pa_usec_t kLongestWait = 500 * PA_USEC_PER_MSEC;
     PulseConnection::Lock lock(*m_capture);
-    // Recording an application: whatever its stream did not bring, up to now, is silence.
-    struct ClockToNow {
-        PulseAudioRecord& record;
-        ~ClockToNow() { record.fillToClock(0); }
-    } clockToNow{*this};
+    // Recording an application that plays nothing: its silence up to now. One that plays
+    // brings its sound as any stream does.
+    fillToClock(0);
     if (!m_stream || m_followedEnded.load())
         return;
     if (!m_capture->finish(pa_stream_update_timing_info(
@@ -467,6 +473,14 @@ void PulseAudioRecord::onRead(pa_stream* stream, std::size_t, void* self) {
     auto* record = static_cast<PulseAudioRecord*>(self);
     const void* data = nullptr;
     std::size_t bytes = 0;
+    // An application's next stream: the silence before it lasts until its first sound.
+    if (record->m_joining) {
+        record->m_joining = false;
+        const std::size_t readable = pa_stream_readable_size(stream);
+        const auto frameBytes = static_cast<std::size_t>(record->m_format.channels) * 2;
+        if (readable != static_cast<std::size_t>(-1) && frameBytes > 0)
+            record->fillToClock(0, static_cast<std::int64_t>(readable / frameBytes));
+    }
     // Each peek hands over a whole fragment; it reports nothing left by giving no bytes.
     while (pa_stream_peek(stream, &data, &bytes) == 0 && bytes > 0) {
         if (data) { // a hole (data == nullptr) carries no sound

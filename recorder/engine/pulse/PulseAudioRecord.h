@@ -92,12 +92,15 @@ private:
     bool connectStream(const std::string& source, std::optional<std::uint32_t> monitored);
     // Recording an application: takes its newest stream when it starts or changes.
     void followApplication();
-    // With the capture loop's lock. Recording an application, the recording keeps to the clock:
-    // what its stream does not bring (none plays, it is paused, it ended) is silence, so the
-    // file is as long as the recording lasted. `slack` is how far the stream's sound may lag.
+    // With the capture loop's lock. Recording an application, the recording keeps to the clock
+    // while no stream of it brings sound (none plays, it is paused, it ended): that time is
+    // silence, so the file is as long as the recording lasted. A stream that plays is never
+    // interrupted, however late its sound comes (the server mixes ahead for players that ask
+    // for long buffers). `slack` is how far behind the clock the file may stay meanwhile.
     void startClock();
     void stopClock();
-    void fillToClock(pa_usec_t slack);
+    // `framesComing`: a new stream's first sound, which the silence ends just before.
+    void fillToClock(pa_usec_t slack, std::int64_t framesComing = -1);
     static constexpr pa_usec_t kClockSlack = 2 * capture::kFragmentMs * PA_USEC_PER_MSEC;
     bool ensureControl();
     // Has the server report sources and outputs coming and going, as DevicesChanged.
@@ -137,8 +140,10 @@ private:
     std::optional<std::uint32_t> m_refusedStream; // not tried again
     bool m_running = false;
     bool m_leftoversRemoved = false;
-    // The recorded application's stream ended (set on the loop's thread).
+    // The recorded application's stream ended (set on the loop's thread), or is paused.
     std::atomic<bool> m_followedEnded{false};
+    std::atomic<bool> m_followedPaused{false};
+    bool m_joining = false; // a new stream's first sound is still to come; the loop's lock
     // The clock of an application's recording; the capture loop's lock.
     pa_time_event* m_clockEvent = nullptr;
     pa_usec_t m_clockStart = 0;

@@ -70,6 +70,7 @@ PlayingStream playingStream(const pa_sink_input_info& info) {
     if (stream.application.empty())
         stream.application = property(info.proplist, PA_PROP_APPLICATION_PROCESS_BINARY);
     stream.media = property(info.proplist, PA_PROP_MEDIA_NAME);
+    stream.paused = info.corked != 0;
     // A stream of no client is a module's (a loopback), no application's; nor is the recorder's own
     // player, which would record itself.
     const std::string process = property(info.proplist, PA_PROP_APPLICATION_PROCESS_ID);
