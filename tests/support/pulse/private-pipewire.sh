@@ -8,6 +8,10 @@
 # caller's own (the build tree's): its runtime folder, home, configuration, state, logs and
 # pid files all live there, and two test runs never share a server.
 set -eu
+if [ $# -ne 2 ] || [ -z "$2" ]; then
+  echo "usage: $0 start|stop DIR" >&2
+  exit 2
+fi
 action=$1
 dir=$2
 configs=$(cd "$(dirname "$0")/pipewire" && pwd)
@@ -22,11 +26,14 @@ case "$dir" in
     exit 2
     ;;
 esac
+# Everything of the rig but the sockets lies in one folder of its own, which a start
+# empties.
+rig="$dir/pipewire-rig"
 
 export XDG_RUNTIME_DIR="$dir"
-export HOME="$dir/home"
-export XDG_CONFIG_HOME="$dir/config"
-export XDG_STATE_HOME="$dir/state"
+export HOME="$rig/home"
+export XDG_CONFIG_HOME="$rig/config"
+export XDG_STATE_HOME="$rig/state"
 export PULSE_SERVER="unix:$dir/pulse/native"
 # No session bus: the server needs none, and neither the user's bus nor one started on the
 # desktop's display (D-Bus autolaunch) may be reached from the test's server.
@@ -40,7 +47,7 @@ programs="pipewire wireplumber pipewire-pulse sox"
 reversed="sox pipewire-pulse wireplumber pipewire"
 
 pidfile() {
-  echo "$dir/run/$1.pid"
+  echo "$rig/run/$1.pid"
 }
 
 # The pid of a program this script started at DIR and that still runs, or nothing. A pid is
@@ -101,7 +108,7 @@ stop_all() {
 fail() {
   echo "the private PipeWire $1:" >&2
   for program in $programs; do
-    [ -f "$dir/$program.log" ] && tail -5 "$dir/$program.log" | sed "s/^/  $program: /" >&2
+    [ -f "$rig/$program.log" ] && tail -5 "$rig/$program.log" | sed "s/^/  $program: /" >&2
   done
   stop_all
   exit 1
@@ -112,7 +119,7 @@ started=""
 launch() {
   program=$1
   shift
-  setsid "$@" </dev/null >"$dir/$program.log" 2>&1 &
+  setsid "$@" </dev/null >"$rig/$program.log" 2>&1 &
   echo $! >"$(pidfile "$program")"
   started="$started $program"
 }
@@ -120,13 +127,13 @@ launch() {
 # False when a program started so far has ended, and then marked in run/dead.
 alive() {
   for program in $started; do
-    [ -n "$(running "$program")" ] || { : >"$dir/run/dead"; return 1; }
+    [ -n "$(running "$program")" ] || { : >"$rig/run/dead"; return 1; }
   done
 }
 
 # Waits until a condition holds or a program has died; fails when one died.
 wait_alive() {
-  wait_for until_dead "$@" && [ ! -f "$dir/run/dead" ]
+  wait_for until_dead "$@" && [ ! -f "$rig/run/dead" ]
 }
 
 until_dead() {
@@ -151,28 +158,28 @@ case "$action" in
     stop_all
     # Fresh state every time, as the PulseAudio rig has: no volume or default of an earlier
     # run is restored.
-    rm -rf "$dir/config" "$dir/state" "$dir/run" "$dir/home"
-    mkdir -p "$dir/home" "$dir/state" "$dir/run" "$dir/config"
-    cp -R "$configs" "$dir/config/pipewire"
+    rm -rf "$rig"
+    mkdir -p "$rig/home" "$rig/state" "$rig/run" "$rig/config"
+    cp -R "$configs" "$rig/config/pipewire"
     # The server's configuration names the sine source's pipe in DIR.
-    sed "s|@RUN@|$dir/run|" "$configs/pipewire.conf" >"$dir/config/pipewire/pipewire.conf"
-    mv "$dir/config/pipewire/wireplumber" "$dir/config/wireplumber"
+    sed "s|@RUN@|$rig/run|" "$configs/pipewire.conf" >"$rig/config/pipewire/pipewire.conf"
+    mv "$rig/config/pipewire/wireplumber" "$rig/config/wireplumber"
 
     # The server's and the PulseAudio service's configurations are read from DIR alone (no
     # drop-ins of the machine's), so no sound card is opened; the session manager's is the
     # system's with its device monitors turned off (wireplumber/main.lua.d).
-    launch pipewire env PIPEWIRE_CONFIG_DIR="$dir/config/pipewire" pipewire
+    launch pipewire env PIPEWIRE_CONFIG_DIR="$rig/config/pipewire" pipewire
     wait_alive test -S "$dir/pipewire-0" || fail "did not start"
     launch wireplumber wireplumber
-    launch pipewire-pulse env PIPEWIRE_CONFIG_DIR="$dir/config/pipewire" pipewire-pulse
+    launch pipewire-pulse env PIPEWIRE_CONFIG_DIR="$rig/config/pipewire" pipewire-pulse
     wait_alive answers || fail "does not answer"
     pactl load-module module-null-sink sink_name=speakers \
       sink_properties=device.description=Speakers >/dev/null || fail "has no speakers"
     # The tone of the sine source (pipewire.conf), half the full scale as on the PulseAudio
     # rig. The pipe holds a moment of sound ahead, so the tone never runs dry; and sox is
     # started only on the pipe, never on a file that it would fill without end.
-    [ -p "$dir/run/sine.fifo" ] || fail "has no sine source"
-    launch sox sox -q -n -t raw -e floating-point -b 32 -r 44100 -c 1 "$dir/run/sine.fifo" \
+    [ -p "$rig/run/sine.fifo" ] || fail "has no sine source"
+    launch sox sox -q -n -t raw -e floating-point -b 32 -r 44100 -c 1 "$rig/run/sine.fifo" \
       synth sine 440 vol 0.5
     # Pinned as the defaults, as on the PulseAudio rig, where an output added later does not
     # take the place of the speakers.
