@@ -137,7 +137,8 @@ wait_alive() {
 }
 
 until_dead() {
-  "$@" || ! alive
+  alive || return 0
+  "$@"
 }
 
 answers() {
@@ -158,6 +159,15 @@ case "$action" in
     stop_all
     # Fresh state every time, as the PulseAudio rig has: no volume or default of an earlier
     # run is restored.
+    # A server that this script did not start (or whose pid files are gone) is not taken
+    # over: its clients would reach the wrong server.
+    if ! flock -n "$dir/pipewire-0.lock" true || answers; then
+      echo "another PipeWire or PulseAudio server runs at $dir" >&2
+      exit 1
+    fi
+    # What a server that died left behind; a client must not reach it before the new one
+    # listens.
+    rm -f "$dir/pipewire-0"
     rm -rf "$rig"
     mkdir -p "$rig/home" "$rig/state" "$rig/run" "$rig/config"
     cp -R "$configs" "$rig/config/pipewire"
@@ -173,7 +183,7 @@ case "$action" in
     launch wireplumber wireplumber
     launch pipewire-pulse env PIPEWIRE_CONFIG_DIR="$rig/config/pipewire" pipewire-pulse
     wait_alive answers || fail "does not answer"
-    pactl load-module module-null-sink sink_name=speakers \
+    pactl load-module module-null-sink sink_name=speakers rate=44100 \
       sink_properties=device.description=Speakers >/dev/null || fail "has no speakers"
     # The tone of the sine source (pipewire.conf), half the full scale as on the PulseAudio
     # rig. The pipe holds a moment of sound ahead, so the tone never runs dry; and sox is
