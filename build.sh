@@ -16,7 +16,8 @@ packages=(
   libpulse-dev libmp3lame-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libgtest-dev
   libsndfile1-dev libfontconfig-dev libsm-dev libice-dev libxcb1-dev
-  pulseaudio pulseaudio-utils lame sox ffmpeg musepack-tools xvfb xauth xdotool dbus-daemon
+  pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber
+  lame sox ffmpeg musepack-tools xvfb xauth xdotool dbus-daemon
   librsvg2-bin desktop-file-utils appstream file dpkg-dev tint2 x11-utils
   qt6-wayland weston xcompmgr x11-apps openbox at-spi2-core
 )
