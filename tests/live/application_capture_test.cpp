@@ -54,7 +54,8 @@ public:
                                             QString::number(frequency), "vol", "0.4"}),
                   0);
     }
-    ~NamedPlayer() {
+    ~NamedPlayer() { stop(); }
+    void stop() {
         if (m_process) {
             m_process->kill();
             m_process->waitForFinished();
@@ -190,6 +191,23 @@ TEST(ApplicationCapture, RecordsOnlyThatApplicationAndItsNextStreamWithTheTimeBe
     const double level = meanOf(levels, firstBegin, firstEnd);
     EXPECT_GT(level, 0.3);
     EXPECT_LT(decibels(toneLevel(sound, 1500) / level), -40.0) << "the other application is heard";
+
+    // An application listed before it stops: the chosen one stays chosen by its name, though
+    // its place in the list moves.
+    record.DeviceCount();
+    record.SelectDevice(1);
+    record.SelectSource(test::indexOfInput(record, QStringLiteral("Application: ToneA")));
+    other.stop();
+    PulseAudioRecord observer;
+    EXPECT_TRUE(runUntil(
+        [&] {
+            observer.DeviceCount();
+            observer.SelectDevice(1);
+            return test::indexOfInput(observer, QStringLiteral("Application: ToneB")) == 0;
+        },
+        5000));
+    record.DeviceCount();
+    EXPECT_EQ(record.SourceName(), QStringLiteral("Application: ToneA"));
     EXPECT_EQ(record.droppedSamples(), 0u);
 }
 
