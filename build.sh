@@ -72,7 +72,7 @@ configure_and_build() {
 # run programs against the installed libraries (an instrumented library needs an
 # instrumented program).
 asan_skip='^(ExactRecordingLive\.TheFilesOfASplitJoinWithoutAGap|EndingTheProgram\.KillNine.*|PulseEngine\.PlayerAsksForBlocksResetsAndEndsAfterTheLastIsHeard|install_prefix|debian_package)$'
-tsan_tests='^SampleRingThreads\.|^FeedThreads\.|^PulseEngine\.(Lists|RecordVolume|RecordsThe|CutsWhileCaptureRuns|WhatYouHear|SoundActivation|PlayerAsks)|^pulse_server_'
+tsan_tests='^SampleRingThreads\.|^FeedThreads\.|^PulseEngine\.(Lists|RecordVolume|RecordsThe|CutsWhileCaptureRuns|WhatYouHear|SoundActivation|PlayerAsks)|^ApplicationCapture\.|^MicrophoneAndWhatYouHear\.Both|^pulse_server_'
 sanitizer_tests() {
   local flags=(-G Ninja -DCMAKE_BUILD_TYPE=None "-DCMAKE_CXX_FLAGS=-O1 -g1" -DSONVALE_TESTS=ON)
   cmake -S . -B build-asan "${flags[@]}" -DSONVALE_SANITIZE=address >/dev/null
@@ -85,7 +85,7 @@ sanitizer_tests() {
   cmake -S . -B build-tsan "${flags[@]}" -DSONVALE_SANITIZE=thread >/dev/null
   cmake --build build-tsan --parallel "$(nproc)" --target ring_stress_test pulse_engine_test
   (cd build-tsan &&
-    TSAN_OPTIONS="suppressions=$PWD/../tests/sanitizers/tsan.supp:halt_on_error=1:second_deadlock_stack=1" \
+    TSAN_OPTIONS="suppressions=$PWD/../tests/sanitizers/tsan.supp:halt_on_error=1:second_deadlock_stack=1:die_after_fork=0" \
     ctest --output-on-failure --timeout 900 -R "$tsan_tests")
 }
 
