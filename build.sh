@@ -41,6 +41,13 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends \
     "${missing[@]}" | { grep --line-buffered -E '^(Get|Unpacking|Setting up)' || true; } |
     awk '{ printf "\r\033[K%s", substr($0, 1, 100); fflush() } END { print "" }'
+  # pipewire-pulse comes for the tests, which start a PipeWire of their own. Installed here,
+  # it would take over the desktop's sound from PulseAudio at the next log-in (its user units
+  # are enabled for every user); the desktop keeps the sound server it had.
+  if printf '%s\n' "${missing[@]}" | grep -qx pipewire-pulse; then
+    $sudo systemctl --global disable --quiet pipewire-pulse.socket pipewire-pulse.service \
+      2>/dev/null || true
+  fi
 }
 
 # configure_and_build DIR [CMAKE_OPTIONS...] [-- TARGETS...]: the targets alone when given.
