@@ -184,3 +184,57 @@ TEST(OptionsLive,
     EXPECT_GE(rig.list("cboInputSources").findText(QStringLiteral("What you hear: Speakers")), 0);
     EXPECT_TRUE(rig.messages.shown.empty()); // and no message said it again
 }
+
+namespace {
+
+QStringList entries(QComboBox& list) {
+    QStringList texts;
+    for (int i = 0; i < list.count(); ++i)
+        texts << list.itemText(i);
+    return texts;
+}
+
+// A player that names itself, playing a long tone into the speakers until it goes.
+struct NamedPlayer {
+    QProcess process;
+    NamedPlayer(const QTemporaryDir& dir, const QString& application) {
+        const QString wav = dir.filePath(application + ".wav");
+        EXPECT_EQ(QProcess::execute("sox", {"-n", "-r", "44100", "-c", "2", wav, "synth", "30",
+                                            "sine", "700", "vol", "0.3"}),
+                  0);
+        process.start("paplay", {"--latency-msec=30", "-d", "speakers",
+                                 "--property=application.name=" + application, wav});
+        EXPECT_TRUE(process.waitForStarted());
+    }
+    ~NamedPlayer() { stop(); }
+    void stop() {
+        process.kill();
+        process.waitForFinished();
+    }
+};
+
+} // namespace
+
+TEST(OptionsLive, ApplicationsComeAndGoInTheInputListWhileTheDialogIsOpen) {
+    LiveOptions rig;
+    QTemporaryDir dir;
+    rig.choose("cboDevices", "Sine source at 440 Hz");
+    QComboBox& inputs = rig.list("cboInputSources");
+    EXPECT_TRUE(entries(inputs).contains("Microphone and what you hear: Speakers"));
+    {
+        NamedPlayer radio(dir, "Radio");
+        NamedPlayer other(dir, "Other");
+        ASSERT_TRUE(runUntil([&] {
+            return entries(inputs).contains("Application: Radio") &&
+                   entries(inputs).contains("Application: Other");
+        })) << qPrintable(entries(inputs).join(", "));
+        rig.choose("cboInputSources", "Application: Radio");
+        EXPECT_EQ(rig.app->state().RecSourceName, "Application: Radio");
+    }
+    // Both stopped: the one not chosen leaves the list, the chosen one stays, still chosen.
+    ASSERT_TRUE(runUntil([&] { return !entries(inputs).contains("Application: Other"); }))
+        << qPrintable(entries(inputs).join(", "));
+    EXPECT_TRUE(entries(inputs).contains("Application: Radio"));
+    EXPECT_EQ(inputs.currentText(), "Application: Radio");
+    EXPECT_EQ(rig.app->state().RecSourceName, "Application: Radio");
+}
