@@ -1,8 +1,5 @@
 #include "MixModules.h"
 
-#include <QByteArray>
-#include <QFile>
-
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -86,15 +83,10 @@ std::optional<pid_t> ownerOf(const ModuleInfo& module) {
     }
 }
 
-// A recorder of that process id runs now (a process id used again by another program does
-// not count).
+// The process that made them still runs. (Should a process id be used again meanwhile, the
+// modules go only after that process ends: better late than from under a running recorder.)
 bool recorderRuns(pid_t pid) {
-    if (pid <= 0 || (::kill(pid, 0) != 0 && errno != EPERM))
-        return false;
-    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-    if (!comm.open(QIODevice::ReadOnly))
-        return true; // another user's: not ours to judge
-    return comm.readAll().trimmed() == QByteArrayLiteral("sonvale");
+    return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
 }
 
 } // namespace
