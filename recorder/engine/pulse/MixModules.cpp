@@ -89,6 +89,66 @@ bool recorderRuns(pid_t pid) {
     return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
 }
 
+// With the lock held: the server is PipeWire's PulseAudio service.
+bool runsOnPipeWire(PulseConnection& connection) {
+    struct Name {
+        PulseConnection* connection;
+        std::string server;
+    } name{&connection, {}};
+    connection.finish(pa_context_get_server_info(
+        connection.context(),
+        [](pa_context*, const pa_server_info* info, void* userdata) {
+            auto* n = static_cast<Name*>(userdata);
+            if (info && info->server_name)
+                n->server = info->server_name;
+            n->connection->signal();
+        },
+        &name));
+    return name.server.find("PipeWire") != std::string::npos;
+}
+
+// With the lock held: waits until the server lists the sink (or the source) of that name;
+// false when it does not within a few seconds.
+bool waitForDevice(PulseConnection& connection, const std::string& name, bool source) {
+    constexpr int kTries = 150;
+    constexpr pa_usec_t kPause = 20 * PA_USEC_PER_MSEC;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        struct Found {
+            PulseConnection* connection;
+            bool there = false;
+        } found{&connection};
+        pa_operation* asked =
+            source ? pa_context_get_source_info_by_name(
+                         connection.context(), name.c_str(),
+                         [](pa_context* c, const pa_source_info* i, int eol, void* u) {
+                             static_cast<void>(c);
+                             auto* f = static_cast<Found*>(u);
+                             if (eol == 0 && i)
+                                 f->there = true;
+                             if (eol != 0)
+                                 f->connection->signal();
+                         },
+                         &found)
+                   : pa_context_get_sink_info_by_name(
+                         connection.context(), name.c_str(),
+                         [](pa_context* c, const pa_sink_info* i, int eol, void* u) {
+                             static_cast<void>(c);
+                             auto* f = static_cast<Found*>(u);
+                             if (eol == 0 && i)
+                                 f->there = true;
+                             if (eol != 0)
+                                 f->connection->signal();
+                         },
+                         &found);
+        if (!connection.finish(asked))
+            return false;
+        if (found.there)
+            return true;
+        connection.waitUntil([] { return false; }, kPause); // a pause, the loop running
+    }
+    return false;
+}
+
 } // namespace
 
 bool MixModules::load(const std::string& name, const std::string& arguments) {
@@ -122,8 +182,13 @@ std::unique_ptr<MixModules> MixModules::create(PulseConnection& connection,
         if (name.empty() || name.find_first_of(" \t\n'\"\\") != std::string::npos)
             return nullptr;
     }
+    // PipeWire makes a loaded sink a moment after it answers: a loopback to a sink not there
+    // yet would play into the default output (the microphone into the speakers), and a
+    // capture of a monitor not there yet records nothing.
     if (!mix->load("module-null-sink",
                    "sink_name=" + sink + " sink_properties=device.description=sonvale-mix") ||
+        !waitForDevice(connection, sink, false) ||
+        !waitForDevice(connection, sink + ".monitor", true) ||
         !mix->load("module-loopback", "source=" + microphone + " sink=" + sink + latency +
                                           " source_dont_move=true sink_dont_move=true") ||
         !mix->load("module-loopback", "source=" + monitor + " sink=" + sink + latency +
@@ -157,10 +222,12 @@ std::unique_ptr<MixModules> MixModules::create(PulseConnection& connection,
         connection.finish(pa_context_set_sink_input_volume(connection.context(), index, &volume,
                                                            onSuccess, &request));
     }
-    // A new null sink first mixes a long block ahead (two seconds on PulseAudio) before the
+    // A new null sink of PulseAudio first mixes a block of two seconds ahead before the
     // loopbacks ask for less, and its monitor brings nothing until that time has passed: a
-    // suspend and resume starts it afresh at the loopbacks' pace.
-    for (const int suspend : {1, 0}) {
+    // suspend and resume starts it afresh at the loopbacks' pace. PipeWire's starts at the
+    // graph's pace, and a suspend there may leave a loopback unlinked.
+    for (const int suspend :
+         runsOnPipeWire(connection) ? std::vector<int>{} : std::vector<int>{1, 0}) {
         SuccessRequest request{&connection};
         connection.finish(pa_context_suspend_sink_by_name(connection.context(), sink.c_str(),
                                                           suspend, onSuccess, &request));
