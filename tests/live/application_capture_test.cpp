@@ -287,7 +287,12 @@ TEST(MicrophoneAndWhatYouHear, BothInOneFileWithoutClippingAndNoModuleLeft) {
     EXPECT_GT(heard, 0.05);
     EXPECT_LT(std::abs(decibels(microphone / heard)), 10.0)
         << "microphone " << microphone << ", what you hear " << heard;
-    EXPECT_LT(test::peakOf(sound), 0.999);
+    // The sum at half volume each; measured once the loopbacks run, as the levels are (their
+    // volumes are set just after they start, and PipeWire's may glitch while it starts them
+    // on a loaded machine).
+    EXPECT_LT(test::peakOf(SampleBlock(
+                  sound.begin() + static_cast<std::ptrdiff_t>(from * kChannels), sound.end())),
+              0.999);
 }
 
 namespace {
