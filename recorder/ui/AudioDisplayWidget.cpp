@@ -2,6 +2,9 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace sonvale {
 
 namespace {
@@ -26,9 +29,23 @@ void AudioDisplayWidget::DrawArray(const DisplayData& data) {
     if (data == m_data)
         return;
     m_data = data;
+    const QRect changed = m_waveArea.united(waveArea(m_data));
+    m_waveArea = waveArea(m_data);
     // Nobody sees a hidden or minimised window; it shows the newest sound when it comes back.
     if (isVisible() && !(window()->windowState() & Qt::WindowMinimized))
-        update();
+        update(changed);
+}
+
+QRect AudioDisplayWidget::waveArea(const DisplayData& data) const {
+    if (data.size() < 2)
+        return {};
+    const auto [low, high] = std::minmax_element(data.begin(), data.end());
+    const double middle = height() / 2.0;
+    const double scale = (height() / 2.0 - 1.0) / 32768.0;
+    // An antialiased line of width 1 touches the pixel rows on either side of its centre.
+    const int top = static_cast<int>(std::floor(middle - *high * scale)) - 2;
+    const int bottom = static_cast<int>(std::ceil(middle - *low * scale)) + 2;
+    return QRect(0, top, width(), bottom - top + 1).intersected(rect());
 }
 
 void AudioDisplayWidget::addGuide(QWidget* panel) {

@@ -33,10 +33,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The rows a wave of these points covers, with the line's width; empty for no wave.
+    QRect waveArea(const DisplayData& data) const;
     const QPixmap& background();
 
     int m_pointCount = 256;
     DisplayData m_data;
+    // Where the shown wave lies: a new one repaints that and its own rows, not the whole
+    // display (a quiet input moves only a few rows around the middle line).
+    QRect m_waveArea;
     std::vector<QPointer<QWidget>> m_guides;
     // What every frame starts from, made once for the size and pixel ratio it was made at.
     QPixmap m_background;

@@ -470,3 +470,63 @@ TEST(Face, SoundDisplayRepaintsAloneAndOnlyForNewSoundWithTheGuideLinesOverTheWa
     const int column = static_cast<int>(100 * ratio); // on a level stretch of the wave
     EXPECT_EQ(shot.pixelColor(column, quiet), QColor(0, 0, 128));
 }
+
+TEST(Face, SoundDisplayRepaintsTheRowsOfTheOldAndTheNewWaveAndLeavesNothingBehind) {
+    ShownHarness h;
+    FormMain& w = h.window();
+    auto& display = dynamic_cast<AudioDisplayWidget&>(w.display());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QCoreApplication::sendPostedEvents();
+    QRect painted;
+    struct PaintArea final : QObject {
+        QRect* area;
+        explicit PaintArea(QRect* into) : area(into) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint)
+                *area = static_cast<QPaintEvent*>(event)->rect();
+            return false;
+        }
+    } watch(&painted);
+    display.installEventFilter(&watch);
+
+    const auto blocks = [&display](int amplitude) {
+        DisplayData wave(static_cast<std::size_t>(display.PointCount()));
+        for (std::size_t i = 0; i < wave.size(); ++i)
+            wave[i] = static_cast<std::int16_t>((i / 16) % 2 ? -amplitude : amplitude);
+        return wave;
+    };
+    struct Step {
+        const char* what;
+        DisplayData wave;
+        int mostRows; // of the 70 the display has
+    };
+    const Step steps[] = {
+        {"a loud wave", blocks(32767), 70},
+        {"a quiet one after it", blocks(1500), 70}, // the loud one is wiped off
+        {"another quiet one", blocks(-1500), 12},
+        {"a flat line", DisplayData(display.PointCount(), 0), 12},
+        {"a loud one again", blocks(20000), 70},
+        {"no sound", {}, 70},
+    };
+    const qreal ratio = w.devicePixelRatioF();
+    const QPoint at = display.mapTo(&w, QPoint(0, 0));
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        painted = {};
+        display.DrawArray(step.wave);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_FALSE(painted.isEmpty());
+        EXPECT_LE(painted.height(), step.mostRows);
+        // What the screen holds is what the whole display drawn afresh shows. (The offscreen
+        // screen hands its pictures over at the logical size: compared at ratio 1.)
+        if (ratio != 1.0)
+            continue;
+        const QImage screen = w.screen()
+                                  ->grabWindow(w.winId())
+                                  .toImage()
+                                  .copy(QRect(at, display.size()))
+                                  .convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = display.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(screen == fresh);
+    }
+}
