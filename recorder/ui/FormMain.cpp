@@ -161,8 +161,9 @@ void FormMain::buildControls() {
     for (int i = 0; i < 5; ++i) {
         auto* line = panel(m_display, "picLvlLine", {0, 7 + i * 14, 222, 1}, kGuideLine);
         line->setProperty("index", i);
+        m_display->addGuide(line);
     }
-    panel(m_display, "Picture2", {210, 0, 1, 70}, kGuideLine);
+    m_display->addGuide(panel(m_display, "Picture2", {210, 0, 1, 70}, kGuideLine));
 
     pictureButton(info, "cmdPreview", {6, 82, 44, 16}, "preview", "Preview the record level");
     QWidget* elapsedPanel = panel(info, "picEltime", {110, 80, 118, 26}, QColor(0, 0, 64));

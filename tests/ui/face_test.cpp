@@ -1,5 +1,6 @@
 #include "FaceHarness.h"
 #include "FakeTray.h"
+#include "ui/AudioDisplayWidget.h"
 #include "ui/FormRecScrnShot.h"
 #include "ui/HelpWindow.h"
 #include "ui/PictureButton.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -39,6 +41,28 @@ void pressMouse(QWidget* widget, Qt::MouseButton button) {
     QTest::mousePress(widget, button, Qt::NoModifier, QPoint(5, 5));
     QTest::mouseRelease(widget, button, Qt::NoModifier, QPoint(5, 5));
 }
+
+// Counts the paints each watched widget gets.
+class PaintCounter final : public QObject {
+public:
+    explicit PaintCounter(std::initializer_list<QWidget*> widgets) {
+        for (QWidget* widget : widgets) {
+            m_counts[widget] = 0;
+            widget->installEventFilter(this);
+        }
+    }
+    int operator[](QWidget* widget) const { return m_counts.value(widget); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++m_counts[static_cast<QWidget*>(watched)];
+        return false;
+    }
+
+private:
+    QHash<QWidget*, int> m_counts;
+};
 
 QWidget* openWindow(const char* name) {
     for (QWidget* widget : QApplication::topLevelWidgets())
@@ -382,4 +406,127 @@ TEST(Face, PositionSliderPaintsForTheScreensPixels) {
     EXPECT_EQ(slider->RailPicture().devicePixelRatio(), ratio);
     EXPECT_EQ(slider->surface().devicePixelRatio(), ratio);
     EXPECT_EQ(slider->surface().width(), static_cast<int>(std::ceil(194 * ratio)));
+}
+
+TEST(Face, SoundDisplayRepaintsAloneAndOnlyForNewSoundWithTheGuideLinesOverTheWave) {
+    ShownHarness h;
+    FormMain& w = h.window();
+    auto& display = dynamic_cast<AudioDisplayWidget&>(w.display());
+    QWidget* info = w.findChild<QWidget*>(QStringLiteral("picInfoScreen"));
+    ASSERT_NE(info, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QCoreApplication::sendPostedEvents();
+    const PaintCounter paints{&w, info, &display};
+
+    // Full scale up and down in blocks: the line crosses every guide line many times.
+    DisplayData wave(static_cast<std::size_t>(display.PointCount()));
+    for (std::size_t i = 0; i < wave.size(); ++i)
+        wave[i] = (i / 16) % 2 ? -32767 : 32767;
+    display.DrawArray(wave);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(paints[&display], 1);
+    // Neither the skinned window nor the info screen under the display is painted again.
+    EXPECT_EQ(paints[&w], 0);
+    EXPECT_EQ(paints[info], 0);
+    display.DrawArray(wave); // the same sound again, as from a silent input
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(paints[&display], 1);
+
+    const QImage shot = display.grab().toImage();
+    const qreal ratio = w.devicePixelRatioF();
+    ASSERT_EQ(shot.size(), display.size() * ratio);
+    const auto physical = [ratio](const QRect& r) {
+        return QRect(
+            QPoint(static_cast<int>(r.x() * ratio), static_cast<int>(r.y() * ratio)),
+            QSize(static_cast<int>(r.width() * ratio), static_cast<int>(r.height() * ratio)));
+    };
+    QRegion guides;
+    int guideCount = 0;
+    for (QWidget* panel : display.findChildren<QWidget*>()) {
+        if (panel->objectName() != QLatin1String("picLvlLine") &&
+            panel->objectName() != QLatin1String("Picture2"))
+            continue;
+        ++guideCount;
+        const QRect area = physical(panel->geometry());
+        guides += area;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                ASSERT_EQ(shot.pixelColor(x, y), QColor(128, 128, 255)) << x << "," << y;
+    }
+    EXPECT_EQ(guideCount, 6);
+    // The wave reaches near the top and the bottom edge; away from it and from the guides the
+    // screen's own blue shows.
+    const auto greenIn = [&](int fromY, int toY) {
+        int count = 0;
+        for (int y = fromY; y < toY; ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (!guides.contains(QPoint(x, y)) && shot.pixelColor(x, y).green() > 200)
+                    ++count;
+        return count;
+    };
+    EXPECT_GT(greenIn(0, static_cast<int>(3 * ratio)), 0);
+    EXPECT_GT(greenIn(shot.height() - static_cast<int>(3 * ratio), shot.height()), 0);
+    const int quiet = static_cast<int>(12 * ratio);   // between the first two guides,
+    const int column = static_cast<int>(100 * ratio); // on a level stretch of the wave
+    EXPECT_EQ(shot.pixelColor(column, quiet), QColor(0, 0, 128));
+}
+
+TEST(Face, SoundDisplayRepaintsTheRowsOfTheOldAndTheNewWaveAndLeavesNothingBehind) {
+    ShownHarness h;
+    FormMain& w = h.window();
+    auto& display = dynamic_cast<AudioDisplayWidget&>(w.display());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QCoreApplication::sendPostedEvents();
+    QRect painted;
+    struct PaintArea final : QObject {
+        QRect* area;
+        explicit PaintArea(QRect* into) : area(into) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint)
+                *area = static_cast<QPaintEvent*>(event)->rect();
+            return false;
+        }
+    } watch(&painted);
+    display.installEventFilter(&watch);
+
+    const auto blocks = [&display](int amplitude) {
+        DisplayData wave(static_cast<std::size_t>(display.PointCount()));
+        for (std::size_t i = 0; i < wave.size(); ++i)
+            wave[i] = static_cast<std::int16_t>((i / 16) % 2 ? -amplitude : amplitude);
+        return wave;
+    };
+    struct Step {
+        const char* what;
+        DisplayData wave;
+        int mostRows; // of the 70 the display has
+    };
+    const Step steps[] = {
+        {"a loud wave", blocks(32767), 70},
+        {"a quiet one after it", blocks(1500), 70}, // the loud one is wiped off
+        {"another quiet one", blocks(-1500), 12},
+        {"a flat line", DisplayData(display.PointCount(), 0), 12},
+        {"a loud one again", blocks(20000), 70},
+        {"no sound", {}, 70},
+    };
+    const qreal ratio = w.devicePixelRatioF();
+    const QPoint at = display.mapTo(&w, QPoint(0, 0));
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        painted = {};
+        display.DrawArray(step.wave);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_FALSE(painted.isEmpty());
+        EXPECT_LE(painted.height(), step.mostRows);
+        // What the screen holds is what the whole display drawn afresh shows. (The offscreen
+        // screen hands its pictures over at the logical size: compared at ratio 1.)
+        if (ratio != 1.0)
+            continue;
+        const QImage screen = w.screen()
+                                  ->grabWindow(w.winId())
+                                  .toImage()
+                                  .copy(QRect(at, display.size()))
+                                  .convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = display.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(screen == fresh);
+    }
 }
