@@ -4,6 +4,7 @@
 #include "AudioCheck.h"
 #include "EventWait.h"
 #include "LiveAudio.h"
+#include "NamedPlayer.h"
 #include "engine/codec/CodecAudioFile.h"
 #include "engine/pulse/MixModules.h"
 #include "engine/pulse/PulseAudioRecord.h"
@@ -21,6 +22,7 @@
 
 using namespace sonvale;
 using namespace sonvale::pulse;
+using test::NamedPlayer;
 using test::runUntil;
 
 namespace {
@@ -42,44 +44,6 @@ using test::meanOf;
 double decibels(double ratio) {
     return 20 * std::log10(std::max(ratio, 1e-9));
 }
-
-// A tone file and a player of it that names itself as the given application.
-class NamedPlayer {
-public:
-    NamedPlayer(const QTemporaryDir& dir, const QString& application, int frequency, double seconds)
-        : m_path(dir.filePath(QStringLiteral("%1-%2.wav").arg(application).arg(frequency))),
-          m_application(application) {
-        EXPECT_EQ(QProcess::execute("sox", {"-n", "-r", QString::number(kRate), "-c", "2", m_path,
-                                            "synth", QString::number(seconds), "sine",
-                                            QString::number(frequency), "vol", "0.4"}),
-                  0);
-    }
-    ~NamedPlayer() { stop(); }
-    void stop() {
-        if (m_process) {
-            m_process->kill();
-            m_process->waitForFinished();
-        }
-    }
-    void play() {
-        if (m_process) {
-            m_process->waitForFinished();
-        }
-        m_process = std::make_unique<QProcess>();
-        // paplay names itself after its file unless told (PULSE_PROP does not override
-        // that). A short latency as desktop players ask: with paplay's usual two seconds the
-        // server mixes that far ahead, and a stream joined late hears only what it mixes next.
-        m_process->start("paplay", {"--device=speakers", "--latency-msec=30",
-                                    "--property=application.name=" + m_application, m_path});
-        EXPECT_TRUE(m_process->waitForStarted());
-    }
-    bool finished() const { return !m_process || m_process->state() == QProcess::NotRunning; }
-
-private:
-    QString m_path;
-    QString m_application;
-    std::unique_ptr<QProcess> m_process;
-};
 
 // Lists the inputs until the named one is there; its number, or 0.
 int waitForInput(PulseAudioRecord& record, const QString& name) {
@@ -120,24 +84,12 @@ struct WavRecording {
     }
 };
 
-QStringList ourModulesOnServer() {
-    QProcess pactl;
-    pactl.start("pactl", {"list", "short", "modules"});
-    pactl.waitForFinished();
-    QStringList ours;
-    for (const QString& line : QString::fromUtf8(pactl.readAllStandardOutput()).split('\n')) {
-        if (line.contains(MixModules::kSinkPrefix))
-            ours << line;
-    }
-    return ours;
-}
-
 } // namespace
 
 TEST(ApplicationCapture, RecordsOnlyThatApplicationAndItsNextStreamWithTheTimeBetween) {
     QTemporaryDir dir;
-    NamedPlayer chosen(dir, "ToneA", 660, 1.5);
-    NamedPlayer other(dir, "ToneB", 1500, 8);
+    NamedPlayer chosen(dir.path(), "ToneA", 660, 1.5);
+    NamedPlayer other(dir.path(), "ToneB", 1500, 8);
     PulseAudioRecord record;
     other.play();
     chosen.play();
@@ -215,7 +167,7 @@ TEST(ApplicationCapture, RecordsOnlyThatApplicationAndItsNextStreamWithTheTimeBe
 
 TEST(ApplicationCapture, AnApplicationNotPlayingIsRecordedOnceItPlaysAndStaysListed) {
     QTemporaryDir dir;
-    NamedPlayer later(dir, "LateTone", 880, 2.0);
+    NamedPlayer later(dir.path(), "LateTone", 880, 2.0);
     PulseAudioRecord record;
     ASSERT_GE(record.DeviceCount(), 1);
     record.SelectDevice(1);
@@ -254,12 +206,12 @@ TEST(MicrophoneAndWhatYouHear, BothInOneFileWithoutClippingAndNoModuleLeft) {
                              QStringLiteral("sink_name=%1999999_1").arg(MixModules::kSinkPrefix)});
     leftover.waitForFinished();
     ASSERT_EQ(leftover.exitCode(), 0);
-    ASSERT_EQ(ourModulesOnServer().size(), 1);
+    ASSERT_EQ(test::recordersModulesOnServer().size(), 1);
 
-    NamedPlayer speakers(dir, "Loud", 1000, 6);
+    NamedPlayer speakers(dir.path(), "Loud", 1000, 6);
     PulseAudioRecord record;
     ASSERT_EQ(record.DeviceCount(), 1);
-    EXPECT_TRUE(ourModulesOnServer().isEmpty()) << "a killed recorder's modules stay";
+    EXPECT_TRUE(test::recordersModulesOnServer().isEmpty()) << "a killed recorder's modules stay";
     record.SelectDevice(1);
     const int input =
         test::indexOfInput(record, QStringLiteral("Microphone and what you hear: Speakers"));
@@ -277,10 +229,11 @@ TEST(MicrophoneAndWhatYouHear, BothInOneFileWithoutClippingAndNoModuleLeft) {
     record.SetSourceSelected(true);
     WavRecording recording;
     recording.begin(record, dir.filePath("both.wav"));
-    EXPECT_EQ(ourModulesOnServer().size(), 3); // a null sink and two loopbacks
+    EXPECT_EQ(test::recordersModulesOnServer().size(), 3); // a null sink and two loopbacks
     test::waitMs(2500);
     const SampleBlock sound = recording.end(record);
-    EXPECT_TRUE(ourModulesOnServer().isEmpty()) << ourModulesOnServer().join('\n').toStdString();
+    EXPECT_TRUE(test::recordersModulesOnServer().isEmpty())
+        << test::recordersModulesOnServer().join('\n').toStdString();
 
     // After the loopbacks' start: both tones, at comparable levels, and no sample clipped.
     const std::int64_t from = kRate, to = static_cast<std::int64_t>(sound.size()) / kChannels;

@@ -4,6 +4,7 @@
 #include "AudioCheck.h"
 #include "LiveAudio.h"
 #include "LiveRecorder.h"
+#include "NamedPlayer.h"
 #include "engine/pulse/PulseAudioPlayer.h"
 
 #include <QComboBox>
@@ -194,25 +195,6 @@ QStringList entries(QComboBox& list) {
     return texts;
 }
 
-// A player that names itself, playing a long tone into the speakers until it goes.
-struct NamedPlayer {
-    QProcess process;
-    NamedPlayer(const QTemporaryDir& dir, const QString& application) {
-        const QString wav = dir.filePath(application + ".wav");
-        EXPECT_EQ(QProcess::execute("sox", {"-n", "-r", "44100", "-c", "2", wav, "synth", "30",
-                                            "sine", "700", "vol", "0.3"}),
-                  0);
-        process.start("paplay", {"--latency-msec=30", "-d", "speakers",
-                                 "--property=application.name=" + application, wav});
-        EXPECT_TRUE(process.waitForStarted());
-    }
-    ~NamedPlayer() { stop(); }
-    void stop() {
-        process.kill();
-        process.waitForFinished();
-    }
-};
-
 } // namespace
 
 TEST(OptionsLive, ApplicationsComeAndGoInTheInputListWhileTheDialogIsOpen) {
@@ -222,8 +204,10 @@ TEST(OptionsLive, ApplicationsComeAndGoInTheInputListWhileTheDialogIsOpen) {
     QComboBox& inputs = rig.list("cboInputSources");
     EXPECT_TRUE(entries(inputs).contains("Microphone and what you hear: Speakers"));
     {
-        NamedPlayer radio(dir, "Radio");
-        NamedPlayer other(dir, "Other");
+        test::NamedPlayer radio(dir.path(), "Radio", 700, 30);
+        test::NamedPlayer other(dir.path(), "Other", 700, 30);
+        radio.play();
+        other.play();
         ASSERT_TRUE(runUntil([&] {
             return entries(inputs).contains("Application: Radio") &&
                    entries(inputs).contains("Application: Other");

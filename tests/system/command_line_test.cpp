@@ -3,6 +3,7 @@
 // server; and a second start of the program bringing the first one's window forward.
 
 #include "AudioCheck.h"
+#include "NamedPlayer.h"
 #include "ProgramRig.h"
 
 #include <QDBusConnectionInterface>
@@ -323,33 +324,6 @@ TEST(CommandLine, WithPreRecordTheFileBeginsWithTheFiveSecondsBeforeRecordAndNot
 
 namespace {
 
-// A tone played by a player that names itself as the application.
-struct NamedTone {
-    QProcess process;
-    NamedTone(const ProcessRig& rig, const QString& application, int frequency) {
-        const QString wav = rig.home.filePath(application + ".wav");
-        EXPECT_EQ(
-            QProcess::execute("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth",
-                                      "60", "sine", QString::number(frequency), "vol", "0.4"}),
-            0);
-        process.start("paplay", {"--latency-msec=20", "-d", "speakers",
-                                 "--property=application.name=" + application, wav});
-        EXPECT_TRUE(process.waitForStarted());
-    }
-    ~NamedTone() { stop(); }
-    void stop() {
-        process.kill();
-        process.waitForFinished();
-    }
-};
-
-int modulesOfRecorders() {
-    QProcess pactl;
-    pactl.start("pactl", {"list", "short", "modules"});
-    pactl.waitForFinished();
-    return static_cast<int>(QString::fromUtf8(pactl.readAllStandardOutput()).count("sonvale_mix_"));
-}
-
 double levelOf(const SampleBlock& sound, int rate, int channels, double frequency) {
     return meanOf(toneLevels(sound, rate, channels, frequency));
 }
@@ -358,23 +332,26 @@ double levelOf(const SampleBlock& sound, int rate, int channels, double frequenc
 
 TEST(CommandLine, RecordsOneApplicationOrTheMicrophoneWithWhatYouHearAndLeavesNoModuleBehind) {
     CommandRig rig;
-    NamedTone chosen(rig, "ToneA", 660);
-    NamedTone other(rig, "ToneB", 1500);
+    NamedPlayer chosen(rig.home.path(), "ToneA", 660, 60);
+    NamedPlayer other(rig.home.path(), "ToneB", 1500, 60);
+    chosen.play();
+    other.play();
     waitMs(1000); // the output settles before anyone listens
 
     // The microphone with the speakers; the recorder killed while it records.
     const Answer both = rig.run({"--record", "--input", "Microphone and what you hear: Speakers"});
     expectAnswer(both, 0, "record the microphone with what you hear");
-    EXPECT_EQ(modulesOfRecorders(), 3); // a null sink and two loopbacks
+    EXPECT_EQ(recordersModulesOnServer().size(), 3); // a null sink and two loopbacks
     waitMs(1000);
     const pid_t killed = rig.recorderPid();
     ASSERT_GT(killed, 0);
     ::kill(killed, SIGKILL);
     ASSERT_TRUE(runUntil([&] { return ::kill(killed, 0) != 0; }, 20000));
-    EXPECT_EQ(modulesOfRecorders(), 3) << "the server kept nothing of the killed recorder";
+    EXPECT_EQ(recordersModulesOnServer().size(), 3)
+        << "the server kept nothing of the killed recorder";
     // The next start finds and removes them; it lists the applications playing.
     const QStringList listed = rig.lines(rig.run({"--list-inputs"}));
-    EXPECT_EQ(modulesOfRecorders(), 0) << "the killed recorder's modules stay";
+    EXPECT_EQ(recordersModulesOnServer().size(), 0) << "the killed recorder's modules stay";
     EXPECT_TRUE(listed.contains("Application: ToneA")) << qPrintable(listed.join('|'));
     EXPECT_TRUE(listed.contains("Application: ToneB")) << qPrintable(listed.join('|'));
 
@@ -397,7 +374,7 @@ TEST(CommandLine, RecordsOneApplicationOrTheMicrophoneWithWhatYouHearAndLeavesNo
     chosen.stop();
     expectAnswer(rig.run({"--record"}), 0, "record the remembered input");
     waitMs(1000);
-    NamedTone again(rig, "ToneA", 660);
+    chosen.play();
     waitMs(1500);
     stopped = rig.run({"--stop"});
     expectAnswer(stopped, 0, "stop");
@@ -408,5 +385,5 @@ TEST(CommandLine, RecordsOneApplicationOrTheMicrophoneWithWhatYouHearAndLeavesNo
     EXPECT_LT(meanOf(levels, 0, 8), 0.01) << "sound before the application played";
     EXPECT_GT(meanOf(levels, levels.size() - 8), 0.25) << "the application is not recorded";
     EXPECT_LT(levelOf(sound, rate, channels, 1500), 0.004) << "the other application is heard";
-    EXPECT_EQ(modulesOfRecorders(), 0);
+    EXPECT_EQ(recordersModulesOnServer().size(), 0);
 }

@@ -27,9 +27,8 @@ std::vector<std::string> applicationsOf(const ServerSnapshot& server,
     return names;
 }
 
-// The recorder's own null sink (recording a microphone with an output) is no output to list.
 bool isOurs(const SinkInfo& sink) {
-    return sink.name.rfind("sonvale_mix_", 0) == 0;
+    return sink.name.rfind(kOwnSinkPrefix, 0) == 0;
 }
 
 } // namespace

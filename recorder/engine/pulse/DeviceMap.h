@@ -75,6 +75,9 @@ struct InputEntry {
 };
 
 inline const QString kApplicationPrefix = QStringLiteral("Application: ");
+// The recorder's own null sink (recording a microphone with an output) is named this, then
+// the process id; it is no output to list.
+inline constexpr const char* kOwnSinkPrefix = "sonvale_mix_";
 
 // The application an input named "Application: <name>" records; empty for other names.
 std::string applicationOfInputName(const QString& name);

@@ -27,17 +27,6 @@ struct IndexRequest {
     std::uint32_t index = PA_INVALID_INDEX;
 };
 
-struct SuccessRequest {
-    PulseConnection* connection;
-    bool ok = false;
-};
-
-void onSuccess(pa_context*, int success, void* userdata) {
-    auto* request = static_cast<SuccessRequest*>(userdata);
-    request->ok = success != 0;
-    request->connection->signal();
-}
-
 struct ModulesRequest {
     PulseConnection* connection;
     std::vector<ModuleInfo> modules;
@@ -63,10 +52,9 @@ std::vector<ModuleInfo> listModules(PulseConnection& connection) {
 }
 
 bool unloadModule(PulseConnection& connection, std::uint32_t index) {
-    SuccessRequest request{&connection};
-    return connection.finish(
-               pa_context_unload_module(connection.context(), index, onSuccess, &request)) &&
-           request.ok;
+    return connection.succeeds([&](auto answered, void* success) {
+        return pa_context_unload_module(connection.context(), index, answered, success);
+    });
 }
 
 // The process id a module of ours names, if it is one.
@@ -107,39 +95,32 @@ bool runsOnPipeWire(PulseConnection& connection) {
     return name.server.find("PipeWire") != std::string::npos;
 }
 
+// A sink or source asked for by name: whether the server listed it.
+struct Found {
+    PulseConnection* connection;
+    bool there = false;
+    template <typename Info>
+    static void listed(pa_context*, const Info* info, int eol, void* self) {
+        auto* found = static_cast<Found*>(self);
+        if (eol == 0 && info)
+            found->there = true;
+        if (eol != 0)
+            found->connection->signal();
+    }
+};
+
 // With the lock held: waits until the server lists the sink (or the source) of that name;
 // false when it does not within a few seconds.
 bool waitForDevice(PulseConnection& connection, const std::string& name, bool source) {
     constexpr int kTries = 150;
     constexpr pa_usec_t kPause = 20 * PA_USEC_PER_MSEC;
     for (int attempt = 0; attempt < kTries; ++attempt) {
-        struct Found {
-            PulseConnection* connection;
-            bool there = false;
-        } found{&connection};
+        Found found{&connection};
         pa_operation* asked =
-            source ? pa_context_get_source_info_by_name(
-                         connection.context(), name.c_str(),
-                         [](pa_context* c, const pa_source_info* i, int eol, void* u) {
-                             static_cast<void>(c);
-                             auto* f = static_cast<Found*>(u);
-                             if (eol == 0 && i)
-                                 f->there = true;
-                             if (eol != 0)
-                                 f->connection->signal();
-                         },
-                         &found)
-                   : pa_context_get_sink_info_by_name(
-                         connection.context(), name.c_str(),
-                         [](pa_context* c, const pa_sink_info* i, int eol, void* u) {
-                             static_cast<void>(c);
-                             auto* f = static_cast<Found*>(u);
-                             if (eol == 0 && i)
-                                 f->there = true;
-                             if (eol != 0)
-                                 f->connection->signal();
-                         },
-                         &found);
+            source ? pa_context_get_source_info_by_name(connection.context(), name.c_str(),
+                                                        &Found::listed<pa_source_info>, &found)
+                   : pa_context_get_sink_info_by_name(connection.context(), name.c_str(),
+                                                      &Found::listed<pa_sink_info>, &found);
         if (!connection.finish(asked))
             return false;
         if (found.there)
@@ -218,9 +199,10 @@ std::unique_ptr<MixModules> MixModules::create(PulseConnection& connection,
     for (const auto& [index, channels] : inputs.found) {
         pa_cvolume volume;
         pa_cvolume_set(&volume, channels, pa_sw_volume_from_linear(kEachHalf));
-        SuccessRequest request{&connection};
-        connection.finish(pa_context_set_sink_input_volume(connection.context(), index, &volume,
-                                                           onSuccess, &request));
+        connection.succeeds([&](auto answered, void* success) {
+            return pa_context_set_sink_input_volume(connection.context(), index, &volume, answered,
+                                                    success);
+        });
     }
     // A new null sink of PulseAudio first mixes a block of two seconds ahead before the
     // loopbacks ask for less, and its monitor brings nothing until that time has passed: a
@@ -228,9 +210,10 @@ std::unique_ptr<MixModules> MixModules::create(PulseConnection& connection,
     // graph's pace, and a suspend there may leave a loopback unlinked.
     for (const int suspend :
          runsOnPipeWire(connection) ? std::vector<int>{} : std::vector<int>{1, 0}) {
-        SuccessRequest request{&connection};
-        connection.finish(pa_context_suspend_sink_by_name(connection.context(), sink.c_str(),
-                                                          suspend, onSuccess, &request));
+        connection.succeeds([&](auto answered, void* success) {
+            return pa_context_suspend_sink_by_name(connection.context(), sink.c_str(), suspend,
+                                                   answered, success);
+        });
     }
     return mix;
 }

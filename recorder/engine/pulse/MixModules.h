@@ -32,7 +32,7 @@ public:
     // Every module of this kind on the server, any recorder's (for tests).
     static std::vector<std::uint32_t> modulesOnServer(PulseConnection& connection);
     // Names begin with this, then the process id.
-    static constexpr const char* kSinkPrefix = "sonvale_mix_";
+    static constexpr const char* kSinkPrefix = kOwnSinkPrefix;
 
 private:
     explicit MixModules(PulseConnection& connection) : m_connection(connection) {}

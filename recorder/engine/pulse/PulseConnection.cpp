@@ -52,11 +52,6 @@ struct VolumeRequest {
     std::uint8_t channels = 0;
 };
 
-struct SuccessRequest {
-    PulseConnection* connection;
-    bool ok = false;
-};
-
 std::string property(const pa_proplist* properties, const char* key) {
     const char* value = properties ? pa_proplist_gets(properties, key) : nullptr;
     return value ? value : "";
@@ -77,12 +72,6 @@ PlayingStream playingStream(const pa_sink_input_info& info) {
     stream.ours = info.client == PA_INVALID_INDEX || stream.application.empty() ||
                   process == std::to_string(getpid());
     return stream;
-}
-
-void onSuccess(pa_context*, int success, void* userdata) {
-    auto* request = static_cast<SuccessRequest*>(userdata);
-    request->ok = success != 0;
-    request->connection->signal();
 }
 
 } // namespace
@@ -234,12 +223,12 @@ bool PulseConnection::watchDevices(std::function<void()> changed) {
     const Lock lock(*this);
     m_devicesChanged = std::move(changed);
     pa_context_set_subscribe_callback(m_context, &PulseConnection::onServerEvent, this);
-    SuccessRequest request{this};
     const auto mask = static_cast<pa_subscription_mask_t>(
         PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER |
         PA_SUBSCRIPTION_MASK_SINK_INPUT);
-    const bool watching =
-        finish(pa_context_subscribe(m_context, mask, onSuccess, &request)) && request.ok;
+    const bool watching = succeeds([&](auto answered, void* success) {
+        return pa_context_subscribe(m_context, mask, answered, success);
+    });
     // What changed before the server began to send its news is not in a listing kept.
     ++m_changes;
     m_watching.store(watching);
@@ -541,7 +530,6 @@ std::optional<pa_volume_t> PulseConnection::sourceVolume(const std::string& sour
 
 bool PulseConnection::setSourceVolume(const std::string& source, pa_volume_t volume) {
     VolumeRequest current{this, std::nullopt, 0};
-    SuccessRequest request{this};
     const Chain chain(*this);
     const Lock lock(*this);
     ++m_changes;
@@ -558,9 +546,10 @@ bool PulseConnection::setSourceVolume(const std::string& source, pa_volume_t vol
         return false;
     pa_cvolume cvolume;
     pa_cvolume_set(&cvolume, current.channels, volume);
-    return finish(pa_context_set_source_volume_by_name(m_context, source.c_str(), &cvolume,
-                                                       onSuccess, &request)) &&
-           request.ok;
+    return succeeds([&](auto answered, void* success) {
+        return pa_context_set_source_volume_by_name(m_context, source.c_str(), &cvolume, answered,
+                                                    success);
+    });
 }
 
 } // namespace sonvale::pulse

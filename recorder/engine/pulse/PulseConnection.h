@@ -76,6 +76,12 @@ public:
 
     // With the lock held: waits for the operation to finish (or the server to go away).
     bool finish(pa_operation* operation);
+    // With the lock held: makes a request the server answers with success or failure
+    // (`ask(callback, userdata)` returns its operation) and waits for the answer.
+    template <typename Ask> bool succeeds(Ask ask) {
+        Success success{this};
+        return finish(ask(&Success::answered, &success)) && success.ok;
+    }
     // With the lock held: waits until a stream being connected is ready; false if it failed.
     bool waitUntilReady(pa_stream* stream);
     // With the lock held: waits until done() holds, the server goes away or the time is up;
@@ -108,6 +114,15 @@ public:
 
 private:
     friend class Deadline;
+    struct Success {
+        PulseConnection* connection;
+        bool ok = false;
+        static void answered(pa_context*, int succeeded, void* self) {
+            auto* success = static_cast<Success*>(self);
+            success->ok = succeeded != 0;
+            success->connection->signal();
+        }
+    };
     PulseConnection() = default;
     static void onContextState(pa_context* context, void* self);
     static void onServerEvent(pa_context* context, pa_subscription_event_type_t type,
