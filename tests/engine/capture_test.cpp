@@ -86,11 +86,11 @@ TEST(DeviceMap, ServerListsBecomeDevicesAndInputSources) {
         {"applications playing, each once and last, the recorder's own null sink and streams "
          "left out",
          server({kSpeakersMonitor, kSine}, {kSpeakers, kOwnMix}, "sine",
-                {{11, "Firefox", "AudioStream", 0, false},
-                 {12, "Rhythmbox", "Radio", 1, false},
-                 {13, "Firefox", "AudioStream", 0, false},
-                 {14, "", "Loopback", 7, true},
-                 {15, "sonvale", "Playback", 0, true}}),
+                {{11, "Firefox", 0, false},
+                 {12, "Rhythmbox", 1, false},
+                 {13, "Firefox", 0, false},
+                 {14, "", 7, true},
+                 {15, "sonvale", 0, true}}),
          {"Default recording device", "Sine source at 440 Hz"},
          {{"What you hear: Speakers", "Sine source at 440 Hz", kMixSpeakers, "Application: Firefox",
            "Application: Rhythmbox"},
@@ -112,7 +112,7 @@ TEST(DeviceMap, ServerListsBecomeDevicesAndInputSources) {
 TEST(DeviceMap, InputsSayWhatCaptureReadsAndWhichPortToSet) {
     const auto devices =
         buildDeviceMap(server({kSpeakersMonitor, kCardWithPorts}, {kSpeakers, kHdmi},
-                              "alsa_input.pci", {{21, "Firefox", "AudioStream", 1, false}}),
+                              "alsa_input.pci", {{21, "Firefox", 1, false}}),
                        {"Rhythmbox", "Firefox"});
     const auto& inputs = devices[1].inputs;
     ASSERT_EQ(inputNames(devices[1]),
@@ -138,10 +138,9 @@ TEST(DeviceMap, InputsSayWhatCaptureReadsAndWhichPortToSet) {
 }
 
 TEST(DeviceMap, AnApplicationIsRecordedFromItsNewestStreamAndKnownByItsInputName) {
-    const auto playing = server({kSpeakersMonitor}, {kSpeakers}, "",
-                                {{30, "mpv", "a.ogg", 0, false},
-                                 {31, "mpv", "b.ogg", 0, false},
-                                 {32, "mpv", "echo", 0, true}});
+    const auto playing =
+        server({kSpeakersMonitor}, {kSpeakers}, "",
+               {{30, "mpv", 0, false}, {31, "mpv", 0, false}, {32, "mpv", 0, true}});
     ASSERT_NE(playingStreamOf(playing, "mpv"), nullptr);
     EXPECT_EQ(playingStreamOf(playing, "mpv")->index, 31u);
     EXPECT_EQ(playingStreamOf(playing, "vlc"), nullptr);

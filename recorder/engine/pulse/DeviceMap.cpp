@@ -59,13 +59,17 @@ const PlayingStream* playingStreamOf(const ServerSnapshot& server, const std::st
 
 std::vector<DeviceEntry> buildDeviceMap(const ServerSnapshot& server,
                                         const std::vector<std::string>& waitedFor) {
-    std::vector<InputEntry> monitors;
+    // The outputs whose sound can be recorded.
+    std::vector<const SinkInfo*> outputs;
     for (const SinkInfo& sink : server.sinks) {
-        if (sink.monitorSource.empty() || isOurs(sink))
-            continue;
-        monitors.push_back({QStringLiteral("What you hear: ") + text(sink.description),
+        if (!sink.monitorSource.empty() && !isOurs(sink))
+            outputs.push_back(&sink);
+    }
+    std::vector<InputEntry> monitors;
+    for (const SinkInfo* output : outputs) {
+        monitors.push_back({QStringLiteral("What you hear: ") + text(output->description),
                             InputEntry::Kind::Monitor,
-                            sink.monitorSource,
+                            output->monitorSource,
                             {},
                             {},
                             {}});
@@ -103,14 +107,14 @@ std::vector<DeviceEntry> buildDeviceMap(const ServerSnapshot& server,
             device.inputs.push_back(
                 {text(port.description), InputEntry::Kind::Port, source.name, port.name, {}, {}});
         }
-        for (const InputEntry& monitor : monitors) {
-            device.inputs.push_back({QStringLiteral("Microphone and what you hear: ") +
-                                         monitor.name.mid(QStringLiteral("What you hear: ").size()),
-                                     InputEntry::Kind::MicrophoneAndOutput,
-                                     source.name,
-                                     {},
-                                     monitor.source,
-                                     {}});
+        for (const SinkInfo* output : outputs) {
+            device.inputs.push_back(
+                {QStringLiteral("Microphone and what you hear: ") + text(output->description),
+                 InputEntry::Kind::MicrophoneAndOutput,
+                 source.name,
+                 {},
+                 output->monitorSource,
+                 {}});
         }
         device.inputs = withApplications(std::move(device.inputs));
         devices.push_back(std::move(device));

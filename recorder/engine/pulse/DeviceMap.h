@@ -48,7 +48,6 @@ struct SinkInfo {
 struct PlayingStream {
     std::uint32_t index = 0;
     std::string application; // as the application names itself
-    std::string media;
     std::uint32_t sink = UINT32_MAX; // the output it plays on (its index)
     // Not an application's: a module's (a loopback), or the recorder's own player.
     bool ours = false;

@@ -64,7 +64,6 @@ PlayingStream playingStream(const pa_sink_input_info& info) {
     stream.application = property(info.proplist, PA_PROP_APPLICATION_NAME);
     if (stream.application.empty())
         stream.application = property(info.proplist, PA_PROP_APPLICATION_PROCESS_BINARY);
-    stream.media = property(info.proplist, PA_PROP_MEDIA_NAME);
     stream.paused = info.corked != 0;
     // A stream of no client is a module's (a loopback), no application's; nor is the recorder's own
     // player, which would record itself.
