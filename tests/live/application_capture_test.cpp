@@ -89,9 +89,14 @@ struct WavRecording {
 TEST(ApplicationCapture, RecordsOnlyThatApplicationAndItsNextStreamWithTheTimeBetween) {
     QTemporaryDir dir;
     NamedPlayer chosen(dir.path(), "ToneA", 660, 1.5);
-    NamedPlayer other(dir.path(), "ToneB", 1500, 8);
+    NamedPlayer other(dir.path(), "ToneB", 1500, 12);
+    // The server's own time, from a second capture of the speakers: what a busy machine
+    // delays, it delays for both. It runs before the players, and the output settles after
+    // the first starts (the private server's null sink mixes far ahead while idle).
+    test::ReferenceCapture reference(kRate);
     PulseAudioRecord record;
     other.play();
+    test::waitMs(2000);
     chosen.play();
     ASSERT_GT(waitForInput(record, QStringLiteral("Application: ToneB")), 0);
     const int input = waitForInput(record, QStringLiteral("Application: ToneA"));
@@ -100,29 +105,28 @@ TEST(ApplicationCapture, RecordsOnlyThatApplicationAndItsNextStreamWithTheTimeBe
     record.SetSourceSelected(true);
 
     WavRecording recording;
-    QElapsedTimer clock;
-    clock.start();
-    recording.begin(record, dir.filePath("a.wav"));
+    const test::Moment started =
+        reference.around([&] { recording.begin(record, dir.filePath("a.wav")); });
     ASSERT_TRUE(record.recordedStream().has_value()) << "not on the application's stream";
     // Its stream ends; the recording goes on in silence, then takes its next stream.
     ASSERT_TRUE(runUntil([&] { return chosen.finished(); }));
-    const double firstEndedAt = static_cast<double>(clock.elapsed()) / 1000.0;
+    const std::int64_t firstEnded = reference.mark();
     ASSERT_TRUE(runUntil([&] { return !record.recordedStream(); }, 5000))
         << "the ended stream is still taken for the recorded one";
     test::waitMs(1000);
     EXPECT_TRUE(record.IsRunning());
-    const double secondAt = static_cast<double>(clock.elapsed()) / 1000.0;
-    chosen.play();
+    const test::Moment second = reference.around([&] { chosen.play(); });
     ASSERT_TRUE(runUntil([&] { return record.recordedStream().has_value(); }, 5000))
         << "the application's next stream is not recorded";
     ASSERT_TRUE(runUntil([&] { return chosen.finished(); }));
     test::waitMs(300);
-    const SampleBlock sound = recording.end(record);
-    const double elapsed = static_cast<double>(clock.elapsed()) / 1000.0;
+    SampleBlock sound;
+    const test::Moment stopped = reference.around([&] { sound = recording.end(record); });
 
     const auto frames = static_cast<std::int64_t>(sound.size()) / kChannels;
     // The silence kept the time: the file is as long as the recording lasted.
-    EXPECT_NEAR(static_cast<double>(frames) / kRate, elapsed, 0.35);
+    test::expectLengthBetween(static_cast<double>(frames), started, stopped, 0.35 * kRate,
+                              "the file's length against the server's time");
     // The first stream, the silence, the second stream: the chosen tone in two stretches with
     // silence between, as long as the application played nothing at least (the players'
     // own start-up may add to it), and the other's at least 40 dB below it throughout.
@@ -139,7 +143,8 @@ TEST(ApplicationCapture, RecordsOnlyThatApplicationAndItsNextStreamWithTheTimeBe
     // Of each stream what it played before the recorder took it (a tick, a listing and a
     // connection: a tenth of a second or two, more under a sanitizer) is not in the file.
     EXPECT_GE(secondEnd - secondBegin, 9u) << "the second stream is not in the file";
-    EXPECT_GE(static_cast<double>(secondBegin - firstEnd) / 10.0, secondAt - firstEndedAt - 0.3)
+    EXPECT_GE(static_cast<double>(secondBegin - firstEnd) / 10.0,
+              static_cast<double>(second.before - firstEnded) / kRate - 0.3)
         << "the time the application played nothing is missing";
     EXPECT_EQ(tone(secondEnd, true), levels.size()) << "a third stretch of tone";
     const double level = meanOf(levels, firstBegin, firstEnd);
