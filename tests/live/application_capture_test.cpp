@@ -59,6 +59,19 @@ int waitForInput(PulseAudioRecord& record, const QString& name) {
     return found;
 }
 
+// Waits until what plays reaches a new listener of the speakers' monitor. The private server's
+// "speakers" are a null sink: idle, it mixes two seconds ahead, and for a moment after a player
+// starts a monitor joining it still hears nothing (a sound card's output does not do that).
+bool speakersSettled() {
+    test::ReferenceCapture listener(kRate);
+    return runUntil([&] {
+        const SampleBlock& heard = listener.samples();
+        const auto second = static_cast<std::ptrdiff_t>(kRate * kChannels);
+        return static_cast<std::ptrdiff_t>(heard.size()) > second &&
+               test::peakOf(SampleBlock(heard.end() - second, heard.end())) > 0.1;
+    });
+}
+
 struct WavRecording {
     CodecAudioFile file;
     QString path;
@@ -224,12 +237,10 @@ TEST(MicrophoneAndWhatYouHear, BothInOneFileWithoutClippingAndNoModuleLeft) {
     record.SelectSource(input);
     record.SetSourceSelected(true);
     record.SetSourceVolume(65535);
-    // Playing before Record, as the other side of a call does. (The private server's
-    // "speakers" are a null sink: idle, it mixes two seconds ahead, and for a moment after a
-    // player starts its monitor still comes that late; a sound card's output does not.)
+    // Playing before Record, as the other side of a call does.
     speakers.play();
     ASSERT_GT(waitForInput(record, QStringLiteral("Application: Loud")), 0);
-    test::waitMs(700);
+    ASSERT_TRUE(speakersSettled());
     record.SelectSource(input);
     record.SetSourceSelected(true);
     WavRecording recording;
@@ -335,7 +346,7 @@ TEST(MicrophoneAndWhatYouHear, StayAlignedForTheWholeRecording) {
 
     PulseAudioRecord record;
     ASSERT_GT(waitForInput(record, QStringLiteral("Application: Bursts")), 0);
-    test::waitMs(700); // see above: the private server's speakers settle
+    ASSERT_TRUE(speakersSettled());
     int device = 0;
     for (int i = 1; i <= record.DeviceCount() && device == 0; ++i) {
         record.SelectDevice(i);
