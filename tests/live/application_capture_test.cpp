@@ -186,6 +186,11 @@ TEST(ApplicationCapture, RecordsOnlyThatApplicationAndItsNextStreamWithTheTimeBe
 TEST(ApplicationCapture, AnApplicationNotPlayingIsRecordedOnceItPlaysAndStaysListed) {
     QTemporaryDir dir;
     NamedPlayer later(dir.path(), "LateTone", 880, 2.0);
+    // Another application plays meanwhile, as on a desktop: the private server's speakers are
+    // then no idle null sink that would hide a new player from a monitor for two seconds.
+    NamedPlayer background(dir.path(), "Background", 1500, 15);
+    background.play();
+    ASSERT_TRUE(speakersSettled());
     PulseAudioRecord record;
     ASSERT_GE(record.DeviceCount(), 1);
     record.SelectDevice(1);
