@@ -120,8 +120,19 @@ launch() {
   program=$1
   shift
   setsid "$@" </dev/null >"$rig/$program.log" 2>&1 &
-  echo $! >"$(pidfile "$program")"
+  pid=$!
+  echo "$pid" >"$(pidfile "$program")"
   started="$started $program"
+  # The pid is setsid's, then env's, until they have run the program; a look at it before
+  # then would take the program for dead. Ended on the way (the program missing) it is a
+  # zombie, which the checks after see as gone.
+  wait_for launched "$pid" "$program" || true
+}
+
+launched() {
+  [ "$(cat "/proc/$1/comm" 2>/dev/null)" = "$2" ] && return 0
+  state=$(sed 's/^.*) \(.\).*$/\1/' "/proc/$1/stat" 2>/dev/null) || return 0
+  [ -z "$state" ] || [ "$state" = Z ]
 }
 
 # False when a program started so far has ended, and then marked in run/dead.
