@@ -38,9 +38,10 @@ void LengthCheck::showDiskStatus() {
 
 bool LengthCheck::freeSpaceDue() {
     const auto wholeMB = static_cast<qint64>(m_ctx.state.RecordedMB);
-    if (++m_checksSinceQuery < kChecksPerFreeSpaceQuery && wholeMB == m_wholeMBAtQuery)
+    m_msSinceQuery += m_intervalMs;
+    if (m_msSinceQuery < kFreeSpaceQueryMs && wholeMB == m_wholeMBAtQuery)
         return false;
-    m_checksSinceQuery = 0;
+    m_msSinceQuery = 0;
     m_wholeMBAtQuery = wholeMB;
     return true;
 }
@@ -63,21 +64,37 @@ void LengthCheck::Timer() {
         m_recorder.RecordSTOP();
         return;
     }
-    if ((s.LimitLenSize == 1 && splitLimitReached()) || wavNearSizeLimit())
+    if ((s.LimitLenSize == 1 && splitLimitReached()) || wavNearSizeLimit()) {
         RecordSTOPautoSplit();
-    choosePace();
+        setInterval(kIntervalMs);
+        return;
+    }
+    choosePace(recordingMs);
 }
 
-void LengthCheck::setWatched(bool watched) {
-    m_watched = watched;
-    choosePace();
+void LengthCheck::choosePace(qint64 recordingMs) {
+    // Two resting checks' worth of warning: the limit is then met at the quick pace.
+    if (!m_ctx.state.IsRecording || !m_ctx.engine.file ||
+        msUntilNextLimit() <= 2 * kRestingIntervalMs) {
+        setInterval(kIntervalMs);
+        return;
+    }
+    const qint64 wait = msUntilNextShownSecond(recordingMs) + kArrivalMarginMs;
+    setInterval(static_cast<int>(std::clamp<qint64>(wait, kIntervalMs, kRestingIntervalMs)));
 }
 
-void LengthCheck::choosePace() {
-    // Two slow checks' worth of warning: the limit is then met at the usual pace.
-    const bool slow = !m_watched && m_ctx.state.IsRecording && m_ctx.engine.file &&
-                      msUntilNextLimit() > 2 * kUnwatchedIntervalMs;
-    m_recorder.lengthCheckTimer().setInterval(slow ? kUnwatchedIntervalMs : kIntervalMs);
+qint64 LengthCheck::msUntilNextShownSecond(qint64 recordingMs) {
+    // The shown second is the nearest one, so it moves on at each half second.
+    const qint64 shown = wholeSeconds(recordingMs);
+    qint64 next = (std::max<qint64>(recordingMs, 0) + 500) / 1000 * 1000 + 500;
+    if (wholeSeconds(next) == shown) // a tie rounds to the even second
+        ++next;
+    return next - recordingMs;
+}
+
+void LengthCheck::setInterval(int ms) {
+    m_intervalMs = ms;
+    m_recorder.lengthCheckTimer().setInterval(ms);
 }
 
 qint64 LengthCheck::msUntilNextLimit() const {

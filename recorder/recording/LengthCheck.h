@@ -6,22 +6,25 @@ namespace sonvale {
 
 class Recorder;
 
-// The 200 ms check of a running recording: elapsed time, megabytes recorded and free, the
-// length limit, and splitting into the next file by length or size. While nobody watches
-// the window it checks once a second, and at its usual pace again once a limit is near.
+// The check of a running recording: elapsed time, megabytes recorded and free, the length
+// limit, and splitting into the next file by length or size. It comes once a second, just
+// after the shown elapsed time has moved on, and every 200 ms once a limit or a split is
+// near. The engine ends a file on the limit's very sample however late the check comes, so
+// a slower pace costs no exactness, only wake-ups of the window's thread.
 class LengthCheck {
 public:
     static constexpr int kIntervalMs = 200;
-    static constexpr int kUnwatchedIntervalMs = 1000;
+    static constexpr int kRestingIntervalMs = 1000;
+    // Sound reaches the file a capture fragment at a time: the check that shows a new second
+    // waits that much past the moment, so the file already holds it.
+    static constexpr int kArrivalMarginMs = 100;
     // Free space is asked once a second, and whenever the file reaches its next megabyte.
-    static constexpr int kChecksPerFreeSpaceQuery = 1000 / kIntervalMs;
+    static constexpr int kFreeSpaceQueryMs = 1000;
 
     LengthCheck(RecorderContext& context, Recorder& recorder)
         : m_ctx(context), m_recorder(recorder) {}
 
     void Timer();
-    // Whether anybody sees the window's figures.
-    void setWatched(bool watched);
     void RecordSTOPautoSplit();
     void RecordNOWautoSplit();
 
@@ -46,13 +49,16 @@ private:
     SplitLimit splitLimit() const;
     // Milliseconds of sound until the next limit or split, as far as it can be told.
     qint64 msUntilNextLimit() const;
-    void choosePace();
+    // Milliseconds until the shown elapsed time next changes, for a recording this long.
+    static qint64 msUntilNextShownSecond(qint64 recordingMs);
+    void choosePace(qint64 recordingMs);
+    void setInterval(int ms);
 
     RecorderContext& m_ctx;
     Recorder& m_recorder;
-    int m_checksSinceQuery = 0;
+    int m_intervalMs = kIntervalMs;
+    int m_msSinceQuery = 0;
     qint64 m_wholeMBAtQuery = -1;
-    bool m_watched = true;
 };
 
 } // namespace sonvale

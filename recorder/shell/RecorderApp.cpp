@@ -47,10 +47,7 @@ RecorderApp::RecorderApp(Platform platform, SettingsBackend& store, EngineFactor
         QTimer::singleShot(0, m_window.get(), guarded("Held messages", std::move(show)));
     };
     m_recorder.lengthCheckTimer().onTimeout = [this] { m_lengthCheck.Timer(); };
-    m_watched.changed = [this](bool seen) {
-        m_monitor.setWatched(seen);
-        m_lengthCheck.setWatched(seen);
-    };
+    m_watched.changed = [this](bool seen) { m_monitor.setWatched(seen); };
     m_watched.watch(*m_window);
     m_recorder.usePlayback(m_player);
     m_recorder.usePreRecord(m_preRecord);

@@ -5,6 +5,7 @@
 #include "EventWait.h"
 #include "RecordingRig.h"
 #include "engine/capture/CapturePacing.h"
+#include "recording/LengthCheck.h"
 #include "shell/SessionEnd.h"
 
 #include <QDir>
@@ -163,14 +164,13 @@ TEST(ExactRecording, ALengthLimitEndsOnItsVerySampleAcrossPausesAndSplits) {
         EXPECT_EQ(r.text("lblElapsedTime"), QStringLiteral("0:00:05"));
     }
     {
-        SCOPED_TRACE("split every minute, a limit of a minute and a half, nobody watching");
+        SCOPED_TRACE("split every minute, a limit of a minute and a half, checks at rest");
         RampRig r;
         r.memoryStore.values = {{"LimitLenSize", "1"}, {"OptLimitIndex", "4"},
                                 {"CustMin", "1"},      {"mUnlimited", "False"},
                                 {"mSpecify", "True"},  {"mRecordMin", "1"},
                                 {"mRecordSec", "30"}};
         r.startRamp();
-        r.app->lengthCheck().setWatched(false);
         r.record();
         r.run(100000);
         EXPECT_FALSE(r.state().IsRecording);
@@ -281,7 +281,9 @@ TEST(NothingLost, ARemovedFileOrFolderIsWrittenAgainWithAMessage) {
             QDir(r.out()).removeRecursively();
         else
             QFile::remove(path);
-        r.run(200); // the next check notices
+        // The next check notices; what was recorded until then is kept.
+        while (r.state().IsRecording && r.elapsedMs < 3000 + LengthCheck::kRestingIntervalMs)
+            r.run(50);
         EXPECT_FALSE(r.state().IsRecording);
         ASSERT_EQ(r.messages.shown.size(), 1u);
         EXPECT_EQ(r.messages.shown[0].title, QStringLiteral("Recording stopped"));
@@ -292,7 +294,7 @@ TEST(NothingLost, ARemovedFileOrFolderIsWrittenAgainWithAMessage) {
         EXPECT_EQ(r.state().PlayPath, path);
         ASSERT_TRUE(QFileInfo::exists(path));
         EXPECT_EQ(spansOf(r.framesOf(QStringLiteral("FreeTirel.mp3"))),
-                  Spans({span(0, framesFor(3200))}));
+                  Spans({span(0, framesFor(r.elapsedMs))}));
     }
 }
 
@@ -319,7 +321,8 @@ TEST(NothingLost, ACopyCutShortInTheLostFolderIsWrittenWholeToTheDefaultFolder) 
             limit.rlim_cur = 64 * 1024; // well short of the 3.2 s recorded
         setrlimit(RLIMIT_FSIZE, &limit);
     };
-    r.run(200); // the next check notices
+    while (r.state().IsRecording && r.elapsedMs < 3000 + LengthCheck::kRestingIntervalMs)
+        r.run(50); // the next check notices
     setrlimit(RLIMIT_FSIZE, &unlimited);
     std::signal(SIGXFSZ, oldHandler);
 
@@ -331,7 +334,7 @@ TEST(NothingLost, ACopyCutShortInTheLostFolderIsWrittenWholeToTheDefaultFolder) 
         << qPrintable(r.messages.shown[0].text);
     EXPECT_EQ(r.state().PlayPath, kept);
     EXPECT_EQ(spansOf(r.framesOf(QStringLiteral("FreeTirel.mp3"))),
-              Spans({span(0, framesFor(3200))}));
+              Spans({span(0, framesFor(r.elapsedMs))}));
 }
 
 TEST(NothingLost, FilesAreMadeExclusivelyAndFailuresAreReported) {

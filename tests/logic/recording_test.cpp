@@ -1,12 +1,15 @@
 #include "RecordingRig.h"
 #include "engine/capture/CapturePacing.h"
 #include "options/RecordSettings.h"
+#include "recording/LengthCheck.h"
+#include "text/TextForms.h"
 #include "ui/AudioDisplayWidget.h"
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QTime>
 
 #include <tamlet/mavSlider.h>
 
@@ -43,7 +46,8 @@ TEST(Recording, ARecordingRunsFromRecordToStop) {
 
     r.run(3000);
     EXPECT_EQ(r.text("lblElapsedTime"), QStringLiteral("0:00:03"));
-    EXPECT_TRUE(r.text("lblRecStatus").startsWith(QStringLiteral("0.50\n")));
+    // The size of the file when the shown second moved on: 2.6 s of 176 kB/s.
+    EXPECT_TRUE(r.text("lblRecStatus").startsWith(QStringLiteral("0.44\n")));
     EXPECT_GT(dynamic_cast<const AudioDisplayWidget&>(r.window().display()).shownData().size(), 0u);
     r.stop();
     EXPECT_FALSE(r.state().IsRecording);
@@ -68,10 +72,23 @@ TEST(Recording, FreeSpaceIsAskedOnceASecondAndAtEachNewMegabyte) {
     r.run(1000);
     // The first check asks at once, so a change shows within a second.
     EXPECT_TRUE(r.text("lblRecStatus").endsWith(QStringLiteral("\n100.00")));
-    // Thirty checks over six seconds of a 176 kB/s file: six a second apart, one at 1 MB.
+    // Seven checks over six seconds of a 176 kB/s file: the first asks, and each a second
+    // after the last question.
     r.run(5000);
-    EXPECT_EQ(r.disk.freeQueries - before, 7);
+    EXPECT_EQ(r.disk.freeQueries - before, 6);
     r.stop();
+
+    // The five quick checks a second before a length limit ask once.
+    Rig limited;
+    limited.memoryStore.values = {
+        {"mUnlimited", "False"}, {"mSpecify", "True"}, {"mRecordSec", "8"}};
+    limited.start();
+    limited.record();
+    limited.run(6700); // quick checks from 6.65 s, which saw the megabyte of 5.94 s
+    const int quick = limited.disk.freeQueries;
+    limited.run(1000);
+    EXPECT_EQ(limited.disk.freeQueries - quick, 1);
+    limited.stop();
 }
 
 TEST(Recording, NamesAreNumberedWhenTaken) {
@@ -252,7 +269,7 @@ TEST(Recording, ManualLengthStopsAtTheSetLength) {
     EXPECT_EQ(r.state().LengthLimitSec, 3601);
     r.run(3600 * 1000 - 200);
     EXPECT_TRUE(r.state().IsRecording);
-    r.run(200);
+    r.run(200 + LengthCheck::kIntervalMs); // the first quick check past the limit
     EXPECT_FALSE(r.state().IsRecording);
     EXPECT_EQ(r.state().TotalSeconds, 3600);
     EXPECT_EQ(r.text("lblElapsedTime"), QStringLiteral("1:00:00"));
@@ -455,34 +472,55 @@ TEST(Monitor, NobodyWatchingWakesTheWindowOnceASecondAndTheLimitsStillComeOnTime
         ticks = 0;
         r.run(1000);
         EXPECT_EQ(ticks, 10);
-        EXPECT_EQ(r.lengthCheckTimer().intervalMs, LengthCheck::kIntervalMs);
         r.stop();
     }
-    {
-        SCOPED_TRACE("a minimised window rests the checks until a length limit is near");
+}
+
+// The check moves the elapsed time on just after each second and rests in between, whether
+// the window is seen or not; it quickens only when a limit is near, so the stop still comes
+// at the first quick check past the limit.
+TEST(Recording, TheLengthCheckComesOnceASecondAndQuickensBeforeALimit) {
+    for (const bool minimised : {false, true}) {
+        SCOPED_TRACE(minimised ? "minimised" : "on the screen");
         Rig r;
         r.memoryStore.values = {
             {"mUnlimited", "False"}, {"mSpecify", "True"}, {"mRecordSec", "10"}};
         r.start();
+        test::ManualTimer& timer = r.lengthCheckTimer();
         r.record();
-        r.window().setWindowState(Qt::WindowMinimized);
-        r.run(3000);
-        EXPECT_EQ(r.lengthCheckTimer().intervalMs, LengthCheck::kUnwatchedIntervalMs);
-        std::vector<int> intervals;
+        if (minimised)
+            r.window().setWindowState(Qt::WindowMinimized);
+        std::vector<int> checkedAt;
+        timer.onTimeout = [&, check = timer.onTimeout] {
+            checkedAt.push_back(r.elapsedMs);
+            check();
+        };
+        int lateMs = 0;
+        int longestLateMs = 0;
         while (r.state().IsRecording && r.elapsedMs < 20000) {
             r.run(50);
-            intervals.push_back(r.lengthCheckTimer().intervalMs);
+            if (!r.state().IsRecording)
+                break;
+            const int shown = QTime::fromString(r.text("lblElapsedTime"), QStringLiteral("h:mm:ss"))
+                                  .msecsSinceStartOfDay() /
+                              1000;
+            lateMs = shown == wholeSeconds(r.sim.file->Duration()) ? 0 : lateMs + 50;
+            longestLateMs = std::max(longestLateMs, lateMs);
         }
-        EXPECT_EQ(intervals.back(), LengthCheck::kIntervalMs);
-        // The same stop as a watched window's: at the first quick check past the limit.
-        Rig watched;
-        watched.memoryStore.values = r.memoryStore.values;
-        watched.start();
-        watched.record();
-        while (watched.state().IsRecording && watched.elapsedMs < 20000)
-            watched.run(50);
-        EXPECT_EQ(r.elapsedMs, watched.elapsedMs);
-        EXPECT_EQ(r.sizeOf(r.files()[0]), watched.sizeOf(watched.files()[0]));
+        // The shown second trails the sound by at most the wait for its fragment.
+        EXPECT_LE(longestLateMs, LengthCheck::kArrivalMarginMs + 50);
+        // A quick first check, then one a second, a fragment's wait after each half second
+        // of sound (the shown second is the nearest; the simulated file trails the clock by
+        // 50 ms), until the limit is two seconds away: then quick ones, the first past the
+        // limit stopping the recording.
+        const std::vector<int> resting = {200, 650, 1650, 2650, 3650, 4650, 5650, 6650, 7650, 8650};
+        ASSERT_GT(checkedAt.size(), resting.size());
+        EXPECT_EQ(std::vector<int>(checkedAt.begin(), checkedAt.begin() + resting.size()), resting);
+        for (std::size_t i = resting.size(); i < checkedAt.size(); ++i)
+            EXPECT_EQ(checkedAt[i] - checkedAt[i - 1], LengthCheck::kIntervalMs) << i;
+        EXPECT_GE(checkedAt.back(), 10000);
+        EXPECT_LT(checkedAt.back(), 10000 + LengthCheck::kIntervalMs);
+        EXPECT_DOUBLE_EQ(r.secondsIn(r.files()[0]), 10.0);
     }
 }
 

@@ -19,6 +19,7 @@ namespace sonvale::test {
 struct Rig : Harness {
     int elapsedMs = 0;
     int sinceLengthCheckMs = 0;
+    int lengthCheckRestarts = 0;
 
     QString out() const { return folder.path() + QStringLiteral("/My Recordings/"); }
 
@@ -32,10 +33,16 @@ struct Rig : Harness {
             sim.record->advance(step);
             t += step;
             elapsedMs += step;
+            ManualTimer& check = lengthCheckTimer();
+            if (check.restarts != lengthCheckRestarts) {
+                lengthCheckRestarts = check.restarts;
+                sinceLengthCheckMs = 0;
+            }
             sinceLengthCheckMs += step;
-            if (sinceLengthCheckMs >= lengthCheckTimer().intervalMs) {
-                sinceLengthCheckMs -= lengthCheckTimer().intervalMs;
-                lengthCheckTimer().fire();
+            if (sinceLengthCheckMs >= check.intervalMs) {
+                sinceLengthCheckMs = 0;
+                check.fire();
+                lengthCheckRestarts = check.restarts; // a new interval chosen by the check
             }
         }
     }

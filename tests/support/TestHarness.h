@@ -114,9 +114,15 @@ struct FakeFileDialogs final : FileDialogs {
 struct ManualTimer final : WindowTimer {
     int intervalMs = 0;
     bool enabled = false;
+    // How often a new interval started the wait afresh, as the window timer's does.
+    int restarts = 0;
     void setEnabled(bool on) override { enabled = on; }
     bool isEnabled() const override { return enabled; }
-    void setInterval(int ms) override { intervalMs = ms; }
+    void setInterval(int ms) override {
+        if (ms != intervalMs)
+            ++restarts;
+        intervalMs = ms;
+    }
     // Fires once if enabled, as the window timer would after its interval.
     void fire() {
         if (enabled && onTimeout)
