@@ -206,6 +206,13 @@ public:
     // Capture goes on, but CurrentSamples counts from 0 again, as after a new Start: the
     // next file of a split continues the sound without a gap.
     virtual void RestartCount() = 0;
+    // Places a cut at this moment without waiting for it. Once the sound the server still
+    // held at this call has arrived, it has gone where sound went until now and what follows
+    // waits in memory, as after CutAndHold; then CutPlaced(marker) comes. The CutTo or
+    // CutAndHold made after it takes effect there at once, so the window's thread never
+    // waits for the server; one made before CutPlaced waits as it always does. 0: nothing
+    // is held anywhere, the cut can be made at once, and no CutPlaced follows.
+    virtual int PlaceCut() { return 0; }
 
 signals:
     void Timer(qint64 currentSamples, int levelLeft, int levelRight);
@@ -214,6 +221,8 @@ signals:
     void WriteFailed();
     // Capture ended on its own (server gone, source removed); LastError tells why.
     void CaptureFailed(sonvale::EngineError error);
+    // The cut PlaceCut placed, by the number it gave.
+    void CutPlaced(int marker);
     // A recording device or an output came or went (a USB microphone plugged in, say): the
     // next DeviceCount lists what is there now.
     void DevicesChanged();

@@ -48,7 +48,8 @@ bool LengthCheck::freeSpaceDue() {
 
 void LengthCheck::Timer() {
     RecorderState& s = m_ctx.state;
-    if (s.IsPaused || !m_recorder.checkOutputStillThere().ok())
+    // A change of file or a stop on its way: the check after it looks again.
+    if (s.IsPaused || m_recorder.cutPending() || !m_recorder.checkOutputStillThere().ok())
         return;
     // The elapsed time is the sound written, over every file of the recording: a window that
     // stalled for a while catches up at once instead of counting one second per check.
@@ -156,6 +157,11 @@ bool LengthCheck::wavNearSizeLimit() const {
 }
 
 void LengthCheck::RecordSTOPautoSplit() {
+    // The cut lies here; the window's thread goes on meanwhile.
+    m_recorder.whenCutPlaced([this] { splitHere(); });
+}
+
+void LengthCheck::splitHere() {
     m_recorder.showLamp(false);
     // Capture runs on through the change of file, so the files join without a gap.
     if (!m_recorder.closeFileForSplit().ok())

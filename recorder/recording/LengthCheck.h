@@ -44,6 +44,7 @@ public:
 
 private:
     void showElapsed(int totalSeconds);
+    void splitHere();
 
     bool freeSpaceDue();
     SplitLimit splitLimit() const;

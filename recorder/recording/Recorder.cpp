@@ -74,6 +74,7 @@ bool Recorder::FileExists(const QString& path) const {
 }
 
 void Recorder::cmdRecMan_Click() {
+    finishPendingCut();
     RecorderState& s = m_ctx.state;
     if (s.mLenTotSec == 0) {
         m_ctx.platform.messages.show(kErrorTitle,
@@ -127,6 +128,7 @@ void Recorder::prepareFileFormat() {
 }
 
 void Recorder::RecordNOW() {
+    finishPendingCut();
     RecorderState& s = m_ctx.state;
     stopPlayback();
     if (!FileExists(s.OutLoc)) {
@@ -345,6 +347,51 @@ void Recorder::cmdStopMan_Click() {
     stopPlayback();
 }
 
+void Recorder::stopFromWindow() {
+    if (!m_ctx.state.IsRecording || m_stopping) {
+        cmdStopMan_Click();
+        return;
+    }
+    m_ctx.view->setPlayPosition(1);
+    m_ctx.view->setPlayPosition(0);
+    whenCutPlaced([this] {
+        if (m_ctx.state.IsRecording)
+            RecordSTOP();
+    });
+}
+
+void Recorder::pauseFromWindow() {
+    if (!m_ctx.state.IsRecording)
+        return;
+    whenCutPlaced([this] { pauseOrResume(); });
+}
+
+void Recorder::whenCutPlaced(std::function<void()> cut) {
+    finishPendingCut();
+    const int marker = capturing() ? m_ctx.engine.record->PlaceCut() : 0;
+    if (marker == 0) {
+        cut();
+        return;
+    }
+    m_pendingMarker = marker;
+    m_pendingCut = std::move(cut);
+}
+
+void Recorder::CutPlaced(int marker) {
+    // A cut made already (something could not wait for it) leaves its news behind.
+    if (marker == m_pendingMarker)
+        finishPendingCut();
+}
+
+bool Recorder::finishPendingCut() {
+    std::function<void()> cut = std::exchange(m_pendingCut, {});
+    m_pendingMarker = 0;
+    if (!cut)
+        return false;
+    cut();
+    return true;
+}
+
 void Recorder::stopPlayback() {
     if (m_playback && m_playback->isPlaying())
         m_playback->stopPlayback();
@@ -356,6 +403,11 @@ void Recorder::startScheduledRecording() {
 }
 
 void Recorder::cmdPause_Click() {
+    finishPendingCut();
+    pauseOrResume();
+}
+
+void Recorder::pauseOrResume() {
     RecorderState& s = m_ctx.state;
     if (!s.IsRecording)
         return;
@@ -382,6 +434,9 @@ void Recorder::RecordSTOP() {
 Outcome Recorder::stopRecording() {
     RecorderState& s = m_ctx.state;
     if (m_stopping)
+        return Outcome::done();
+    // A Stop still waiting for its cut is this one, made now.
+    if (finishPendingCut() && !s.IsRecording)
         return Outcome::done();
     m_stopping = true;
     // Everything captured up to the stop belongs to the file, the unfinished block too.

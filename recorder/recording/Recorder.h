@@ -44,6 +44,20 @@ public:
     void cmdRecMan_Click();
     void cmdStopMan_Click();
     void cmdPause_Click();
+    // Stop and Pause from the window's buttons: the cut lies where the button was pressed,
+    // but the window's thread does not wait for the sound server to bring the sound before
+    // it; the stop or the pause is made once the engine has placed the cut (CutPlaced).
+    // Every other change of the recording comes after it, in order. Closing the program,
+    // the command line and D-Bus take the ones above, which are done when they return.
+    void stopFromWindow();
+    void pauseFromWindow();
+    // The engine placed the cut PlaceCut numbered so.
+    void CutPlaced(int marker);
+    // Runs `cut` once the engine has placed a cut at this moment: at once when nothing is
+    // held on the way, else on CutPlaced.
+    void whenCutPlaced(std::function<void()> cut);
+    // A cut asked for is waiting for its place.
+    bool cutPending() const { return static_cast<bool>(m_pendingCut); }
     void RecordNOW();
     // Creates the file and starts the recorder; failed (after its message) when either failed.
     Outcome StartRecord();
@@ -101,6 +115,10 @@ private:
     static const QString kWriteRefused;
 
     void showRecordName();
+    // A cut still waiting for its place is made now (its engine call then waits for the
+    // server as it always did), so nothing overtakes it; true when there was one.
+    bool finishPendingCut();
+    void pauseOrResume();
     // What the window and the state said of the files before a recording named its own,
     // given back when that recording could not begin.
     struct ShownNames {
@@ -176,6 +194,8 @@ private:
     QString m_candidatePath;
     int m_uniqueNameCounter = 0;
     QStringList m_recordingFiles;
+    std::function<void()> m_pendingCut;
+    int m_pendingMarker = 0;
 };
 
 } // namespace sonvale

@@ -7,6 +7,7 @@ namespace sonvale {
 Outcome Recorder::closeFileForSplit() {
     RecorderState& s = m_ctx.state;
     AudioFile& file = *m_ctx.engine.file;
+    finishPendingCut();
     if (!s.IsRecording)
         return Outcome::failed();
     // What follows the cut waits for the next file.

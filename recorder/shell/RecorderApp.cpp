@@ -105,10 +105,10 @@ void RecorderApp::connectWindow() {
         });
     };
     on(MainControl::cmdRecMan, [this] { m_recorder.cmdRecMan_Click(); });
-    on(MainControl::cmdStopMan, [this] { m_recorder.cmdStopMan_Click(); });
+    on(MainControl::cmdStopMan, [this] { m_recorder.stopFromWindow(); });
     // One button pauses both: each half acts only on what is running.
     on(MainControl::cmdPause, [this] {
-        m_recorder.cmdPause_Click();
+        m_recorder.pauseFromWindow();
         m_player.cmdPause_Click();
     });
     on(MainControl::cmdPlay, [this] { m_player.cmdPlay_Click(); });
@@ -215,6 +215,11 @@ void RecorderApp::connectEngine() {
                      }));
     QObject::connect(record, &AudioRecord::WriteFailed, record,
                      guarded("WriteFailed", [this] { m_recorder.WriteFailed(); }));
+    QObject::connect(record, &AudioRecord::CutPlaced, record,
+                     guarded("CutPlaced", [this](int marker) {
+                         m_recorder.CutPlaced(marker);
+                         m_preRecord.refresh();
+                     }));
     QObject::connect(record, &AudioRecord::CaptureFailed, record,
                      guarded("CaptureFailed", [this](EngineError error) {
                          m_recorder.CaptureFailed(error);

@@ -6,6 +6,7 @@
 #include "LiveRecorder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
@@ -63,6 +64,40 @@ Placement place(const SampleBlock& file, int rate, const ReferenceCapture& refer
                                      near + rate / 2) +
                      static_cast<double>(quarter);
     return placement;
+}
+
+// A recording paused once: the file is two stretches of what the server carried, one from
+// Record to Pause, one from resume to Stop, cut where each was pressed.
+void expectCutWherePressed(const SampleBlock& file, int rate, const ReferenceCapture& reference,
+                           const Moment& started, const Moment& paused, const Moment& resumed,
+                           const Moment& stopped) {
+    const auto frames = static_cast<std::int64_t>(file.size()) / 2;
+    const SampleBlock& heard = reference.samples();
+    // A piece well inside each stretch, found in the reference, tells where the stretch
+    // lies: file frame x of the first is reference frame first + x, of the second second + x.
+    const std::int64_t piece = rate / 5;
+    const std::int64_t early = rate / 2;
+    const std::int64_t late = frames - rate;
+    const double first = locatePrecisely(file, 2, early, piece, heard, 2, started.before - rate,
+                                         started.after + rate) -
+                         static_cast<double>(early);
+    const double second =
+        locatePrecisely(file, 2, late, piece, heard, 2, stopped.before - 2 * rate, stopped.after) -
+        static_cast<double>(late);
+    expectWithin(first, started, slack(rate), "the first sample");
+    expectWithin(second + static_cast<double>(frames), stopped, slack(rate), "the last sample");
+    // The cut lies at one file frame, seen from both stretches: the reference frame where
+    // the first ends lies in the moment of Pause, the one where the second begins in the
+    // moment of resume. Each frame lost or doubled at the cut moves one window against the
+    // other; the file frames both allow must overlap.
+    const double cutFromPauseLow = static_cast<double>(paused.before) - first - slack(rate);
+    const double cutFromPauseHigh = static_cast<double>(paused.after) - first + slack(rate);
+    const double cutFromResumeLow = static_cast<double>(resumed.before) - second - slack(rate);
+    const double cutFromResumeHigh = static_cast<double>(resumed.after) - second + slack(rate);
+    EXPECT_LE(std::max(cutFromPauseLow, cutFromResumeLow),
+              std::min(cutFromPauseHigh, cutFromResumeHigh))
+        << "Pause allows the cut at file frames " << cutFromPauseLow << " to " << cutFromPauseHigh
+        << ", resume at " << cutFromResumeLow << " to " << cutFromResumeHigh;
 }
 
 } // namespace
@@ -129,35 +164,34 @@ TEST(ExactRecordingLive, PauseCutsWhereItIsPressed) {
 
     int rate = 0;
     const SampleBlock file = rig.decoded(rig.files()[0], &rate);
-    const auto frames = static_cast<std::int64_t>(file.size()) / 2;
-    const SampleBlock& heard = reference.samples();
-    // The file is two stretches of what the server carried: one from Record to Pause, one
-    // from resume to Stop. A piece well inside each, found in the reference, tells where its
-    // stretch lies: file frame x of the first is reference frame first + x, of the second
-    // second + x.
-    const std::int64_t piece = rate / 5;
-    const std::int64_t early = rate / 2;
-    const std::int64_t late = frames - rate;
-    const double first = locatePrecisely(file, 2, early, piece, heard, 2, started.before - rate,
-                                         started.after + rate) -
-                         static_cast<double>(early);
-    const double second =
-        locatePrecisely(file, 2, late, piece, heard, 2, stopped.before - 2 * rate, stopped.after) -
-        static_cast<double>(late);
-    expectWithin(first, started, slack(rate), "the first sample");
-    expectWithin(second + static_cast<double>(frames), stopped, slack(rate), "the last sample");
-    // The cut lies at one file frame, seen from both stretches: the reference frame where
-    // the first ends lies in the moment of Pause, the one where the second begins in the
-    // moment of resume. Each frame lost or doubled at the cut moves one window against the
-    // other; the file frames both allow must overlap.
-    const double cutFromPauseLow = static_cast<double>(paused.before) - first - slack(rate);
-    const double cutFromPauseHigh = static_cast<double>(paused.after) - first + slack(rate);
-    const double cutFromResumeLow = static_cast<double>(resumed.before) - second - slack(rate);
-    const double cutFromResumeHigh = static_cast<double>(resumed.after) - second + slack(rate);
-    EXPECT_LE(std::max(cutFromPauseLow, cutFromResumeLow),
-              std::min(cutFromPauseHigh, cutFromResumeHigh))
-        << "Pause allows the cut at file frames " << cutFromPauseLow << " to " << cutFromPauseHigh
-        << ", resume at " << cutFromResumeLow << " to " << cutFromResumeHigh;
+    expectCutWherePressed(file, rate, reference, started, paused, resumed, stopped);
+}
+
+// The window's own buttons: each press places the cut and returns, the window's thread
+// free; busy right after Stop (three seconds), the file still ends at the press.
+TEST(ExactRecordingLive, TheWindowsPauseAndStopCutWherePressedWithoutHoldingItsThread) {
+    LiveRig rig;
+    rig.play({"40", "whitenoise", "vol", "0.4"});
+    ReferenceCapture reference(32000);
+    Recorder& recorder = rig.app->recorder();
+    const Moment started = reference.around([&] { recorder.cmdRecMan_Click(); });
+    rig.wait(2550);
+    const Moment paused = reference.around([&] { recorder.pauseFromWindow(); });
+    EXPECT_TRUE(recorder.cutPending()) << "the press waited for the server";
+    rig.wait(2030);
+    EXPECT_TRUE(rig.app->state().IsPaused);
+    const Moment resumed = reference.around([&] { recorder.pauseFromWindow(); });
+    rig.wait(2470);
+    EXPECT_FALSE(rig.app->state().IsPaused);
+    const Moment stopped = reference.around([&] { recorder.stopFromWindow(); });
+    EXPECT_TRUE(recorder.cutPending());
+    QThread::msleep(3000);
+    ASSERT_TRUE(runUntil([&] { return !rig.app->state().IsRecording; }, 5000));
+    ASSERT_TRUE(rig.messages.shown.empty());
+
+    int rate = 0;
+    const SampleBlock file = rig.decoded(rig.files()[0], &rate);
+    expectCutWherePressed(file, rate, reference, started, paused, resumed, stopped);
 }
 
 TEST(ExactRecordingLive, TheFilesOfASplitJoinWithoutAGap) {
@@ -225,11 +259,14 @@ TEST(NothingLostLive, AFreshStartLeavesEverySourceVolumeAsItWas) {
 TEST(NothingLostLive, AFolderRemovedWhileRecordingKeepsTheRecording) {
     LiveRig rig({{"AddDT", "False"}});
     rig.play({"20", "whitenoise", "vol", "0.4"});
+    QElapsedTimer recording;
+    recording.start();
     rig.app->recorder().cmdRecMan_Click();
     const QString path = rig.app->state().RecordPath;
     rig.wait(2000);
     ASSERT_TRUE(QDir(rig.disk.home + QStringLiteral("My Recordings")).removeRecursively());
     ASSERT_TRUE(runUntil([&] { return !rig.messages.shown.empty(); }, 20000));
+    const double stoppedAt = static_cast<double>(recording.elapsed()) / 1000.0;
     EXPECT_FALSE(rig.app->state().IsRecording);
     EXPECT_EQ(rig.messages.shown[0].title, QStringLiteral("Recording stopped"));
     EXPECT_TRUE(rig.messages.shown[0].text.endsWith(QStringLiteral("kept in:\n") + path))
@@ -238,5 +275,9 @@ TEST(NothingLostLive, AFolderRemovedWhileRecordingKeepsTheRecording) {
     // Written again where it was, finished: its Info frame gives the length that decodes.
     int rate = 0;
     const std::int64_t frames = test::expectFinished(path, &rate);
-    EXPECT_NEAR(static_cast<double>(frames) / std::max(rate, 1), 2.1, 0.2);
+    // All of it: the two seconds before the folder went, and what came until the next
+    // check noticed and stopped the recording.
+    const double seconds = static_cast<double>(frames) / std::max(rate, 1);
+    EXPECT_GE(seconds, 1.9);
+    EXPECT_LE(seconds, stoppedAt + 0.1);
 }

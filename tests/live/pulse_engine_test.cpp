@@ -219,7 +219,7 @@ TEST(PulseEngine, RecordsTheSineSourceToAnMp3) {
 // a sine played into the speakers, recorded across two files, joins into one unbroken sine,
 // every sample in its place (a sample lost or doubled anywhere breaks the sine's recurrence).
 namespace {
-void joinsCutFilesUnbroken(const QString& input, int latencyMs);
+void joinsCutFilesUnbroken(const QString& input, int latencyMs, bool placed);
 } // namespace
 
 TEST(PulseEngine, CutsWhileCaptureRunsJoinTheFilesWithoutASampleLostOrDoubled) {
@@ -227,17 +227,36 @@ TEST(PulseEngine, CutsWhileCaptureRunsJoinTheFilesWithoutASampleLostOrDoubled) {
     // for a long buffer, so a busy machine never starves it; for the player alone as long as
     // desktop players ask at most: with a second's buffer PulseAudio mixes that far ahead, and
     // a stream that joins one player's sound there hears a break once, where it caught up.
-    const std::pair<const char*, int> inputs[] = {{"What you hear: Speakers", 1000},
-                                                  {"Application: paplay", 200}};
-    for (const auto& [input, latencyMs] : inputs) {
-        SCOPED_TRACE(input);
-        joinsCutFilesUnbroken(QString::fromLatin1(input), latencyMs);
+    // Placed: the cut placed first (PlaceCut, as the window's buttons do), made on CutPlaced.
+    struct Row {
+        const char* input;
+        int latencyMs;
+        bool placed;
+    };
+    const Row rows[] = {{"What you hear: Speakers", 1000, false},
+                        {"Application: paplay", 200, false},
+                        {"What you hear: Speakers", 1000, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.input);
+        SCOPED_TRACE(row.placed ? "placed first" : "made at once");
+        joinsCutFilesUnbroken(QString::fromLatin1(row.input), row.latencyMs, row.placed);
     }
 }
 
 namespace {
 
-void joinsCutFilesUnbroken(const QString& input, int latencyMs) {
+// Places a cut and waits for the engine to say it lies there.
+void placeCut(PulseAudioRecord& record) {
+    int placed = 0;
+    const QMetaObject::Connection told = QObject::connect(
+        &record, &AudioRecord::CutPlaced, [&placed](int marker) { placed = marker; });
+    const int marker = record.PlaceCut();
+    ASSERT_GT(marker, 0) << "the server held nothing";
+    EXPECT_TRUE(runUntil([&] { return placed == marker; }));
+    QObject::disconnect(told);
+}
+
+void joinsCutFilesUnbroken(const QString& input, int latencyMs, bool placed) {
     QTemporaryDir dir;
     test::LivePlayer player; // with room enough that a busy machine never starves it
     // A pitch whose cycles fit no whole number of blocks: a lost stretch of whole blocks
@@ -260,6 +279,8 @@ void joinsCutFilesUnbroken(const QString& input, int latencyMs) {
     ASSERT_FALSE(failed(record.LastError()));
     ASSERT_TRUE(runUntil([&] { return file.Duration() >= 1000; }));
 
+    if (placed)
+        placeCut(record);
     ASSERT_EQ(record.CutAndHold(), EngineError::kNone);
     file.Close();
     // A third of a second waits while no file is open.
@@ -268,6 +289,8 @@ void joinsCutFilesUnbroken(const QString& input, int latencyMs) {
     file.Create(second, FileKind::kWav);
     ASSERT_EQ(record.CutTo(&file), EngineError::kNone);
     ASSERT_TRUE(runUntil([&] { return file.Duration() >= 1000; }));
+    if (placed)
+        placeCut(record);
     ASSERT_EQ(record.CutTo(nullptr), EngineError::kNone);
     record.Stop();
     file.Close();

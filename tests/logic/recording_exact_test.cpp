@@ -103,6 +103,89 @@ TEST(ExactRecording, StopAndPauseCutWhereTheyArePressed) {
     }
 }
 
+// From the window's buttons the cut is placed where the button is pressed, and the stop or
+// pause follows once the engine says so (here a period or five of the clock later); the window's
+// thread does not wait meanwhile, and whatever comes in between waits for the cut.
+TEST(ExactRecording, TheWindowsStopAndPauseCutWhereTheyArePressedWithoutWaiting) {
+    {
+        SCOPED_TRACE("stop");
+        RampRig r;
+        r.startRamp();
+        r.sim.record->placedAfterPeriods = 1;
+        r.record();
+        r.run(5030);
+        r.app->recorder().stopFromWindow();
+        EXPECT_TRUE(r.state().IsRecording); // the cut is placed, the stop still to come
+        EXPECT_TRUE(r.app->recorder().cutPending());
+        r.run(200);
+        EXPECT_FALSE(r.state().IsRecording);
+        ASSERT_EQ(r.files().size(), 1);
+        EXPECT_EQ(spansOf(r.framesOf(r.files()[0])), Spans({span(0, framesFor(5030))}));
+    }
+    {
+        SCOPED_TRACE("pause and resume");
+        RampRig r;
+        r.startRamp();
+        r.sim.record->placedAfterPeriods = 1;
+        r.record();
+        r.run(2530);
+        r.app->recorder().pauseFromWindow();
+        EXPECT_FALSE(r.state().IsPaused);
+        r.run(2000);
+        EXPECT_TRUE(r.state().IsPaused);
+        r.app->recorder().pauseFromWindow();
+        r.run(2530);
+        EXPECT_FALSE(r.state().IsPaused);
+        r.app->recorder().stopFromWindow();
+        r.run(200);
+        ASSERT_EQ(r.files().size(), 1);
+        EXPECT_EQ(spansOf(r.framesOf(r.files()[0])),
+                  Spans({span(0, framesFor(2530)), span(framesFor(4530), framesFor(2530))}));
+    }
+    {
+        SCOPED_TRACE("Record, and the program closing, while the stop waits for its cut");
+        RampRig r;
+        r.memoryStore.values = {{"AddDT", "False"}};
+        r.startRamp();
+        r.sim.record->placedAfterPeriods = 1;
+        r.record();
+        r.run(3030);
+        r.app->recorder().stopFromWindow();
+        r.record(); // the stop comes first, then the next recording
+        EXPECT_TRUE(r.state().IsRecording);
+        ASSERT_EQ(r.files().size(), 2);
+        EXPECT_EQ(spansOf(r.framesOf(QStringLiteral("FreeTirel.mp3"))),
+                  Spans({span(0, framesFor(3030))}));
+        r.run(1000);
+        r.app->recorder().stopFromWindow();
+        r.app->recorder().cmdStopMan_Click(); // as closing does: done when it returns
+        EXPECT_FALSE(r.state().IsRecording);
+        EXPECT_FALSE(r.app->recorder().cutPending());
+        r.run(500); // the engine's late word on the cut changes nothing
+        ASSERT_EQ(r.files().size(), 2);
+        EXPECT_EQ(r.framesOf(QStringLiteral("FreeTirel-1.mp3")).size(),
+                  static_cast<std::size_t>(framesFor(1000)));
+        EXPECT_TRUE(r.messages.shown.empty());
+    }
+    {
+        SCOPED_TRACE("a split by size: one change of file, the files joined");
+        RampRig r;
+        r.memoryStore.values = {{"LimitLenSize", "1"}, {"OptLimitIndex", "5"}, {"CustMB", "1"}};
+        r.startRamp();
+        // Longer than the quick checks' interval, which must not split again meanwhile.
+        r.sim.record->placedAfterPeriods = 5;
+        r.record();
+        r.run(8000);
+        r.stop();
+        const QStringList files = r.files();
+        ASSERT_EQ(files.size(), 2);
+        const Spans first = spansOf(r.framesOf(files[0]));
+        ASSERT_EQ(first.size(), 1u);
+        EXPECT_EQ(spansOf(r.framesOf(files[1])),
+                  Spans({span(first[0].second, framesFor(8000) - first[0].second)}));
+    }
+}
+
 TEST(ExactRecording, TheFilesOfASplitJoinIntoTheRecording) {
     RampRig r;
     r.memoryStore.values = {{"LimitLenSize", "1"}, {"OptLimitIndex", "4"}, {"CustMin", "1"}};

@@ -105,6 +105,11 @@ FileFeed::Result FileFeed::cutAndHold() {
     return result;
 }
 
+bool FileFeed::held() {
+    const std::lock_guard lock(m_mutex);
+    return m_held;
+}
+
 FileFeed::Result FileFeed::cutAndKeep(std::size_t samples) {
     const std::lock_guard lock(m_mutex);
     const Result result = pumpLocked(true);

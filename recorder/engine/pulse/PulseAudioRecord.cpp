@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace sonvale::pulse {
 
@@ -288,6 +289,7 @@ void PulseAudioRecord::closeStream() {
     if (m_capture) {
         const PulseConnection::Lock lock(*m_capture);
         stopClock();
+        cancelMark();
     }
     m_followed.clear();
     m_monitored.reset();
@@ -339,6 +341,7 @@ void PulseAudioRecord::onClock(pa_mainloop_api*, pa_time_event* event, const str
     auto* record = static_cast<PulseAudioRecord*>(self);
     record->fillToClock(kClockSlack);
     record->pumpFeed();
+    record->checkMark();
     const std::int64_t target = record->m_drainTarget.load(std::memory_order_relaxed);
     if (target >= 0 && record->m_received.load(std::memory_order_relaxed) >= target)
         record->m_capture->signal();
@@ -380,7 +383,11 @@ void PulseAudioRecord::followApplication() {
 }
 
 void PulseAudioRecord::pumpFeed() {
-    if (m_feed.pump(false) != capture::FileFeed::Result::kRefused)
+    tellRefused(m_feed.pump(false));
+}
+
+void PulseAudioRecord::tellRefused(capture::FileFeed::Result result) {
+    if (result != capture::FileFeed::Result::kRefused)
         return;
     // Told on the UI thread, and only while this run lasts; Qt drops the call should this
     // object be gone by then.
@@ -414,15 +421,13 @@ void PulseAudioRecord::RestartCount() {
 }
 
 EngineError PulseAudioRecord::CutTo(AudioFile* file, qint64 frames) {
-    if (m_running)
-        waitForServerBuffer();
+    awaitCut();
     return feedResult(m_feed.cutTo(capture::writingInto(file, EngineError::kWriteFailed),
                                    capture::samplesOf(frames, m_format.channels)));
 }
 
 EngineError PulseAudioRecord::CutAndHold() {
-    if (m_running)
-        waitForServerBuffer();
+    awaitCut();
     return feedResult(m_feed.cutAndHold());
 }
 
@@ -433,8 +438,104 @@ EngineError PulseAudioRecord::CutAndKeep() {
                                         static_cast<std::size_t>(m_format.channels)));
 }
 
+void PulseAudioRecord::awaitCut() {
+    if (!m_running)
+        return;
+    bool placed = false;
+    {
+        const PulseConnection::Lock lock(*m_capture);
+        placed = m_markPlaced;
+        cancelMark();
+    }
+    // Held, everything before the cut went where it belonged when the hold began, and all
+    // that comes, the server's rest too, belongs to what follows.
+    if (!placed && !m_feed.held())
+        waitForServerBuffer();
+}
+
+int PulseAudioRecord::PlaceCut() {
+    if (!m_running)
+        return 0;
+    const PulseConnection::Lock lock(*m_capture);
+    cancelMark();
+    // Recording an application that plays nothing: its silence up to now, and nothing is
+    // on its way.
+    fillToClock(0);
+    if (!m_stream || m_followedEnded.load())
+        return 0;
+    pa_operation* asked = pa_stream_update_timing_info(m_stream.get(), &onMarkTiming, this);
+    if (!asked)
+        return 0;
+    pa_operation_unref(asked);
+    m_markAsked = true;
+    m_markDeadline =
+        pa_context_rttime_new(m_capture->context(), pa_rtclock_now() + kLongestWait + kWaitMargin,
+                              &PulseAudioRecord::onMarkDeadline, this);
+    // Never 0, which means "placed at once".
+    m_markNumber = m_markNumber == std::numeric_limits<int>::max() ? 1 : m_markNumber + 1;
+    return m_markNumber;
+}
+
+void PulseAudioRecord::onMarkTiming(pa_stream* stream, int success, void* self) {
+    auto* record = static_cast<PulseAudioRecord*>(self);
+    if (stream != record->m_stream.get() || !record->m_markAsked || record->m_markAt >= 0)
+        return;
+    pa_usec_t latency = 0;
+    int negative = 0;
+    if (!success || pa_stream_get_latency(stream, &latency, &negative) < 0 || negative ||
+        latency == 0) {
+        record->placeMark();
+        return;
+    }
+    latency = std::min(latency, kLongestWait);
+    record->m_markAt =
+        record->m_received.load() +
+        static_cast<std::int64_t>(latency * static_cast<pa_usec_t>(record->m_format.rate) /
+                                  PA_USEC_PER_SEC);
+    record->checkMark();
+}
+
+void PulseAudioRecord::onMarkDeadline(pa_mainloop_api*, pa_time_event*, const struct timeval*,
+                                      void* self) {
+    // The server kept its rest too long (or never said how much it held): the cut is made
+    // with what has come.
+    static_cast<PulseAudioRecord*>(self)->placeMark();
+}
+
+void PulseAudioRecord::checkMark() {
+    if (m_markAsked && m_markAt >= 0 && m_received.load(std::memory_order_relaxed) >= m_markAt)
+        placeMark();
+}
+
+void PulseAudioRecord::placeMark() {
+    if (!m_markAsked)
+        return;
+    const int number = m_markNumber;
+    cancelMark();
+    tellRefused(m_feed.cutAndHold());
+    m_markPlaced = true;
+    // Told on the UI thread, and only while this run lasts; Qt drops the call should this
+    // object be gone by then.
+    QMetaObject::invokeMethod(
+        this,
+        [this, number, run = m_run.load()] {
+            if (run == m_run.load() && m_running)
+                emit CutPlaced(number);
+        },
+        Qt::QueuedConnection);
+}
+
+void PulseAudioRecord::cancelMark() {
+    m_markAsked = false;
+    m_markPlaced = false;
+    m_markAt = -1;
+    if (m_markDeadline) {
+        pa_threaded_mainloop_get_api(m_capture->loop())->time_free(m_markDeadline);
+        m_markDeadline = nullptr;
+    }
+}
+
 void PulseAudioRecord::waitForServerBuffer() {
-    constexpr pa_usec_t kLongestWait = 500 * PA_USEC_PER_MSEC;
     PulseConnection::Lock lock(*m_capture);
     // Recording an application that plays nothing: its silence up to now. One that plays
     // brings its sound as any stream does.
@@ -456,8 +557,15 @@ void PulseAudioRecord::waitForServerBuffer() {
     const std::int64_t target = m_received.load() + frames;
     m_drainTarget.store(target);
     m_capture->waitUntil([&] { return m_received.load() >= target || m_streamFailed.load(); },
-                         latency + 100 * PA_USEC_PER_MSEC);
+                         latency + kWaitMargin);
     m_drainTarget.store(-1);
+}
+
+void PulseAudioRecord::receive(const std::int16_t* samples, std::size_t count) {
+    m_gate.process(samples, count,
+                   [this](const std::int16_t* passed, std::size_t n) { deliver(passed, n); });
+    m_received.fetch_add(static_cast<std::int64_t>(count) / std::max(m_format.channels, 1),
+                         std::memory_order_relaxed);
 }
 
 void PulseAudioRecord::deliver(const std::int16_t* samples, std::size_t count) {
@@ -484,14 +592,21 @@ void PulseAudioRecord::onRead(pa_stream* stream, std::size_t, void* self) {
     // Each peek hands over a whole fragment; it reports nothing left by giving no bytes.
     while (pa_stream_peek(stream, &data, &bytes) == 0 && bytes > 0) {
         if (data) { // a hole (data == nullptr) carries no sound
-            const std::size_t count = bytes / sizeof(std::int16_t);
-            record->m_gate.process(static_cast<const std::int16_t*>(data), count,
-                                   [record](const std::int16_t* samples, std::size_t n) {
-                                       record->deliver(samples, n);
-                                   });
-            record->m_received.fetch_add(static_cast<std::int64_t>(count) /
-                                             record->m_format.channels,
-                                         std::memory_order_relaxed);
+            const auto* samples = static_cast<const std::int16_t*>(data);
+            std::size_t count = bytes / sizeof(std::int16_t);
+            // A placed cut falls on its very frame, also inside a fragment.
+            const auto channels = static_cast<std::size_t>(std::max(record->m_format.channels, 1));
+            const std::int64_t beforeMark = record->m_markAsked && record->m_markAt >= 0
+                                                ? record->m_markAt - record->m_received.load()
+                                                : -1;
+            if (beforeMark >= 0 && static_cast<std::size_t>(beforeMark) < count / channels) {
+                const std::size_t first = static_cast<std::size_t>(beforeMark) * channels;
+                record->receive(samples, first);
+                record->placeMark();
+                samples += first;
+                count -= first;
+            }
+            record->receive(samples, count);
         }
         pa_stream_drop(stream);
     }
@@ -500,6 +615,7 @@ void PulseAudioRecord::onRead(pa_stream* stream, std::size_t, void* self) {
     // cuts (lists and volumes go through the other connection, the liveness check reads a
     // flag), so a slow disk holds up nothing else of the window's.
     record->pumpFeed();
+    record->checkMark();
     const std::int64_t target = record->m_drainTarget.load(std::memory_order_relaxed);
     if (target >= 0 && record->m_received.load(std::memory_order_relaxed) >= target)
         record->m_capture->signal();

@@ -66,6 +66,7 @@ public:
     void SetKeepLimit(int ms) override { m_keepMs = std::max(ms, 0); }
     EngineError CutAndKeep() override;
     void RestartCount() override;
+    int PlaceCut() override;
 
     // The device map of the latest listing (for tests and diagnostics).
     const std::vector<DeviceEntry>& devices() const { return m_devices; }
@@ -86,6 +87,8 @@ private:
     static void onRead(pa_stream* stream, std::size_t bytes, void* self);
     static void onState(pa_stream* stream, void* self);
     static void onClock(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
+    static void onMarkTiming(pa_stream* stream, int success, void* self);
+    static void onMarkDeadline(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
 
     // On the window's thread, the capture stream from `source`; of one playing stream only
     // when `monitored` is given. False (and no stream) when the server refuses.
@@ -105,6 +108,8 @@ private:
     bool ensureControl();
     // Has the server report sources and outputs coming and going, as DevicesChanged.
     void watchDevices();
+    // With the capture loop's lock: sound read from the server, through the gate.
+    void receive(const std::int16_t* samples, std::size_t count);
     void deliver(const std::int16_t* samples, std::size_t count);
     void tick();
     // Whether the server is still there, asking its connection only now and then.
@@ -116,6 +121,19 @@ private:
     void keepRecent(const std::int16_t* samples, std::size_t count);
     // Waits (briefly) until the server has handed over what it captured before this call.
     void waitForServerBuffer();
+    // Before a cut on the window's thread: waits for the server unless PlaceCut's cut was
+    // placed, or everything before the cut is where it belongs already.
+    void awaitCut();
+    // With the capture loop's lock: the cut PlaceCut asked for, once its sound has come.
+    void checkMark();
+    void placeMark();
+    void cancelMark();
+    // Tells the window's thread of a write the file refused, while this run lasts.
+    void tellRefused(capture::FileFeed::Result result);
+    // The longest the server is waited for at a cut; a cut is made without the rest of
+    // what it holds after that.
+    static constexpr pa_usec_t kLongestWait = 500 * PA_USEC_PER_MSEC;
+    static constexpr pa_usec_t kWaitMargin = 100 * PA_USEC_PER_MSEC;
     void closeStream();
     void fail(EngineError error);
 
@@ -147,6 +165,14 @@ private:
     // The clock of an application's recording; the capture loop's lock.
     pa_time_event* m_clockEvent = nullptr;
     pa_usec_t m_clockStart = 0;
+    // The cut PlaceCut asked for, with the capture loop's lock: the frame count it falls at
+    // (-1 while the server's latency is still to come, or none), its number, and whether it
+    // is placed.
+    std::int64_t m_markAt = -1;
+    bool m_markAsked = false;
+    bool m_markPlaced = false;
+    int m_markNumber = 0;
+    pa_time_event* m_markDeadline = nullptr;
     int m_activationMode = 1;
 
     AudioFormat m_format;

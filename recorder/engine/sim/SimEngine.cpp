@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace sonvale::sim {
 
@@ -127,6 +128,7 @@ void SimAudioRecord::Start() {
 
 void SimAudioRecord::Stop() {
     m_running = false;
+    m_placedMark = 0;
     m_captured.clear();
     m_feed.end();
     m_feed.sendNowhere();
@@ -175,6 +177,10 @@ void SimAudioRecord::tick() {
         emit WriteFailed();
     if (!m_running || m_startCount != startCount)
         return;
+    if (m_placedMark != 0 && --m_periodsToPlace <= 0)
+        emit CutPlaced(std::exchange(m_placedMark, 0));
+    if (!m_running || m_startCount != startCount)
+        return;
     m_msSinceTimer += timerPeriodMs;
     if (m_msSinceTimer < m_requestedTimerMs)
         return;
@@ -207,6 +213,16 @@ EngineError SimAudioRecord::CutAndKeep() {
 
 void SimAudioRecord::RestartCount() {
     m_currentSamples = 0;
+}
+
+int SimAudioRecord::PlaceCut() {
+    if (placedAfterPeriods <= 0 || !m_running)
+        return 0;
+    if (m_feed.cutAndHold() == capture::FileFeed::Result::kRefused)
+        emit WriteFailed();
+    m_placedMark = ++m_markNumber;
+    m_periodsToPlace = placedAfterPeriods;
+    return m_placedMark;
 }
 
 void SimAudioRecord::advance(int ms) {

@@ -99,6 +99,11 @@ public:
     void SetKeepLimit(int ms) override { m_keepMs = std::max(ms, 0); }
     EngineError CutAndKeep() override;
     void RestartCount() override;
+    // With placedAfterPeriods, a cut is placed where PlaceCut is called and CutPlaced comes
+    // that many periods of the clock later, as a server's rest would arrive; with 0 it is
+    // placed at once (PlaceCut gives 0).
+    int PlaceCut() override;
+    int placedAfterPeriods = 0;
 
 private:
     std::size_t takeCaptured(std::int16_t* into, std::size_t room);
@@ -128,6 +133,9 @@ private:
     int m_clockRemainderMs = 0;
     int m_requestedTimerMs = capture::kTimerPeriodMs;
     int m_msSinceTimer = 0;
+    int m_markNumber = 0;
+    int m_placedMark = 0; // told once its periods have passed
+    int m_periodsToPlace = 0;
     int m_keepMs = 0;
     int m_captureRemainder = 0; // thousandths of a frame not yet captured
     SampleBlock m_captured;     // past the gate, not yet cut into blocks
