@@ -368,7 +368,9 @@ void Recorder::pauseFromWindow() {
 
 void Recorder::whenCutPlaced(std::function<void()> cut) {
     finishPendingCut();
-    const int marker = capturing() ? m_ctx.engine.record->PlaceCut() : 0;
+    // Only a recording's cuts are placed: a capture that keeps the sound before Record, or
+    // shows the level, has no file to cut, and a held cut would keep its sound.
+    const int marker = m_ctx.state.IsRecording && capturing() ? m_ctx.engine.record->PlaceCut() : 0;
     if (marker == 0) {
         cut();
         return;

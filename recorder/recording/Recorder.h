@@ -54,8 +54,13 @@ public:
     // The engine placed the cut PlaceCut numbered so.
     void CutPlaced(int marker);
     // Runs `cut` once the engine has placed a cut at this moment: at once when nothing is
-    // held on the way, else on CutPlaced.
+    // held on the way, else on CutPlaced. `cut` must make a cut (CutTo, CutAndHold) or end
+    // the recording: what follows a placed cut waits for it. The state it finds is the one
+    // of this call, since whatever changes the recording makes the pending cut first.
     void whenCutPlaced(std::function<void()> cut);
+    // A cut still waiting for its place is made now (its engine call then waits for the
+    // server as it always did), so nothing overtakes it; true when there was one.
+    bool finishPendingCut();
     // A cut asked for is waiting for its place.
     bool cutPending() const { return static_cast<bool>(m_pendingCut); }
     void RecordNOW();
@@ -115,9 +120,6 @@ private:
     static const QString kWriteRefused;
 
     void showRecordName();
-    // A cut still waiting for its place is made now (its engine call then waits for the
-    // server as it always did), so nothing overtakes it; true when there was one.
-    bool finishPendingCut();
     void pauseOrResume();
     // What the window and the state said of the files before a recording named its own,
     // given back when that recording could not begin.

@@ -136,6 +136,49 @@ RemoteControl::Reply RemoteControl::toggle() {
     return m_ctx.state.IsRecording ? stop() : record(QString());
 }
 
+void RemoteControl::later(Reply (RemoteControl::*command)(), bool (RemoteControl::*cuts)() const,
+                          Answer answer) {
+    if (beforeCommand)
+        beforeCommand();
+    // The state the command finds is the one judged here: whatever could change it makes
+    // this cut first.
+    m_recorder.finishPendingCut();
+    if (!(this->*cuts)()) {
+        answer((this->*command)()); // a refusal, or nothing to wait for
+        return;
+    }
+    m_recorder.whenCutPlaced(
+        [this, command, answer = std::move(answer)] { answer((this->*command)()); });
+}
+
+bool RemoteControl::stopCuts() const {
+    return m_ctx.state.IsRecording;
+}
+
+bool RemoteControl::pauseCuts() const {
+    return m_ctx.state.IsRecording && !m_ctx.state.IsPaused;
+}
+
+bool RemoteControl::resumeCuts() const {
+    return m_ctx.state.IsRecording && m_ctx.state.IsPaused;
+}
+
+void RemoteControl::stopLater(Answer answer) {
+    later(&RemoteControl::stop, &RemoteControl::stopCuts, std::move(answer));
+}
+
+void RemoteControl::pauseLater(Answer answer) {
+    later(&RemoteControl::pause, &RemoteControl::pauseCuts, std::move(answer));
+}
+
+void RemoteControl::resumeLater(Answer answer) {
+    later(&RemoteControl::resume, &RemoteControl::resumeCuts, std::move(answer));
+}
+
+void RemoteControl::toggleLater(Answer answer) {
+    later(&RemoteControl::toggle, &RemoteControl::stopCuts, std::move(answer));
+}
+
 RemoteControl::Status RemoteControl::status() const {
     const RecorderState& s = m_ctx.state;
     if (!s.IsRecording)

@@ -79,6 +79,13 @@ public:
     Reply resume();
     // Records when idle, stops otherwise.
     Reply toggle();
+    // As stop, pause, resume and toggle, with the reply handed to `answer` once the cut is
+    // made: the window's thread goes on meanwhile instead of waiting for the sound server.
+    using Answer = std::function<void(const Reply&)>;
+    void stopLater(Answer answer);
+    void pauseLater(Answer answer);
+    void resumeLater(Answer answer);
+    void toggleLater(Answer answer);
     Status status() const;
     // Every input the options dialog offers, each named as record() takes it: its name in the
     // dialog, with its device in brackets where an earlier device offers the same name.
@@ -107,6 +114,12 @@ public:
 private:
     // Runs a command with the messages held; their words become the answer's message.
     template <typename Command> Reply held(Command command);
+    // Runs `command` once its cut is placed when `cuts` says, after the cut waiting already.
+    void later(Reply (RemoteControl::*command)(), bool (RemoteControl::*cuts)() const,
+               Answer answer);
+    bool stopCuts() const;
+    bool pauseCuts() const;
+    bool resumeCuts() const;
     void recorderChanged();
 
     RecorderContext& m_ctx;

@@ -105,20 +105,62 @@ QString RemoteBus::Record(const QString& input) {
     return run("D-Bus Record", [&] { return answer(m_control.record(input)).value(0); });
 }
 
+QStringList RemoteBus::replyLater(const char* name, Later start, AtOnce atOnce, bool withPaths) {
+    if (!calledFromDBus())
+        return run(name, [&] { return answer((m_control.*atOnce)()); });
+    setDelayedReply(true);
+    // The call's reply, sent once: by the command, or for it should it fail on the way.
+    struct Call {
+        QDBusConnection bus;
+        QDBusMessage message;
+        bool answered = false;
+    };
+    auto call = std::make_shared<Call>(Call{connection(), message()});
+    const auto send = [call, withPaths](const RemoteControl::Reply& reply) {
+        if (std::exchange(call->answered, true))
+            return;
+        if (!reply.ok()) {
+            call->bus.send(call->message.createErrorReply(
+                errorName(reply.failure), reply.message.isEmpty()
+                                              ? QStringLiteral("The recording did not start.")
+                                              : reply.message));
+        } else {
+            call->bus.send(withPaths ? call->message.createReply(QVariant(reply.paths))
+                                     : call->message.createReply());
+        }
+    };
+    const auto internalError = [call] {
+        if (std::exchange(call->answered, true))
+            return;
+        call->bus.send(call->message.createErrorReply(
+            errorName(RemoteControl::Failure::kNone),
+            QStringLiteral("The recorder stopped on an internal error.")));
+    };
+    const bool started = runGuarded(name, [&] {
+        (m_control.*start)([send, internalError, name](const RemoteControl::Reply& reply) {
+            if (!runGuarded(name, [&] { send(reply); }))
+                internalError();
+        });
+    });
+    if (!started)
+        internalError();
+    return {};
+}
+
 QStringList RemoteBus::Stop() {
-    return run("D-Bus Stop", [&] { return answer(m_control.stop()); });
+    return replyLater("D-Bus Stop", &RemoteControl::stopLater, &RemoteControl::stop, true);
 }
 
 void RemoteBus::Pause() {
-    run("D-Bus Pause", [&] { return answer(m_control.pause()); });
+    replyLater("D-Bus Pause", &RemoteControl::pauseLater, &RemoteControl::pause, false);
 }
 
 void RemoteBus::Resume() {
-    run("D-Bus Resume", [&] { return answer(m_control.resume()); });
+    replyLater("D-Bus Resume", &RemoteControl::resumeLater, &RemoteControl::resume, false);
 }
 
 QStringList RemoteBus::Toggle() {
-    return run("D-Bus Toggle", [&] { return answer(m_control.toggle()); });
+    return replyLater("D-Bus Toggle", &RemoteControl::toggleLater, &RemoteControl::toggle, true);
 }
 
 QString RemoteBus::Status(qlonglong& elapsedMs, QString& path) {

@@ -58,6 +58,12 @@ private:
     // The reply's failure, if any, goes back to the caller as the method's error.
     QStringList answer(const RemoteControl::Reply& reply);
     template <typename Command> auto run(const char* name, Command command);
+    // A command whose reply comes once its cut is made (`start` hands the reply over): the
+    // caller waits for it, the window's thread does not. Called from elsewhere, it answers
+    // before it returns.
+    using Later = void (RemoteControl::*)(RemoteControl::Answer);
+    using AtOnce = RemoteControl::Reply (RemoteControl::*)();
+    QStringList replyLater(const char* name, Later start, AtOnce atOnce, bool withPaths);
 
     RemoteControl& m_control;
     std::function<void()> m_bringForward;

@@ -85,6 +85,49 @@ TEST(Remote, RecordsPausesResumesAndStopsAsTheButtonsDoAndRefusesWhatCannotBeDon
     EXPECT_EQ(r.remote().status().activity, Activity::kIdle);
 }
 
+// Over D-Bus the reply waits for the cut, the window's thread does not: each answer comes
+// once the engine has placed its cut, and a command refused answers at once, cutting nothing.
+TEST(Remote, LaterCommandsAnswerOnceTheirCutIsPlacedAndRefusalsAtOnce) {
+    RemoteRig r;
+    r.app->start();
+    r.sim.file->rate = 1000;
+    r.sim.record->placedAfterPeriods = 2;
+    std::vector<RemoteControl::Reply> replies;
+    const auto keep = [&replies](const RemoteControl::Reply& reply) { replies.push_back(reply); };
+    r.remote().pauseLater(keep);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies.back().failure, Failure::kNotRecording);
+
+    ASSERT_TRUE(r.remote().record(QString()).ok());
+    r.run(1000);
+    r.remote().pauseLater(keep);
+    EXPECT_EQ(replies.size(), 1u); // waiting for the cut
+    EXPECT_FALSE(r.state().IsPaused);
+    r.run(200);
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_TRUE(replies.back().ok());
+    EXPECT_TRUE(r.state().IsPaused);
+    r.remote().pauseLater(keep); // refused at once: no cut held
+    ASSERT_EQ(replies.size(), 3u);
+    EXPECT_EQ(replies.back().failure, Failure::kAlreadyPaused);
+    r.run(500); // dropped
+    r.remote().resumeLater(keep);
+    r.run(200);
+    ASSERT_EQ(replies.size(), 4u);
+    EXPECT_TRUE(replies.back().ok());
+    r.run(500);
+    // A stop asked while the window's Stop waits for its cut answers after it, with the
+    // file (nothing is recording by then).
+    r.app->recorder().stopFromWindow();
+    r.remote().stopLater(keep);
+    ASSERT_EQ(replies.size(), 5u);
+    EXPECT_EQ(replies.back().failure, Failure::kNotRecording);
+    EXPECT_FALSE(r.state().IsRecording);
+    // Cut where the commands came, not where they were answered: the second before the
+    // pause and the 0.7 s from the resume to the Stop.
+    EXPECT_DOUBLE_EQ(r.secondsIn(r.files()[0]), 1.7);
+}
+
 TEST(Remote, StopAnswersWithEveryFileOfASplitRecording) {
     RemoteRig r;
     r.memoryStore.values = {{"LimitLenSize", "1"}, {"OptLimitIndex", "4"}, {"CustMin", "1"}};
