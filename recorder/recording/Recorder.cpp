@@ -370,13 +370,22 @@ void Recorder::whenCutPlaced(std::function<void()> cut) {
     finishPendingCut();
     // Only a recording's cuts are placed: a capture that keeps the sound before Record, or
     // shows the level, has no file to cut, and a held cut would keep its sound.
-    const int marker = m_ctx.state.IsRecording && capturing() ? m_ctx.engine.record->PlaceCut() : 0;
-    if (marker == 0) {
+    if (!m_ctx.state.IsRecording || !capturing()) {
         cut();
         return;
     }
-    m_pendingMarker = marker;
+    // Pending already while it is placed: news that cannot wait (a refused write) makes it
+    // first.
     m_pendingCut = std::move(cut);
+    m_pendingMarker = 0;
+    const int marker = m_ctx.engine.record->PlaceCut();
+    if (!m_pendingCut)
+        return;
+    if (marker == 0) {
+        finishPendingCut();
+        return;
+    }
+    m_pendingMarker = marker;
 }
 
 void Recorder::CutPlaced(int marker) {

@@ -12,6 +12,9 @@
 namespace sonvale {
 
 void Recorder::endWithMessage(const QString& reason) {
+    // A Stop waiting for its cut ends the recording and tells what became of it.
+    if (finishPendingCut() && !m_ctx.state.IsRecording)
+        return;
     const QString path = m_ctx.state.RecordPath;
     // Whether the end was written or not, the message below says what is kept.
     (void)stopRecording();

@@ -168,6 +168,29 @@ TEST(ExactRecording, TheWindowsStopAndPauseCutWhereTheyArePressedWithoutWaiting)
         EXPECT_TRUE(r.messages.shown.empty());
     }
     {
+        SCOPED_TRACE("a write refused as the stop places its cut: one message, nothing left");
+        RampRig r;
+        r.memoryStore.values = {{"AddDT", "False"}};
+        r.startRamp();
+        r.sim.record->placedAfterPeriods = 1;
+        r.record();
+        r.run(2030);
+        r.sim.file->failWrites = true;
+        r.app->recorder().stopFromWindow();
+        EXPECT_FALSE(r.state().IsRecording);
+        EXPECT_FALSE(r.app->recorder().cutPending());
+        EXPECT_EQ(r.messages.shown.size(), 1u);
+        // The next recording runs as any does: no cut of the last one waits to stop it.
+        r.sim.file->failWrites = false;
+        r.messages.shown.clear();
+        r.record();
+        r.run(3000);
+        EXPECT_TRUE(r.state().IsRecording);
+        EXPECT_EQ(r.text("lblElapsedTime"), QStringLiteral("0:00:03"));
+        r.stop();
+        EXPECT_TRUE(r.messages.shown.empty());
+    }
+    {
         SCOPED_TRACE("a split by size: one change of file, the files joined");
         RampRig r;
         r.memoryStore.values = {{"LimitLenSize", "1"}, {"OptLimitIndex", "5"}, {"CustMB", "1"}};
