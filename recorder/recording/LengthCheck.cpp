@@ -157,8 +157,12 @@ bool LengthCheck::wavNearSizeLimit() const {
 }
 
 void LengthCheck::RecordSTOPautoSplit() {
+    // A stop, pause or split on its way comes first; the state this split was judged on
+    // may not hold after it, and the checks after it judge again.
+    if (m_recorder.cutPending())
+        return;
     // The cut lies here; the window's thread goes on meanwhile.
-    m_recorder.whenCutPlaced([this] { splitHere(); });
+    m_recorder.whenCutPlaced([this] { splitHere(); }, Recorder::CutKind::kSplit);
 }
 
 void LengthCheck::splitHere() {

@@ -366,7 +366,7 @@ void Recorder::pauseFromWindow() {
     whenCutPlaced([this] { pauseOrResume(); });
 }
 
-void Recorder::whenCutPlaced(std::function<void()> cut) {
+void Recorder::whenCutPlaced(std::function<void()> cut, CutKind kind) {
     finishPendingCut();
     // Only a recording's cuts are placed: a capture that keeps the sound before Record, or
     // shows the level, has no file to cut, and a held cut would keep its sound.
@@ -378,6 +378,7 @@ void Recorder::whenCutPlaced(std::function<void()> cut) {
     // first.
     m_pendingCut = std::move(cut);
     m_pendingMarker = 0;
+    m_pendingKind = kind;
     const int marker = m_ctx.engine.record->PlaceCut();
     if (!m_pendingCut)
         return;
@@ -446,7 +447,9 @@ Outcome Recorder::stopRecording() {
     RecorderState& s = m_ctx.state;
     if (m_stopping)
         return Outcome::done();
-    // A Stop still waiting for its cut is this one, made now.
+    // No next file for a recording that ends here; a Stop still waiting for its cut is
+    // this one, made now.
+    abandonPendingSplit();
     if (finishPendingCut() && !s.IsRecording)
         return Outcome::done();
     m_stopping = true;

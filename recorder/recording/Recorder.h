@@ -57,7 +57,9 @@ public:
     // held on the way, else on CutPlaced. `cut` must make a cut (CutTo, CutAndHold) or end
     // the recording: what follows a placed cut waits for it. The state it finds is the one
     // of this call, since whatever changes the recording makes the pending cut first.
-    void whenCutPlaced(std::function<void()> cut);
+    // A split's cut is given up when the recording ends on a failure meanwhile.
+    enum class CutKind { kStopOrPause, kSplit };
+    void whenCutPlaced(std::function<void()> cut, CutKind kind = CutKind::kStopOrPause);
     // A cut still waiting for its place is made now (its engine call then waits for the
     // server as it always did), so nothing overtakes it; true when there was one.
     bool finishPendingCut();
@@ -121,6 +123,8 @@ private:
 
     void showRecordName();
     void pauseOrResume();
+    // A recording that ends gives up a split waiting for its cut (no next file).
+    void abandonPendingSplit();
     // What the window and the state said of the files before a recording named its own,
     // given back when that recording could not begin.
     struct ShownNames {
@@ -198,6 +202,7 @@ private:
     QStringList m_recordingFiles;
     std::function<void()> m_pendingCut;
     int m_pendingMarker = 0;
+    CutKind m_pendingKind = CutKind::kStopOrPause;
 };
 
 } // namespace sonvale

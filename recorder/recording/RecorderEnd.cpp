@@ -11,7 +11,18 @@
 
 namespace sonvale {
 
+void Recorder::abandonPendingSplit() {
+    if (!m_pendingCut || m_pendingKind != CutKind::kSplit)
+        return;
+    m_pendingCut = {};
+    m_pendingMarker = 0;
+    // What the split's cut kept back goes on into the file that ends.
+    if (capturing())
+        cutTo(m_ctx.engine.file.get());
+}
+
 void Recorder::endWithMessage(const QString& reason) {
+    abandonPendingSplit();
     // A Stop waiting for its cut ends the recording and tells what became of it.
     if (finishPendingCut() && !m_ctx.state.IsRecording)
         return;

@@ -69,6 +69,7 @@ template <typename Command> RemoteControl::Reply RemoteControl::held(Command com
 RemoteControl::Reply RemoteControl::record(const QString& input) {
     if (beforeCommand)
         beforeCommand();
+    m_recorder.finishPendingCut(); // a Stop just pressed ends that recording first
     if (m_ctx.state.IsRecording)
         return {Failure::kAlreadyRecording, QStringLiteral("A recording is already running."), {}};
     if (!input.isEmpty()) {

@@ -109,13 +109,24 @@ QStringList RemoteBus::replyLater(const char* name, Later start, AtOnce atOnce, 
     if (!calledFromDBus())
         return run(name, [&] { return answer((m_control.*atOnce)()); });
     setDelayedReply(true);
-    // The call's reply, sent once: by the command, or for it should it fail on the way.
+    // The call's reply, sent once: by the command, or for it should it fail on the way or
+    // never run (its last holder gone), so no caller waits for an answer that cannot come.
     struct Call {
+        Call(QDBusConnection connection, QDBusMessage call)
+            : bus(std::move(connection)), message(std::move(call)) {}
+        Call(const Call&) = delete;
+        Call& operator=(const Call&) = delete;
+        ~Call() {
+            if (!answered)
+                bus.send(message.createErrorReply(
+                    errorName(RemoteControl::Failure::kNone),
+                    QStringLiteral("The recorder stopped on an internal error.")));
+        }
         QDBusConnection bus;
         QDBusMessage message;
         bool answered = false;
     };
-    auto call = std::make_shared<Call>(Call{connection(), message()});
+    auto call = std::make_shared<Call>(connection(), message());
     const auto send = [call, withPaths](const RemoteControl::Reply& reply) {
         if (std::exchange(call->answered, true))
             return;

@@ -168,6 +168,29 @@ TEST(ExactRecording, TheWindowsStopAndPauseCutWhereTheyArePressedWithoutWaiting)
         EXPECT_TRUE(r.messages.shown.empty());
     }
     {
+        SCOPED_TRACE("the late word of a cut made already does not make the next one early");
+        RampRig r;
+        r.startRamp();
+        r.sim.record->placedAfterPeriods = 2;
+        r.record();
+        r.run(1030);
+        r.app->recorder().pauseFromWindow();
+        r.app->recorder().cmdPause_Click(); // the pause made at once, then the resume
+        EXPECT_FALSE(r.state().IsPaused);
+        r.run(150);
+        r.app->recorder().pauseFromWindow();
+        r.run(50); // the first cut's word comes
+        EXPECT_TRUE(r.app->recorder().cutPending());
+        EXPECT_FALSE(r.state().IsPaused);
+        r.run(100);
+        EXPECT_TRUE(r.state().IsPaused);
+        r.app->recorder().cmdPause_Click();
+        r.run(1000);
+        r.stop();
+        EXPECT_EQ(spansOf(r.framesOf(r.files()[0])),
+                  Spans({span(0, framesFor(1180)), span(framesFor(1330), framesFor(1000))}));
+    }
+    {
         SCOPED_TRACE("a write refused as the stop places its cut: one message, nothing left");
         RampRig r;
         r.memoryStore.values = {{"AddDT", "False"}};
@@ -306,6 +329,25 @@ TEST(ExactRecording, TheSilenceSplitComesOnThe36thStalledTick) {
     }
     r.run(capture::kTimerPeriodMs);
     EXPECT_EQ(r.files().size(), 2);
+}
+
+TEST(ExactRecording, APauseOnItsWayWhenTheSilenceSplitIsDueIsNotOvertakenByIt) {
+    Rig r;
+    r.memoryStore.values = {{"UseSoundActiv", "1"}, {"CrNewFile", "True"}, {"AttackDB", "-40"},
+                            {"ReleaseDB", "-40"},   {"ReleaseMS", "1"},    {"AddDT", "False"}};
+    r.start();
+    r.sim.record->placedAfterPeriods = 3;
+    r.sim.record->setInputLevel(60, 60);
+    r.record();
+    r.run(1000);
+    r.sim.record->setInputLevel(0, 0);
+    r.run(35 * capture::kTimerPeriodMs + 50);
+    ASSERT_EQ(r.files().size(), 1);
+    r.app->recorder().pauseFromWindow(); // its cut placed as the split falls due
+    r.run(5 * capture::kTimerPeriodMs);
+    EXPECT_TRUE(r.state().IsPaused);
+    // Paused, no split made it into a next file behind the pause's back.
+    EXPECT_EQ(r.files().size(), 1);
 }
 
 TEST(ExactRecording, PresetSplitLimitsSplitExactlyAtTheirValues) {

@@ -107,7 +107,7 @@ FileFeed::Result FileFeed::cutAndHold() {
 
 bool FileFeed::held() {
     const std::lock_guard lock(m_mutex);
-    return m_held;
+    return m_held && m_kept == 0;
 }
 
 FileFeed::Result FileFeed::cutAndKeep(std::size_t samples) {

@@ -56,8 +56,9 @@ public:
     // As cutAndHold, but only the newest `samples` wait: older sound is dropped as new comes
     // (the sound before Record, kept in memory).
     [[nodiscard]] Result cutAndKeep(std::size_t samples);
-    // Whether what is captured waits for the next cut (after cutAndHold, or a cut's limit
-    // reached): everything before it is where it belongs already.
+    // Whether what is captured waits, all of it, for the next cut (after cutAndHold, or a
+    // cut's limit reached): everything before it is where it belongs already. Not while
+    // only the newest is kept (cutAndKeep): what is kept still ends with what comes.
     bool held();
 
 private:

@@ -444,6 +444,13 @@ void PulseAudioRecord::awaitCut() {
     bool placed = false;
     {
         const PulseConnection::Lock lock(*m_capture);
+        // A cut asked for lies where it was asked, also when the window cannot wait for its
+        // news: the wait is for that frame, not for what the server holds now.
+        if (m_markAsked && !m_markPlaced) {
+            m_capture->waitUntil(
+                [this] { return m_markPlaced || !m_markAsked || m_streamFailed.load(); },
+                kLongestWait + 2 * kWaitMargin);
+        }
         placed = m_markPlaced;
         cancelMark();
     }
@@ -514,6 +521,7 @@ void PulseAudioRecord::placeMark() {
     cancelMark();
     tellRefused(m_feed.cutAndHold());
     m_markPlaced = true;
+    m_capture->signal(); // a cut that could not wait for the news waits for this
     // Told on the UI thread, and only while this run lasts; Qt drops the call should this
     // object be gone by then.
     QMetaObject::invokeMethod(

@@ -128,7 +128,7 @@ void SimAudioRecord::Start() {
 
 void SimAudioRecord::Stop() {
     m_running = false;
-    m_placedMark = 0;
+    m_marksToTell.clear();
     m_captured.clear();
     m_feed.end();
     m_feed.sendNowhere();
@@ -177,8 +177,17 @@ void SimAudioRecord::tick() {
         emit WriteFailed();
     if (!m_running || m_startCount != startCount)
         return;
-    if (m_placedMark != 0 && --m_periodsToPlace <= 0)
-        emit CutPlaced(std::exchange(m_placedMark, 0));
+    std::vector<int> told;
+    for (auto& [marker, periods] : m_marksToTell) {
+        if (--periods <= 0)
+            told.push_back(marker);
+    }
+    std::erase_if(m_marksToTell, [](const auto& mark) { return mark.second <= 0; });
+    for (const int marker : told) {
+        if (!m_running || m_startCount != startCount)
+            return;
+        emit CutPlaced(marker);
+    }
     if (!m_running || m_startCount != startCount)
         return;
     m_msSinceTimer += timerPeriodMs;
@@ -220,9 +229,8 @@ int SimAudioRecord::PlaceCut() {
         return 0;
     if (m_feed.cutAndHold() == capture::FileFeed::Result::kRefused)
         emit WriteFailed();
-    m_placedMark = ++m_markNumber;
-    m_periodsToPlace = placedAfterPeriods;
-    return m_placedMark;
+    m_marksToTell.emplace_back(++m_markNumber, placedAfterPeriods);
+    return m_markNumber;
 }
 
 void SimAudioRecord::advance(int ms) {

@@ -100,8 +100,8 @@ public:
     EngineError CutAndKeep() override;
     void RestartCount() override;
     // With placedAfterPeriods, a cut is placed where PlaceCut is called and CutPlaced comes
-    // that many periods of the clock later, as a server's rest would arrive; with 0 it is
-    // placed at once (PlaceCut gives 0).
+    // that many periods of the clock later, as a server's rest would arrive, whether the
+    // cut was made meanwhile or not; with 0 it is placed at once (PlaceCut gives 0).
     int PlaceCut() override;
     int placedAfterPeriods = 0;
 
@@ -134,8 +134,9 @@ private:
     int m_requestedTimerMs = capture::kTimerPeriodMs;
     int m_msSinceTimer = 0;
     int m_markNumber = 0;
-    int m_placedMark = 0; // told once its periods have passed
-    int m_periodsToPlace = 0;
+    // Each placed cut's number and the periods until it is told; a cut made meanwhile is
+    // still told, as a real server's news already on its way would be.
+    std::vector<std::pair<int, int>> m_marksToTell;
     int m_keepMs = 0;
     int m_captureRemainder = 0; // thousandths of a frame not yet captured
     SampleBlock m_captured;     // past the gate, not yet cut into blocks
