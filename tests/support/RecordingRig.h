@@ -24,8 +24,8 @@ struct Rig : Harness {
     QString out() const { return folder.path() + QStringLiteral("/My Recordings/"); }
 
     // Moves time forward in steps of up to 50 ms; the sound card's Timer comes once its
-    // period is full, the length check each time its interval (200 ms, or what the check
-    // chose) has passed.
+    // period is full, the length check once the interval it chose has passed since it last
+    // fired or was given a new one (as the window timer's does).
     void run(int ms) {
         for (int t = 0; t < ms;) {
             const int step = std::min(50, ms - t);
