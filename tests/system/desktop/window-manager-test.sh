@@ -87,14 +87,23 @@ geometry_of() {
     xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
         /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
 }
-# The dialog's centre lies within a few pixels of the window's (the frame's title bar moves
-# the client area down by its height).
+# "dx dy": how far the dialog's centre lies from the window's.
+centre_offset() { # dialog id
+    set -- $(geometry_of "$window") $(geometry_of "$1")
+    echo "$(( ($5 + $7 / 2) - ($1 + $3 / 2) )) $(( ($6 + $8 / 2) - ($2 + $4 / 2) ))"
+}
+# Within a few pixels (the frame's title bar moves the client area down by its height).
+centred() { # dialog id
+    set -- $(centre_offset "$1")
+    [ "${1#-}" -le 4 ] && [ "${2#-}" -le 32 ]
+}
+# Where the dialog settles counts: the window manager may still be placing one just mapped.
 expect_centred_on_window() { # dialog id, what
-    set -- "$1" "$2" $(geometry_of "$window") $(geometry_of "$1")
-    dx=$(( ($7 + $9 / 2) - ($3 + $5 / 2) ))
-    dy=$(( ($8 + ${10} / 2) - ($4 + $6 / 2) ))
-    echo "  $2: centre $dx,$dy from the window's"
-    [ "${dx#-}" -le 4 ] && [ "${dy#-}" -le 32 ] || fail "$2 is not centred on the window"
+    settled=0
+    wait_for centred "$1" || settled=1
+    set -- "$1" "$2" $(centre_offset "$1")
+    echo "  $2: centre $3,$4 from the window's"
+    [ "$settled" -eq 0 ] || fail "$2 is not centred on the window"
 }
 
 sh "$(dirname "$0")/../../support/private-display.sh" "$work/display" -screen 0 1280x1024x24 &
