@@ -116,11 +116,13 @@ QStringList RemoteBus::replyLater(const char* name, Later start, AtOnce atOnce, 
             : bus(std::move(connection)), message(std::move(call)) {}
         Call(const Call&) = delete;
         Call& operator=(const Call&) = delete;
-        ~Call() {
-            if (!answered)
-                bus.send(message.createErrorReply(
-                    errorName(RemoteControl::Failure::kNone),
-                    QStringLiteral("The recorder stopped on an internal error.")));
+        ~Call() { failed(); }
+        void failed() {
+            if (std::exchange(answered, true))
+                return;
+            bus.send(message.createErrorReply(
+                errorName(RemoteControl::Failure::kNone),
+                QStringLiteral("The recorder stopped on an internal error.")));
         }
         QDBusConnection bus;
         QDBusMessage message;
@@ -140,13 +142,7 @@ QStringList RemoteBus::replyLater(const char* name, Later start, AtOnce atOnce, 
                                      : call->message.createReply());
         }
     };
-    const auto internalError = [call] {
-        if (std::exchange(call->answered, true))
-            return;
-        call->bus.send(call->message.createErrorReply(
-            errorName(RemoteControl::Failure::kNone),
-            QStringLiteral("The recorder stopped on an internal error.")));
-    };
+    const auto internalError = [call] { call->failed(); };
     const bool started = runGuarded(name, [&] {
         (m_control.*start)([send, internalError, name](const RemoteControl::Reply& reply) {
             if (!runGuarded(name, [&] { send(reply); }))

@@ -340,11 +340,7 @@ void PulseAudioRecord::onClock(pa_mainloop_api*, pa_time_event* event, const str
                                void* self) {
     auto* record = static_cast<PulseAudioRecord*>(self);
     record->fillToClock(kClockSlack);
-    record->pumpFeed();
-    record->checkMark();
-    const std::int64_t target = record->m_drainTarget.load(std::memory_order_relaxed);
-    if (target >= 0 && record->m_received.load(std::memory_order_relaxed) >= target)
-        record->m_capture->signal();
+    record->afterSound();
     pa_context_rttime_restart(record->m_capture->context(), event,
                               pa_rtclock_now() + capture::kFragmentMs * PA_USEC_PER_MSEC);
 }
@@ -487,19 +483,26 @@ void PulseAudioRecord::onMarkTiming(pa_stream* stream, int success, void* self) 
     auto* record = static_cast<PulseAudioRecord*>(self);
     if (stream != record->m_stream.get() || !record->m_markAsked || record->m_markAt >= 0)
         return;
-    pa_usec_t latency = 0;
-    int negative = 0;
-    if (!success || pa_stream_get_latency(stream, &latency, &negative) < 0 || negative ||
-        latency == 0) {
+    const std::optional<pa_usec_t> held = success ? record->heldByServer() : std::nullopt;
+    if (!held) {
         record->placeMark();
         return;
     }
-    latency = std::min(latency, kLongestWait);
-    record->m_markAt =
-        record->m_received.load() +
-        static_cast<std::int64_t>(latency * static_cast<pa_usec_t>(record->m_format.rate) /
-                                  PA_USEC_PER_SEC);
+    record->m_markAt = record->m_received.load() + record->framesIn(*held);
     record->checkMark();
+}
+
+std::optional<pa_usec_t> PulseAudioRecord::heldByServer() const {
+    pa_usec_t latency = 0;
+    int negative = 0;
+    if (pa_stream_get_latency(m_stream.get(), &latency, &negative) < 0 || negative || latency == 0)
+        return std::nullopt;
+    return std::min(latency, kLongestWait);
+}
+
+std::int64_t PulseAudioRecord::framesIn(pa_usec_t time) const {
+    return static_cast<std::int64_t>(time * static_cast<pa_usec_t>(m_format.rate) /
+                                     PA_USEC_PER_SEC);
 }
 
 void PulseAudioRecord::onMarkDeadline(pa_mainloop_api*, pa_time_event*, const struct timeval*,
@@ -555,17 +558,13 @@ void PulseAudioRecord::waitForServerBuffer() {
             [](pa_stream*, int, void* self) { static_cast<PulseConnection*>(self)->signal(); },
             m_capture.get())))
         return;
-    pa_usec_t latency = 0;
-    int negative = 0;
-    if (pa_stream_get_latency(m_stream.get(), &latency, &negative) < 0 || negative || latency == 0)
+    const std::optional<pa_usec_t> held = heldByServer();
+    if (!held)
         return;
-    latency = std::min(latency, kLongestWait);
-    const auto frames = static_cast<std::int64_t>(latency * static_cast<pa_usec_t>(m_format.rate) /
-                                                  PA_USEC_PER_SEC);
-    const std::int64_t target = m_received.load() + frames;
+    const std::int64_t target = m_received.load() + framesIn(*held);
     m_drainTarget.store(target);
     m_capture->waitUntil([&] { return m_received.load() >= target || m_streamFailed.load(); },
-                         latency + kWaitMargin);
+                         *held + kWaitMargin);
     m_drainTarget.store(-1);
 }
 
@@ -622,11 +621,15 @@ void PulseAudioRecord::onRead(pa_stream* stream, std::size_t, void* self) {
     // fragment instead of two. The window's thread waits on this loop only at Start and the
     // cuts (lists and volumes go through the other connection, the liveness check reads a
     // flag), so a slow disk holds up nothing else of the window's.
-    record->pumpFeed();
-    record->checkMark();
-    const std::int64_t target = record->m_drainTarget.load(std::memory_order_relaxed);
-    if (target >= 0 && record->m_received.load(std::memory_order_relaxed) >= target)
-        record->m_capture->signal();
+    record->afterSound();
+}
+
+void PulseAudioRecord::afterSound() {
+    pumpFeed();
+    checkMark();
+    const std::int64_t target = m_drainTarget.load(std::memory_order_relaxed);
+    if (target >= 0 && m_received.load(std::memory_order_relaxed) >= target)
+        m_capture->signal();
 }
 
 void PulseAudioRecord::onState(pa_stream* stream, void* self) {

@@ -121,6 +121,13 @@ private:
     void keepRecent(const std::int16_t* samples, std::size_t count);
     // Waits (briefly) until the server has handed over what it captured before this call.
     void waitForServerBuffer();
+    // With the capture loop's lock, after the stream's timing was asked: how much sound the
+    // server still holds (at most kLongestWait); nullopt when it does not say.
+    std::optional<pa_usec_t> heldByServer() const;
+    std::int64_t framesIn(pa_usec_t time) const;
+    // With the capture loop's lock, after new sound (or the clock's silence) came: into the
+    // file, a placed cut, and a cut waiting on the window's thread woken once its sound came.
+    void afterSound();
     // Before a cut on the window's thread: waits for the server unless PlaceCut's cut was
     // placed, or everything before the cut is where it belongs already.
     void awaitCut();
