@@ -165,7 +165,12 @@ public:
     virtual void SetFormat(int format, int subFormat) = 0;
     virtual int TimeToSamples(int ms) = 0;
     virtual void SetBlockSize(int samples) = 0;
+    // Asks for capture and returns without waiting for the sound server: LastError tells
+    // only what is known at once (no server). While Starting, the server has yet to begin;
+    // then Started comes, or StartFailed when it refused (capture no longer runs). Sound,
+    // cuts and Stop may come meanwhile as they do once capture runs.
     virtual void Start() = 0;
+    virtual bool Starting() const { return false; }
     virtual void Stop() = 0;
     // Capture runs: started and neither stopped nor ended by itself.
     virtual bool IsRunning() const = 0;
@@ -221,6 +226,9 @@ signals:
     void WriteFailed();
     // Capture ended on its own (server gone, source removed); LastError tells why.
     void CaptureFailed(sonvale::EngineError error);
+    // The server began the capture Start asked for, or refused it before any sound came.
+    void Started();
+    void StartFailed(sonvale::EngineError error);
     // The cut PlaceCut placed, by the number it gave.
     void CutPlaced(int marker);
     // A recording device or an output came or went (a USB microphone plugged in, say): the
@@ -239,7 +247,12 @@ public:
     virtual int TimeToSamples(int ms) = 0;
     virtual qint64 SamplesToTime(qint64 samples) = 0;
     virtual void QueueArray(const SampleBlock& block) = 0;
+    // Asks for capture and returns without waiting for the sound server: LastError tells
+    // only what is known at once (no server). While Starting, the server has yet to begin;
+    // then Started comes, or StartFailed when it refused (capture no longer runs). Sound,
+    // cuts and Stop may come meanwhile as they do once capture runs.
     virtual void Start() = 0;
+    virtual bool Starting() const { return false; }
     virtual void Stop() = 0;
     virtual void Reset() = 0;
     virtual EngineError LastError() const = 0;

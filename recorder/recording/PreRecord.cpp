@@ -58,6 +58,13 @@ void PreRecord::listen(const Wanted& wanted) {
     showMarker(true);
 }
 
+void PreRecord::startFailed() {
+    if (!m_listening || m_ctx.engine.record->IsRunning())
+        return;
+    m_listening = false;
+    showMarker(false);
+}
+
 void PreRecord::stopListening() {
     m_listening = false;
     AudioRecord& record = *m_ctx.engine.record;

@@ -24,6 +24,8 @@ public:
     // format; nullopt when nothing was kept.
     std::optional<AudioFormat> handOver();
     bool listening() const { return m_listening; }
+    // The server refused the capture it listened with: nothing is kept until the next refresh.
+    void startFailed();
 
     // Sets the engine's file up for the next recording's format (the recorder's own step).
     std::function<void()> prepareFileFormat;

@@ -148,6 +148,8 @@ void Recorder::RecordNOW() {
     s.IsRecording = true;
     s.IsPaused = false;
     const ShownNames before = shownNames();
+    m_namesBefore = before;
+    m_lateStartFailure.clear();
     formRecordName();
     showLamp(true);
     s.LengthLimitSec = (s.RecordKind != QLatin1String("auto") ? s.mLenTotSec : s.AutoLenTotSec) + 1;
@@ -332,6 +334,50 @@ void Recorder::CaptureFailed(EngineError /*error*/) {
                                       "unplugged, or the sound server stopped."));
 }
 
+void Recorder::Started() {
+    runStartWaiters();
+}
+
+void Recorder::StartFailed(EngineError error) {
+    RecorderState& s = m_ctx.state;
+    if (!s.IsRecording) {
+        runStartWaiters();
+        return;
+    }
+    // Nothing was captured: the file just made holds nothing and goes, as when Start fails
+    // at once.
+    abandonPendingSplit();
+    finishPendingCut();
+    const QString path = s.RecordPath;
+    m_ctx.engine.file->Close();
+    m_ctx.platform.disk.removeFile(path);
+    m_recordingFiles.removeAll(path);
+    m_sizeProbe.reset();
+    const QString title = QStringLiteral("Start device error");
+    const QString text = startFailureText(error);
+    m_lateStartFailure = (title + QStringLiteral(": ") + text).simplified();
+    RecordSTOP();
+    // The first file: the window shows what it showed before Record. A later file of a split:
+    // the last one kept.
+    if (m_recordingFiles.isEmpty())
+        showNames(m_namesBefore);
+    else
+        showKeptFile(m_recordingFiles.last());
+    m_ctx.platform.messages.show(title, text, MessageIcon::None);
+}
+
+void Recorder::whenStarted(std::function<void()> then) {
+    if (m_ctx.state.IsRecording && capturing() && m_ctx.engine.record->Starting())
+        m_startWaiters.push_back(std::move(then));
+    else
+        then();
+}
+
+void Recorder::runStartWaiters() {
+    for (const auto& waiter : std::exchange(m_startWaiters, {}))
+        waiter();
+}
+
 void Recorder::SystemSleeping() {
     // The sound of the time asleep cannot be captured, so the recording ends while the
     // system still waits for it, rather than leaving a file without its end.
@@ -481,6 +527,8 @@ Outcome Recorder::stopRecording() {
     // Waiting again: what is heard from now on is kept for the next recording.
     if (m_preRecord)
         m_preRecord->refresh();
+    // A start the recording waited for ends with it.
+    runStartWaiters();
     return finished ? Outcome::done() : Outcome::failed();
 }
 

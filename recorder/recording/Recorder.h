@@ -73,6 +73,16 @@ public:
     void WriteFailed();
     // The engine ended capture by itself (device gone, server stopped).
     void CaptureFailed(EngineError error);
+    // The sound server began the capture Start asked for, or refused it: the recording then
+    // ends as one that could not begin, its file (holding nothing) removed, with a message.
+    void Started();
+    void StartFailed(EngineError error);
+    // Runs `then` once the recording's capture has begun, could not begin, or the recording
+    // ended meanwhile: at once when no start is waiting for the server.
+    void whenStarted(std::function<void()> then);
+    // Why the last recording could not begin, when the server refused it after Record
+    // returned: the message's title and text in a line; empty otherwise.
+    const QString& lateStartFailure() const { return m_lateStartFailure; }
     // The computer is about to sleep: a running recording is finished and ends with a message.
     void SystemSleeping();
 
@@ -133,6 +143,9 @@ private:
     };
     ShownNames shownNames() const;
     void showNames(const ShownNames& names);
+    // The window shows `path` as the recording's (and the player's) file.
+    void showKeptFile(const QString& path);
+    void runStartWaiters();
     // Why a recording could not begin: told at once, or, while Record starts one, kept until
     // the window no longer shows it as recording.
     struct StartFailure {
@@ -188,6 +201,9 @@ private:
     std::unique_ptr<WindowTimer> m_tAutoRecENDchk;
     std::function<void()> m_endedReaction;
     std::optional<StartFailure> m_startFailure;
+    ShownNames m_namesBefore; // of the recording that runs
+    std::vector<std::function<void()>> m_startWaiters;
+    QString m_lateStartFailure;
     std::vector<std::function<void()>> m_stateListeners;
     AudioFormat m_captureFormat;
     qint64 m_earlierFilesMs = 0;

@@ -70,15 +70,20 @@ Outcome Recorder::checkOutputStillThere() {
         stopWithMessage(reason + QStringLiteral("\n\nIts content could not be saved again:\n") +
                         lostPath);
     } else {
-        s.RecordPath = s.PlayPath = kept;
-        s.RecordFileName = s.PlayFileName = fileNamePart(kept);
-        m_ctx.view->setText(MainControl::lblFileName, s.RecordFileName);
+        showKeptFile(kept);
         stopWithMessage(reason +
                         QStringLiteral("\n\nEverything recorded until then is kept "
                                        "in:\n") +
                         kept);
     }
     return Outcome::failed();
+}
+
+void Recorder::showKeptFile(const QString& path) {
+    RecorderState& s = m_ctx.state;
+    s.RecordPath = s.PlayPath = path;
+    s.RecordFileName = s.PlayFileName = fileNamePart(path);
+    m_ctx.view->setText(MainControl::lblFileName, s.RecordFileName);
 }
 
 QString Recorder::rescueRecording(QFile& content, const QString& lostPath) {

@@ -177,7 +177,25 @@ void RemoteControl::resumeLater(Answer answer) {
 }
 
 void RemoteControl::toggleLater(Answer answer) {
-    later(&RemoteControl::toggle, &RemoteControl::stopCuts, std::move(answer));
+    if (beforeCommand)
+        beforeCommand();
+    m_recorder.finishPendingCut(); // a Stop just pressed ends that recording first
+    if (m_ctx.state.IsRecording)
+        later(&RemoteControl::stop, &RemoteControl::stopCuts, std::move(answer));
+    else
+        recordLater(QString(), std::move(answer));
+}
+
+void RemoteControl::recordLater(const QString& input, Answer answer) {
+    const Reply reply = record(input);
+    if (!reply.ok()) {
+        answer(reply);
+        return;
+    }
+    m_recorder.whenStarted([this, reply, answer = std::move(answer)] {
+        const QString& refused = m_recorder.lateStartFailure();
+        answer(refused.isEmpty() ? reply : Reply{Failure::kNotStarted, refused, {}});
+    });
 }
 
 RemoteControl::Status RemoteControl::status() const {

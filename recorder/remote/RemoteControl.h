@@ -86,6 +86,9 @@ public:
     void pauseLater(Answer answer);
     void resumeLater(Answer answer);
     void toggleLater(Answer answer);
+    // As record, with the reply handed to `answer` once the sound server has begun the
+    // capture (or refused it: then the recording did not start after all).
+    void recordLater(const QString& input, Answer answer);
     Status status() const;
     // Every input the options dialog offers, each named as record() takes it: its name in the
     // dialog, with its device in brackets where an earlier device offers the same name.

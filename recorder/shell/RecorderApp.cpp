@@ -225,6 +225,14 @@ void RecorderApp::connectEngine() {
                          m_recorder.CaptureFailed(error);
                          m_preRecord.refresh();
                      }));
+    QObject::connect(record, &AudioRecord::Started, record,
+                     guarded("Started", [this] { m_recorder.Started(); }));
+    // Not tried again at once: the next change of the settings or the next recording does.
+    QObject::connect(record, &AudioRecord::StartFailed, record,
+                     guarded("StartFailed", [this](EngineError error) {
+                         m_preRecord.startFailed();
+                         m_recorder.StartFailed(error);
+                     }));
 
     AudioPlayer* player = m_ctx.engine.player.get();
     QObject::connect(player, &AudioPlayer::Timer, player,

@@ -92,22 +92,30 @@ template <typename Command> auto RemoteBus::run(const char* name, Command comman
     return result;
 }
 
-QStringList RemoteBus::answer(const RemoteControl::Reply& reply) {
-    if (!reply.ok() && calledFromDBus()) {
-        sendErrorReply(errorName(reply.failure),
-                       reply.message.isEmpty() ? QStringLiteral("The recording did not start.")
-                                               : reply.message);
+QVariant RemoteBus::carried(const RemoteControl::Reply& reply, Carries carries) {
+    switch (carries) {
+    case Carries::kPaths:
+        return QVariant(reply.paths);
+    case Carries::kPath:
+        return QVariant(reply.paths.value(0));
+    case Carries::kNothing:
+        break;
     }
-    return reply.paths;
+    return {};
 }
 
 QString RemoteBus::Record(const QString& input) {
-    return run("D-Bus Record", [&] { return answer(m_control.record(input)).value(0); });
+    return replyLater(
+               "D-Bus Record",
+               [&](RemoteControl::Answer done) { m_control.recordLater(input, std::move(done)); },
+               [&] { return m_control.record(input); }, Carries::kPath)
+        .toString();
 }
 
-QStringList RemoteBus::replyLater(const char* name, Later start, AtOnce atOnce, bool withPaths) {
+QVariant RemoteBus::replyLater(const char* name, const Later& start, const AtOnce& atOnce,
+                               Carries carries) {
     if (!calledFromDBus())
-        return run(name, [&] { return answer((m_control.*atOnce)()); });
+        return run(name, [&] { return carried(atOnce(), carries); });
     setDelayedReply(true);
     // The call's reply, sent once: by the command, or for it should it fail on the way or
     // never run (its last holder gone), so no caller waits for an answer that cannot come.
@@ -129,7 +137,7 @@ QStringList RemoteBus::replyLater(const char* name, Later start, AtOnce atOnce, 
         bool answered = false;
     };
     auto call = std::make_shared<Call>(connection(), message());
-    const auto send = [call, withPaths](const RemoteControl::Reply& reply) {
+    const auto send = [call, carries](const RemoteControl::Reply& reply) {
         if (std::exchange(call->answered, true))
             return;
         if (!reply.ok()) {
@@ -138,13 +146,14 @@ QStringList RemoteBus::replyLater(const char* name, Later start, AtOnce atOnce, 
                                               ? QStringLiteral("The recording did not start.")
                                               : reply.message));
         } else {
-            call->bus.send(withPaths ? call->message.createReply(QVariant(reply.paths))
-                                     : call->message.createReply());
+            call->bus.send(carries == Carries::kNothing
+                               ? call->message.createReply()
+                               : call->message.createReply(carried(reply, carries)));
         }
     };
     const auto internalError = [call] { call->failed(); };
     const bool started = runGuarded(name, [&] {
-        (m_control.*start)([send, internalError, name](const RemoteControl::Reply& reply) {
+        start([send, internalError, name](const RemoteControl::Reply& reply) {
             if (!runGuarded(name, [&] { send(reply); }))
                 internalError();
         });
@@ -155,19 +164,31 @@ QStringList RemoteBus::replyLater(const char* name, Later start, AtOnce atOnce, 
 }
 
 QStringList RemoteBus::Stop() {
-    return replyLater("D-Bus Stop", &RemoteControl::stopLater, &RemoteControl::stop, true);
+    return replyLater(
+               "D-Bus Stop",
+               [&](RemoteControl::Answer done) { m_control.stopLater(std::move(done)); },
+               [&] { return m_control.stop(); }, Carries::kPaths)
+        .toStringList();
 }
 
 void RemoteBus::Pause() {
-    replyLater("D-Bus Pause", &RemoteControl::pauseLater, &RemoteControl::pause, false);
+    replyLater(
+        "D-Bus Pause", [&](RemoteControl::Answer done) { m_control.pauseLater(std::move(done)); },
+        [&] { return m_control.pause(); }, Carries::kNothing);
 }
 
 void RemoteBus::Resume() {
-    replyLater("D-Bus Resume", &RemoteControl::resumeLater, &RemoteControl::resume, false);
+    replyLater(
+        "D-Bus Resume", [&](RemoteControl::Answer done) { m_control.resumeLater(std::move(done)); },
+        [&] { return m_control.resume(); }, Carries::kNothing);
 }
 
 QStringList RemoteBus::Toggle() {
-    return replyLater("D-Bus Toggle", &RemoteControl::toggleLater, &RemoteControl::toggle, true);
+    return replyLater(
+               "D-Bus Toggle",
+               [&](RemoteControl::Answer done) { m_control.toggleLater(std::move(done)); },
+               [&] { return m_control.toggle(); }, Carries::kPaths)
+        .toStringList();
 }
 
 QString RemoteBus::Status(qlonglong& elapsedMs, QString& path) {

@@ -55,15 +55,16 @@ signals:
     void StateChanged(const QString& state, const QString& path);
 
 private:
-    // The reply's failure, if any, goes back to the caller as the method's error.
-    QStringList answer(const RemoteControl::Reply& reply);
     template <typename Command> auto run(const char* name, Command command);
-    // A command whose reply comes once its cut is made (`start` hands the reply over): the
-    // caller waits for it, the window's thread does not. Called from elsewhere, it answers
-    // before it returns.
-    using Later = void (RemoteControl::*)(RemoteControl::Answer);
-    using AtOnce = RemoteControl::Reply (RemoteControl::*)();
-    QStringList replyLater(const char* name, Later start, AtOnce atOnce, bool withPaths);
+    // A command whose reply comes once its cut is made or its capture has begun (`start`
+    // hands the reply over): the caller waits for it, the window's thread does not. Called
+    // from elsewhere, it answers before it returns, with what a successful reply carries.
+    enum class Carries { kNothing, kPaths, kPath };
+    using Later = std::function<void(RemoteControl::Answer)>;
+    using AtOnce = std::function<RemoteControl::Reply()>;
+    QVariant replyLater(const char* name, const Later& start, const AtOnce& atOnce,
+                        Carries carries);
+    static QVariant carried(const RemoteControl::Reply& reply, Carries carries);
 
     RemoteControl& m_control;
     std::function<void()> m_bringForward;

@@ -468,10 +468,29 @@ TEST(PulseEngine, AServerThatStopsAnsweringCostsOneDeadline) {
         EXPECT_EQ(record.DeviceCount(), 1);
         record.SetSourceVolume(1000);
         EXPECT_EQ(record.serverTimeouts(), 0);
-        record.Start(); // a stream waits for the server: one deadline
-        EXPECT_TRUE(failed(record.LastError()));
+        QProcess::execute("kill", {"-CONT", pid});
+        // The capture's own connection, made while the server still answered.
+        record.SetFormat(44100, 2);
+        bool started = false;
+        EngineError refused = EngineError::kNone;
+        QObject::connect(&record, &AudioRecord::Started, &record, [&] { started = true; });
+        QObject::connect(&record, &AudioRecord::StartFailed, &record,
+                         [&](EngineError error) { refused = error; });
+        record.Start();
+        ASSERT_TRUE(runUntil([&] { return started; }));
+        record.Stop();
+        QProcess::execute("kill", {"-STOP", pid});
+        // Start does not wait for the server: the stream's deadline runs on the server's
+        // thread, and its end is told afterwards.
+        record.Start();
+        EXPECT_FALSE(failed(record.LastError()));
+        EXPECT_TRUE(record.Starting());
+        EXPECT_EQ(record.serverTimeouts(), 0);
+        EXPECT_TRUE(runUntil([&] { return failed(refused); }));
+        EXPECT_FALSE(record.capturing());
         EXPECT_EQ(record.serverTimeouts(), 1);
         record.Start(); // fails at once
+        EXPECT_TRUE(failed(record.LastError()));
         EXPECT_EQ(record.serverTimeouts(), 1);
         QProcess::execute("kill", {"-CONT", pid});
         // Once the quiet spell is over, the server is asked again and answers.
@@ -573,8 +592,12 @@ TEST(PulseEngine, AFailedStartLeavesNoStreamBehind) {
         player.SetFormat(44100, 2);
         ASSERT_EQ(QProcess::execute("pactl", {"unload-module", "module-null-sink"}), 0);
 
-        record.Start(); // its source is gone
-        EXPECT_TRUE(failed(record.LastError()));
+        EngineError refused = EngineError::kNone;
+        QObject::connect(&record, &AudioRecord::StartFailed, &record,
+                         [&](EngineError error) { refused = error; });
+        record.Start(); // its source is gone: the server says so a moment later
+        EXPECT_TRUE(runUntil([&] { return failed(refused); }));
+        EXPECT_EQ(record.LastError(), EngineError::kDeviceFailed);
         EXPECT_FALSE(record.capturing());
         player.Start(); // no output to play to
         EXPECT_TRUE(failed(player.LastError()));

@@ -143,3 +143,31 @@ TEST(PreRecord, TheChoicesInOptionsTurnItOnAndOffAndAChangedInputOrFormatStartsA
     EXPECT_EQ(r.marker(), QString());
     EXPECT_EQ(r.memoryStore.values.value("PreRecordSec"), QStringLiteral("0"));
 }
+
+// The server takes the capture that listens a moment after it is asked for, or refuses it:
+// a refusal hides the marker and is not tried again and again; the next change tries again.
+TEST(PreRecord, AListeningTheServerRefusesLaterIsGivenUpUntilTheNextChange) {
+    PreRecordRig r({{"PreRecordSec", "5"}});
+    r.sim.record->startAfterPeriods = 2;
+    r.sim.record->startRefusal = EngineError::kDeviceFailed;
+    r.sim.record->Stop(); // as another user of the card would
+    r.app->preRecord().refresh();
+    const int starts = r.sim.record->startCount();
+    EXPECT_EQ(r.marker(), PreRecord::kMarker);
+    r.run(5000);
+    EXPECT_FALSE(r.listening());
+    EXPECT_EQ(r.marker(), QString());
+    EXPECT_EQ(r.sim.record->startCount(), starts);
+    EXPECT_TRUE(r.messages.shown.empty()); // Record says what is wrong, when it comes
+
+    // Taken this time, and Record pressed before the server answered: the file begins where
+    // the server did.
+    r.sim.record->startRefusal = EngineError::kNone;
+    r.app->preRecord().refresh();
+    EXPECT_EQ(r.sim.record->startCount(), starts + 1);
+    r.record();
+    r.run(1000);
+    r.stop();
+    ASSERT_EQ(r.files().size(), 1);
+    r.expectFrames(r.files()[0], 0, 800);
+}

@@ -232,6 +232,69 @@ TEST(ExactRecording, TheWindowsStopAndPauseCutWhereTheyArePressedWithoutWaiting)
     }
 }
 
+// The sound server takes a capture a moment after Record returns, or refuses it then: the
+// window's thread does not wait for it. The file holds the sound from where the server
+// began; a refusal ends the recording as one that could not begin.
+TEST(ExactRecording, ACaptureTheServerBeginsLaterHoldsItsSoundAndARefusalLeavesNothing) {
+    constexpr int kAnswerPeriods = 3;
+    const int answerMs = kAnswerPeriods * capture::kTimerPeriodMs;
+    {
+        SCOPED_TRACE("taken later");
+        RampRig r;
+        r.startRamp();
+        r.sim.record->startAfterPeriods = kAnswerPeriods;
+        r.record();
+        EXPECT_TRUE(r.sim.record->Starting()); // Record returned before the server answered
+        EXPECT_TRUE(r.state().IsRecording);
+        r.run(answerMs);
+        EXPECT_FALSE(r.sim.record->Starting());
+        r.run(2030);
+        r.stop();
+        ASSERT_EQ(r.files().size(), 1);
+        EXPECT_EQ(spansOf(r.framesOf(r.files()[0])), Spans({span(0, framesFor(2030))}));
+        EXPECT_TRUE(r.messages.shown.empty());
+    }
+    for (const bool pressedMeanwhile : {false, true}) {
+        SCOPED_TRACE(pressedMeanwhile ? "refused, Pause pressed meanwhile" : "refused later");
+        RampRig r;
+        r.startRamp();
+        r.record(); // a recording before, whose file Play offers afterwards
+        r.run(1000);
+        r.stop();
+        const QString before = r.text("lblFileName");
+        const QStringList filesBefore = r.files();
+        r.messages.shown.clear();
+        r.sim.record->startAfterPeriods = kAnswerPeriods;
+        r.sim.record->startRefusal = EngineError::kDeviceFailed;
+        r.record();
+        ASSERT_TRUE(r.state().IsRecording);
+        EXPECT_NE(r.text("lblFileName"), before);
+        if (pressedMeanwhile)
+            r.app->recorder().pauseFromWindow();
+        r.run(answerMs);
+        EXPECT_FALSE(r.state().IsRecording);
+        EXPECT_FALSE(r.sim.record->running());
+        EXPECT_FALSE(r.sim.file->isOpen());
+        EXPECT_EQ(r.files(), filesBefore); // no empty recording left behind
+        EXPECT_EQ(r.text("lblFileName"), before);
+        EXPECT_TRUE(r.enabled("cmdRecMan"));
+        EXPECT_TRUE(r.visible("asbRedOff"));
+        EXPECT_FALSE(r.fakeSleep.held());
+        EXPECT_FALSE(r.lengthCheckTimer().isEnabled());
+        ASSERT_EQ(r.messages.shown.size(), 1u);
+        EXPECT_EQ(r.messages.shown[0].title, QStringLiteral("Start device error"));
+        EXPECT_TRUE(r.messages.shown[0].text.startsWith(
+            QStringLiteral("The recording could not start: the recording device refused")));
+        // The next Record, taken at once, records as always.
+        r.sim.record->startAfterPeriods = 0;
+        r.record();
+        r.run(1030);
+        r.stop();
+        ASSERT_EQ(r.files().size(), filesBefore.size() + 1);
+        EXPECT_EQ(spansOf(r.framesOf(r.files().last())), Spans({span(0, framesFor(1030))}));
+    }
+}
+
 TEST(ExactRecording, TheFilesOfASplitJoinIntoTheRecording) {
     RampRig r;
     r.memoryStore.values = {{"LimitLenSize", "1"}, {"OptLimitIndex", "4"}, {"CustMin", "1"}};

@@ -128,6 +128,72 @@ TEST(Remote, LaterCommandsAnswerOnceTheirCutIsPlacedAndRefusalsAtOnce) {
     EXPECT_DOUBLE_EQ(r.secondsIn(r.files()[0]), 1.7);
 }
 
+// Record's answer waits for the sound server to take the capture, so a caller told "recording"
+// is not told wrong when the server refuses a moment later; the window's thread goes on.
+TEST(Remote, RecordAnswersOnceTheServerHasTakenTheCaptureOrWithItsRefusal) {
+    struct Row {
+        const char* what;
+        EngineError refusal;
+        bool toggle;
+    };
+    const Row rows[] = {
+        {"taken", EngineError::kNone, false},
+        {"refused", EngineError::kDeviceFailed, false},
+        {"taken, by Toggle", EngineError::kNone, true},
+        {"refused, by Toggle", EngineError::kDeviceFailed, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        RemoteRig r;
+        r.app->start();
+        r.sim.record->startAfterPeriods = 3;
+        r.sim.record->startRefusal = row.refusal;
+        std::vector<RemoteControl::Reply> replies;
+        const auto keep = [&replies](const RemoteControl::Reply& reply) {
+            replies.push_back(reply);
+        };
+        if (row.toggle)
+            r.remote().toggleLater(keep);
+        else
+            r.remote().recordLater(QString(), keep);
+        EXPECT_TRUE(replies.empty());
+        EXPECT_TRUE(r.state().IsRecording);
+        r.run(200);
+        EXPECT_TRUE(replies.empty());
+        r.run(100);
+        ASSERT_EQ(replies.size(), 1u);
+        if (failed(row.refusal)) {
+            EXPECT_EQ(replies[0].failure, Failure::kNotStarted);
+            EXPECT_TRUE(replies[0].message.startsWith(
+                QStringLiteral("Start device error: The recording could not start")))
+                << qPrintable(replies[0].message);
+            EXPECT_FALSE(r.state().IsRecording);
+            EXPECT_TRUE(r.files().isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(replies[0].ok());
+        ASSERT_EQ(replies[0].paths.size(), 1);
+        EXPECT_EQ(replies[0].paths[0], r.out() + r.files().value(0));
+        EXPECT_TRUE(r.state().IsRecording);
+    }
+    {
+        SCOPED_TRACE("stopped before the server answered");
+        RemoteRig r;
+        r.app->start();
+        r.sim.record->startAfterPeriods = 3;
+        std::vector<RemoteControl::Reply> replies;
+        r.remote().recordLater(
+            QString(), [&replies](const RemoteControl::Reply& reply) { replies.push_back(reply); });
+        r.run(100);
+        EXPECT_TRUE(r.remote().stop().ok());
+        // Answered as it ends: no caller waits for a start that will not come.
+        ASSERT_EQ(replies.size(), 1u);
+        EXPECT_TRUE(replies[0].ok());
+        r.run(500);
+        EXPECT_EQ(replies.size(), 1u);
+    }
+}
+
 TEST(Remote, StopAnswersWithEveryFileOfASplitRecording) {
     RemoteRig r;
     r.memoryStore.values = {{"LimitLenSize", "1"}, {"OptLimitIndex", "4"}, {"CustMin", "1"}};

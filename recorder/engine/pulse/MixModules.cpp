@@ -218,6 +218,32 @@ std::unique_ptr<MixModules> MixModules::create(PulseConnection& connection,
     return mix;
 }
 
+MixSetup::MixSetup(pa_usec_t answerTimeout, std::string microphone, std::string monitor,
+                   std::function<void()> made) {
+    m_thread = std::thread([this, answerTimeout, microphone = std::move(microphone),
+                            monitor = std::move(monitor), made = std::move(made)] {
+        std::unique_ptr<PulseConnection> connection = PulseConnection::connect(answerTimeout);
+        std::unique_ptr<MixModules> mix =
+            connection ? MixModules::create(*connection, microphone, monitor) : nullptr;
+        if (mix)
+            mix->keep(std::move(connection));
+        {
+            const std::lock_guard lock(m_mutex);
+            m_made = std::move(mix);
+        }
+        made();
+    });
+}
+
+MixSetup::~MixSetup() {
+    m_thread.join();
+}
+
+std::unique_ptr<MixModules> MixSetup::take() {
+    const std::lock_guard lock(m_mutex);
+    return std::move(m_made);
+}
+
 MixModules::~MixModules() {
     const PulseConnection::Chain chain(m_connection);
     const PulseConnection::Lock lock(m_connection);

@@ -3,8 +3,11 @@
 #include "PulseConnection.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace sonvale::pulse {
@@ -34,13 +37,39 @@ public:
     // Names begin with this, then the process id.
     static constexpr const char* kSinkPrefix = kOwnSinkPrefix;
 
+    // The connection they were made on goes with them, after them.
+    void keep(std::unique_ptr<PulseConnection> connection) { m_owned = std::move(connection); }
+
 private:
     explicit MixModules(PulseConnection& connection) : m_connection(connection) {}
     bool load(const std::string& name, const std::string& arguments);
 
+    // Declared first, so it is released after the modules are unloaded through it.
+    std::unique_ptr<PulseConnection> m_owned;
     PulseConnection& m_connection;
     std::vector<std::uint32_t> m_modules; // loaded, in order; unloaded in reverse
     std::string m_source;
+};
+
+// The modules made on a thread of its own and a connection of their own, so the window's
+// thread does not wait for the server's several answers. `made` runs on that thread once
+// they are there or refused. Ending it waits for that thread (at most the server's answer
+// time); modules made by then are unloaded.
+class MixSetup {
+public:
+    MixSetup(pa_usec_t answerTimeout, std::string microphone, std::string monitor,
+             std::function<void()> made);
+    ~MixSetup();
+    MixSetup(const MixSetup&) = delete;
+    MixSetup& operator=(const MixSetup&) = delete;
+
+    // After `made`: the modules, null when the server refused them.
+    std::unique_ptr<MixModules> take();
+
+private:
+    std::mutex m_mutex;
+    std::unique_ptr<MixModules> m_made;
+    std::thread m_thread;
 };
 
 } // namespace sonvale::pulse

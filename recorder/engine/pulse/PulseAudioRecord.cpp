@@ -198,6 +198,7 @@ void PulseAudioRecord::Start() {
     m_drainTarget.store(-1);
     m_dropped.store(0);
     m_streamFailed.store(false);
+    m_streamReady.store(false);
     m_countBase = 0;
     m_feed.begin(m_blockFrames, m_format.channels,
                  m_format.samplesFor(kBiteFragments * capture::kFragmentMs));
@@ -208,54 +209,124 @@ void PulseAudioRecord::Start() {
     ++m_run;
     m_msSinceCheck = 0;
     m_receivedAtCheck = 0;
+    m_running = true;
+    m_starting = true;
+    m_timer.start();
 
-    std::string device = m_recorded ? m_recorded->source : std::string();
-    std::optional<std::uint32_t> monitored;
     const InputEntry::Kind kind = m_recorded ? m_recorded->kind : InputEntry::Kind::Whole;
     if (kind == InputEntry::Kind::MicrophoneAndOutput) {
-        if (ensureControl())
-            m_mix = MixModules::create(*m_control, m_recorded->source, m_recorded->monitor);
-        if (!m_mix) {
-            m_lastError = EngineError::kDeviceFailed;
-            return;
-        }
-        device = m_mix->source();
-    } else if (kind == InputEntry::Kind::Application) {
-        m_followed = m_recorded->application;
-        m_refusedStream.reset();
-        const auto snapshot = ensureControl() ? m_control->snapshot() : std::nullopt;
-        const PlayingStream* stream = snapshot ? playingStreamOf(*snapshot, m_followed) : nullptr;
-        if (stream) {
-            monitored = stream->index;
-            device = monitorOf(*snapshot, stream->sink);
-        }
+        // The modules take several of the server's answers: made on a thread of their own,
+        // and the capture of their sink begins once they are there.
+        m_mixSetup = std::make_unique<MixSetup>(m_capture->answerTimeout(), m_recorded->source,
+                                                m_recorded->monitor, [this, run = m_run.load()] {
+                                                    QMetaObject::invokeMethod(
+                                                        this, [this, run] { mixMade(run); },
+                                                        Qt::QueuedConnection);
+                                                });
+        return;
     }
-    if (m_followed.empty() || monitored) {
-        if (!connectStream(device, monitored)) {
-            if (m_followed.empty()) {
-                m_mix.reset();
-                m_lastError = EngineError::kDeviceFailed;
-                return;
-            }
-            // The application's stream ended just now: the recording waits for its next one.
-            m_refusedStream = monitored;
-            monitored.reset();
-        }
+    if (kind == InputEntry::Kind::Application) {
+        startFollowing();
+        return;
     }
-    m_monitored = monitored;
-    if (!m_followed.empty()) {
+    connectRecording(m_recorded ? m_recorded->source : std::string());
+}
+
+void PulseAudioRecord::connectRecording(const std::string& device) {
+    const PulseConnection::Lock lock(*m_capture);
+    if (!connectStream(device, std::nullopt)) {
+        tellStart(EngineError::kDeviceFailed);
+        return;
+    }
+    m_startDeadline =
+        pa_context_rttime_new(m_capture->context(), pa_rtclock_now() + m_capture->answerTimeout(),
+                              &PulseAudioRecord::onStartDeadline, this);
+}
+
+void PulseAudioRecord::mixMade(std::uint64_t run) {
+    if (run != m_run.load() || !m_starting || !m_mixSetup)
+        return;
+    m_mix = m_mixSetup->take();
+    m_mixSetup.reset();
+    if (!m_mix) {
         const PulseConnection::Lock lock(*m_capture);
-        startClock();
+        tellStart(EngineError::kDeviceFailed);
+        return;
     }
-    m_running = true;
-    m_timer.start();
+    connectRecording(m_mix->source());
+}
+
+void PulseAudioRecord::startFollowing() {
+    m_followed = m_recorded->application;
+    m_refusedStream.reset();
+    std::optional<ServerSnapshot> snapshot;
+    if (ensureControl()) {
+        snapshot = m_control->recentSnapshot();
+        if (!snapshot)
+            snapshot = m_control->snapshot();
+    }
+    const PlayingStream* stream = snapshot ? playingStreamOf(*snapshot, m_followed) : nullptr;
+    const PulseConnection::Lock lock(*m_capture);
+    if (stream) {
+        // Should the application's stream end just now, the recording waits for its next one.
+        if (connectStream(monitorOf(*snapshot, stream->sink), stream->index))
+            m_monitored = stream->index;
+        else
+            m_refusedStream = stream->index;
+    }
+    // The recording keeps to the clock from here, whatever the application's stream does.
+    startClock();
+    tellStart(EngineError::kNone);
+}
+
+void PulseAudioRecord::tellStart(EngineError error) {
+    if (m_startDeadline) {
+        pa_threaded_mainloop_get_api(m_capture->loop())->time_free(m_startDeadline);
+        m_startDeadline = nullptr;
+    }
+    // Told from the event loop, as the server's answer is, never from inside Start; Qt drops
+    // the call should this object be gone by then.
+    QMetaObject::invokeMethod(
+        this, [this, error, run = m_run.load()] { startAnswered(run, error); },
+        Qt::QueuedConnection);
+}
+
+void PulseAudioRecord::startAnswered(std::uint64_t run, EngineError error) {
+    if (run != m_run.load() || !m_starting)
+        return;
+    m_starting = false;
+    if (!failed(error)) {
+        emit Started();
+        return;
+    }
+    // Nothing came: nothing is cut, and no stream or module stays behind.
+    closeStream();
+    m_lastError = error;
+    emit StartFailed(error);
+}
+
+void PulseAudioRecord::onStartDeadline(pa_mainloop_api* api, pa_time_event* event,
+                                       const struct timeval*, void* self) {
+    auto* record = static_cast<PulseAudioRecord*>(self);
+    api->time_free(event);
+    record->m_startDeadline = nullptr;
+    // The server took the stream and never answered: it counts as frozen, as after any
+    // wait for it that ran out.
+    QMetaObject::invokeMethod(
+        record,
+        [record, run = record->m_run.load()] {
+            if (run != record->m_run.load() || !record->m_starting)
+                return;
+            record->m_capture->giveUp();
+            record->startAnswered(run, EngineError::kServerGone);
+        },
+        Qt::QueuedConnection);
 }
 
 bool PulseAudioRecord::connectStream(const std::string& device,
                                      std::optional<std::uint32_t> monitored) {
     pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(m_format.rate),
                                 static_cast<std::uint8_t>(m_format.channels)};
-    PulseConnection::Lock lock(*m_capture);
     if (!m_stream.create(*m_capture, "Recording", sampleFormat))
         return false;
     if (monitored)
@@ -271,9 +342,9 @@ bool PulseAudioRecord::connectStream(const std::string& device,
     // ends (and the recorder is told) instead of quietly moving to another input.
     const auto flags =
         static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
+    // Not waited for: the server's answer comes to onState.
     if (pa_stream_connect_record(m_stream.get(), device.empty() ? nullptr : device.c_str(),
-                                 &attributes, flags) < 0 ||
-        !m_capture->waitUntilReady(m_stream.get())) {
+                                 &attributes, flags) < 0) {
         // Nothing of a failed start stays behind: no stream, no callback into this object.
         m_stream.reset();
         return false;
@@ -284,13 +355,21 @@ bool PulseAudioRecord::connectStream(const std::string& device,
 void PulseAudioRecord::closeStream() {
     m_timer.stop();
     m_running = false;
+    m_starting = false;
     // The server's thread calls into this object no more once the stream is gone.
     m_stream.reset();
     if (m_capture) {
         const PulseConnection::Lock lock(*m_capture);
         stopClock();
         cancelMark();
+        if (m_startDeadline) {
+            pa_threaded_mainloop_get_api(m_capture->loop())->time_free(m_startDeadline);
+            m_startDeadline = nullptr;
+        }
     }
+    // Modules still being made are unloaded once they are (it waits for the server's
+    // answers, at most its answer time).
+    m_mixSetup.reset();
     m_followed.clear();
     m_monitored.reset();
     m_followedEnded.store(false);
@@ -372,6 +451,7 @@ void PulseAudioRecord::followApplication() {
     m_monitored.reset();
     if (!stream)
         return;
+    const PulseConnection::Lock lock(*m_capture);
     if (connectStream(monitorOf(*snapshot, stream->sink), stream->index))
         m_monitored = stream->index;
     else
@@ -635,14 +715,22 @@ void PulseAudioRecord::afterSound() {
 void PulseAudioRecord::onState(pa_stream* stream, void* self) {
     auto* record = static_cast<PulseAudioRecord*>(self);
     const pa_stream_state_t state = pa_stream_get_state(stream);
+    const bool following = !record->m_followed.empty();
+    if (state == PA_STREAM_READY && !following && !record->m_streamReady.exchange(true))
+        record->tellStart(EngineError::kNone);
     if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
         // The server ends the recording of one application's stream with that stream; the
         // recording goes on in silence until the application plays again.
-        if (!record->m_followed.empty() &&
-            pa_context_get_state(record->m_capture->context()) == PA_CONTEXT_READY) {
+        if (following && pa_context_get_state(record->m_capture->context()) == PA_CONTEXT_READY) {
             record->m_followedEnded.store(true);
         } else {
             record->m_streamFailed.store(true);
+            // Refused before it began: the source went, or the server is going.
+            if (!record->m_streamReady.load())
+                record->tellStart(pa_context_get_state(record->m_capture->context()) ==
+                                          PA_CONTEXT_READY
+                                      ? EngineError::kDeviceFailed
+                                      : EngineError::kServerGone);
         }
     }
     record->m_capture->signal();
@@ -678,7 +766,8 @@ void PulseAudioRecord::tick() {
         return;
     followApplication();
     const std::uint64_t run = m_run;
-    const bool failed = m_streamFailed.load() || !serverAnswers();
+    // A start the server refused is told as StartFailed, by the server's answer.
+    const bool failed = (m_streamFailed.load() || !serverAnswers()) && !m_starting;
     emit Timer(CurrentSamples(), m_gate.takeLevel(0), m_gate.takeLevel(1));
     // The handler of Timer may have stopped or restarted capture.
     if (failed && m_running && m_run == run)

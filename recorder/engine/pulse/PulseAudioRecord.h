@@ -54,6 +54,7 @@ public:
     void SetBlockSize(int samples) override { m_blockFrames = samples; }
     bool OfferInput(const QString& name) override;
     void Start() override;
+    bool Starting() const override { return m_starting; }
     void Stop() override;
     bool IsRunning() const override { return m_running; }
     EngineError LastError() const override { return m_lastError; }
@@ -89,10 +90,21 @@ private:
     static void onClock(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
     static void onMarkTiming(pa_stream* stream, int success, void* self);
     static void onMarkDeadline(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self);
+    static void onStartDeadline(pa_mainloop_api*, pa_time_event*, const struct timeval*,
+                                void* self);
 
-    // On the window's thread, the capture stream from `source`; of one playing stream only
-    // when `monitored` is given. False (and no stream) when the server refuses.
+    // With the capture loop's lock, the capture stream from `source`; of one playing stream
+    // only when `monitored` is given. Not waited for: the server's answer comes to onState.
+    // False (and no stream) when it cannot even be asked for.
     bool connectStream(const std::string& source, std::optional<std::uint32_t> monitored);
+    // Start's three ways: a source, the mix's sink once its modules are made, an application.
+    void connectRecording(const std::string& device);
+    void mixMade(std::uint64_t run);
+    void startFollowing();
+    // With the capture loop's lock, on either thread: how the start went, for the window's
+    // thread, where startAnswered tells it once (Started or StartFailed).
+    void tellStart(EngineError error);
+    void startAnswered(std::uint64_t run, EngineError error);
     // Recording an application: takes its newest stream when it starts or changes.
     void followApplication();
     // With the capture loop's lock. Recording an application, the recording keeps to the clock
@@ -157,8 +169,15 @@ private:
     // Applications listed as inputs though they play nothing now: chosen in this run, or
     // remembered from an earlier one.
     std::vector<std::string> m_waitedFor;
-    // Recording a microphone with an output: the server's modules for it, while capture runs.
+    // Recording a microphone with an output: the server's modules for it while capture runs,
+    // and while they are being made.
     std::unique_ptr<MixModules> m_mix;
+    std::unique_ptr<MixSetup> m_mixSetup;
+    // Started, and the server has yet to take the stream (the window's thread); the server
+    // took it (the loop's); the time it has to (the loop's lock).
+    bool m_starting = false;
+    std::atomic<bool> m_streamReady{false};
+    pa_time_event* m_startDeadline = nullptr;
     // Recording an application: its name, and the stream of it that is recorded.
     std::string m_followed;
     std::optional<std::uint32_t> m_monitored;

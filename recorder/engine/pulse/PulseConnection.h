@@ -67,6 +67,12 @@ public:
     bool timedOut() const { return m_timedOut.load(); }
     // Called, on the waiting thread, the moment a wait runs out of time.
     std::function<void()> onTimeout;
+    // On the window's thread, for an answer awaited without a wait (a stream's start) that
+    // did not come in time: the connection is given up as after a wait that ran out.
+    void giveUp() {
+        if (!m_timedOut.exchange(true) && onTimeout)
+            onTimeout();
+    }
     pa_usec_t answerTimeout() const { return m_answerTimeout; }
     pa_context* context() { return m_context; }
     pa_threaded_mainloop* loop() { return m_loop; }

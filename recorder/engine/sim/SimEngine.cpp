@@ -124,10 +124,26 @@ void SimAudioRecord::Start() {
     m_captured.clear();
     m_newest.clear();
     m_feed.begin(m_blockSize, m_format.channels, m_format.samplesFor(2 * timerPeriodMs));
+    m_startPeriodsLeft = startAfterPeriods;
+}
+
+void SimAudioRecord::answerStart() {
+    if (--m_startPeriodsLeft > 0)
+        return;
+    if (!failed(startRefusal)) {
+        emit Started();
+        return;
+    }
+    m_feed.end();
+    m_feed.sendNowhere();
+    m_running = false;
+    m_lastError = startRefusal;
+    emit StartFailed(startRefusal);
 }
 
 void SimAudioRecord::Stop() {
     m_running = false;
+    m_startPeriodsLeft = 0;
     m_marksToTell.clear();
     m_captured.clear();
     m_feed.end();
@@ -225,7 +241,8 @@ void SimAudioRecord::RestartCount() {
 }
 
 int SimAudioRecord::PlaceCut() {
-    if (placedAfterPeriods <= 0 || !m_running)
+    // Nothing is on its way before the server takes the capture.
+    if (placedAfterPeriods <= 0 || !m_running || Starting())
         return 0;
     if (m_feed.cutAndHold() == capture::FileFeed::Result::kRefused)
         emit WriteFailed();
@@ -240,11 +257,16 @@ void SimAudioRecord::advance(int ms) {
         const int step = std::min(ms, timerPeriodMs - m_clockRemainderMs);
         ms -= step;
         m_clockRemainderMs += step;
-        if (m_running)
+        if (m_running && !Starting())
             capture(step);
         if (m_clockRemainderMs < timerPeriodMs)
             continue;
         m_clockRemainderMs = 0;
+        // Sound comes from the period after the server took the capture.
+        if (m_running && Starting()) {
+            answerStart();
+            continue;
+        }
         if (m_running)
             tick();
     }

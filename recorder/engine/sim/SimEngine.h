@@ -36,6 +36,10 @@ public:
     std::vector<SimDevice> devices;
     int timerPeriodMs = capture::kTimerPeriodMs;
     EngineError startError = EngineError::kNone;
+    // A server slow to take the capture: Start returns Starting, and that many periods of the
+    // clock later Started comes, or StartFailed with startRefusal; no sound comes meanwhile.
+    int startAfterPeriods = 0;
+    EngineError startRefusal = EngineError::kNone;
     // Instead of a tone, each frame carries its own number (counted from Start, modulo
     // kRampPeriod, in both channels), so a test can tell exactly which frames a file holds.
     bool rampInput = false;
@@ -86,6 +90,7 @@ public:
     int TimeToSamples(int ms) override { return m_format.samplesFor(ms); }
     void SetBlockSize(int samples) override { m_blockSize = samples; }
     void Start() override;
+    bool Starting() const override { return m_startPeriodsLeft > 0; }
     void Stop() override;
     bool IsRunning() const override { return m_running; }
     EngineError LastError() const override { return m_lastError; }
@@ -109,6 +114,8 @@ private:
     std::size_t takeCaptured(std::int16_t* into, std::size_t room);
     void capture(int ms);
     void tick();
+    // Counts a period of a start not yet answered; tells Started or StartFailed at its end.
+    void answerStart();
 
     capture::DeviceChoice<SimDevice, &SimDevice::sources> m_choice{devices};
     int m_recordedDevice = -1;
@@ -134,6 +141,7 @@ private:
     int m_requestedTimerMs = capture::kTimerPeriodMs;
     int m_msSinceTimer = 0;
     int m_markNumber = 0;
+    int m_startPeriodsLeft = 0;
     // Each placed cut's number and the periods until it is told; a cut made meanwhile is
     // still told, as a real server's news already on its way would be.
     std::vector<std::pair<int, int>> m_marksToTell;
@@ -198,6 +206,10 @@ class SimAudioPlayer final : public AudioPlayer {
 public:
     int timerPeriodMs = 50;
     EngineError startError = EngineError::kNone;
+    // A server slow to take the capture: Start returns Starting, and that many periods of the
+    // clock later Started comes, or StartFailed with startRefusal; no sound comes meanwhile.
+    int startAfterPeriods = 0;
+    EngineError startRefusal = EngineError::kNone;
     // Every sample the card has played, in order: what a listener would have heard.
     SampleBlock played;
     bool running() const { return m_running; }
