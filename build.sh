@@ -79,7 +79,7 @@ configure_and_build() {
 # run programs against the installed libraries (an instrumented library needs an
 # instrumented program).
 asan_skip='^(ExactRecordingLive\.TheFilesOfASplitJoinWithoutAGap|EndingTheProgram\.KillNine.*|PulseEngine\.PlayerAsksForBlocksResetsAndEndsAfterTheLastIsHeard|install_prefix|debian_package)$'
-tsan_tests='^SampleRingThreads\.|^FeedThreads\.|^PulseEngine\.(Lists|RecordVolume|RecordsThe|CutsWhileCaptureRuns|WhatYouHear|SoundActivation|PlayerAsks)|^ApplicationCapture\.|^MicrophoneAndWhatYouHear\.Both|^pulse_server_'
+tsan_tests='^SampleRingThreads\.|^FeedThreads\.|^PulseEngine\.(Lists|RecordVolume|RecordsThe|CutsWhileCaptureRuns|WhatYouHear|SoundActivation|PlayerAsks|AFailedStart|AServerThat)|^ApplicationCapture\.|^MicrophoneAndWhatYouHear\.Both|^pulse_server_'
 sanitizer_tests() {
   local flags=(-G Ninja -DCMAKE_BUILD_TYPE=None "-DCMAKE_CXX_FLAGS=-O1 -g1" -DSONVALE_TESTS=ON)
   cmake -S . -B build-asan "${flags[@]}" -DSONVALE_SANITIZE=address >/dev/null

@@ -88,6 +88,9 @@ struct WavRecording {
         ASSERT_EQ(record.CutTo(&file), EngineError::kNone);
         record.Start();
         ASSERT_FALSE(failed(record.LastError()));
+        // The server's answer (and a mix's modules) come a moment later.
+        ASSERT_TRUE(runUntil([&] { return !record.Starting(); }));
+        ASSERT_TRUE(record.IsRunning());
     }
     SampleBlock end(PulseAudioRecord& record) {
         EXPECT_EQ(record.CutTo(nullptr), EngineError::kNone);
@@ -253,6 +256,11 @@ TEST(MicrophoneAndWhatYouHear, BothInOneFileWithoutClippingAndNoModuleLeft) {
     EXPECT_EQ(test::recordersModulesOnServer().size(), 3); // a null sink and two loopbacks
     test::waitMs(2500);
     const SampleBlock sound = recording.end(record);
+    EXPECT_TRUE(test::recordersModulesOnServer().isEmpty())
+        << test::recordersModulesOnServer().join('\n').toStdString();
+    // Stopped while its modules are still being made: they go as soon as they are there.
+    record.Start();
+    record.Stop();
     EXPECT_TRUE(test::recordersModulesOnServer().isEmpty())
         << test::recordersModulesOnServer().join('\n').toStdString();
 
