@@ -5,6 +5,7 @@
 #include "AudioCheck.h"
 #include "LiveAudio.h"
 #include "engine/codec/CodecAudioFile.h"
+#include "engine/codec/Mp3Writer.h"
 #include "engine/codec/WavWriter.h"
 
 #include <QFile>
@@ -263,6 +264,57 @@ TEST(Writers, Mp3InTheChannelsChosenFromTheMomentItIsMade) {
         ASSERT_EQ(readChannels, channels);
         EXPECT_EQ(static_cast<int>(read.size()) / channels, rate * 2);
         EXPECT_NEAR(test::dominantFrequency(read, rate, channels), 1000.0, 2.0);
+    }
+}
+
+// An MP3 as a recorder killed after any block leaves it on the disk holds everything but
+// what LAME keeps before it can make a frame of it: its look-ahead and the frame it is
+// filling, under 3700 samples whatever the rate (found by where the decoded end lies in what
+// was written; LAME 3.100 keeps 2500 to 3600 at 32 kHz). The writer itself holds nothing.
+TEST(Writers, AnMp3LeftAsItLiesAfterAnyBlockHoldsAllButTheEncodersLookAhead) {
+    struct Row {
+        const char* what;
+        int kbps;
+        int channels;
+    };
+    for (const Row row : {Row{"80 kbit/s, at 32 kHz", 80, 2}, Row{"192 kbit/s", 192, 2},
+                          Row{"mono at 32 kbit/s, MPEG-2", 32, 1}}) {
+        SCOPED_TRACE(row.what);
+        Mp3Writer::Settings settings;
+        settings.bitrateKbps = row.kbps;
+        settings.channels = row.channels;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("take.mp3");
+        EngineError error = EngineError::kNone;
+        const auto writer = Mp3Writer::create(path, settings, {}, error);
+        ASSERT_TRUE(writer);
+        const int rate = writer->rate();
+        const int channels = writer->channels();
+        const SampleBlock sound = test::noise(channels, rate * 3);
+        const auto block = static_cast<std::size_t>(rate / 100 * channels); // 10 ms
+        const std::int64_t frameSamples = rate > 24000 ? 1152 : 576;
+        std::int64_t least = INT64_MAX, most = 0;
+        for (std::size_t at = 0; at < sound.size(); at += block) {
+            ASSERT_TRUE(writer->write(sound.data() + at, std::min(block, sound.size() - at)));
+            // After blocks spread over the frames' phases, from the second second on.
+            if (at < static_cast<std::size_t>(2 * rate * channels) || (at / block) % 7 != 0)
+                continue;
+            const QString copy = dir.filePath("left.mp3");
+            QFile::remove(copy);
+            ASSERT_TRUE(QFile::copy(path, copy));
+            const SampleBlock decoded = test::decodeAll(copy);
+            const std::int64_t frames = static_cast<std::int64_t>(decoded.size()) / channels;
+            const std::int64_t piece = rate / 10;
+            const std::int64_t written = static_cast<std::int64_t>(at + block) / channels;
+            const std::int64_t found =
+                test::locate(decoded, channels, frames - piece, piece, sound, channels,
+                             written - piece - 4000, written - piece);
+            least = std::min(least, written - (found + piece));
+            most = std::max(most, written - (found + piece));
+        }
+        EXPECT_GE(least, frameSamples); // at least a frame is always held: it is measured
+        EXPECT_LE(most, 3700);
+        ASSERT_TRUE(writer->finish());
     }
 }
 
