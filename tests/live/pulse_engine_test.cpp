@@ -468,20 +468,13 @@ TEST(PulseEngine, AServerThatStopsAnsweringCostsOneDeadline) {
         EXPECT_EQ(record.DeviceCount(), 1);
         record.SetSourceVolume(1000);
         EXPECT_EQ(record.serverTimeouts(), 0);
-        QProcess::execute("kill", {"-CONT", pid});
-        // The capture's own connection, made while the server still answered.
+        // Start does not wait for the server: the capture's own connection was made with the
+        // listing's, the stream's deadline runs on the server's thread, and its end is told
+        // afterwards.
         record.SetFormat(44100, 2);
-        bool started = false;
         EngineError refused = EngineError::kNone;
-        QObject::connect(&record, &AudioRecord::Started, &record, [&] { started = true; });
         QObject::connect(&record, &AudioRecord::StartFailed, &record,
                          [&](EngineError error) { refused = error; });
-        record.Start();
-        ASSERT_TRUE(runUntil([&] { return started; }));
-        record.Stop();
-        QProcess::execute("kill", {"-STOP", pid});
-        // Start does not wait for the server: the stream's deadline runs on the server's
-        // thread, and its end is told afterwards.
         record.Start();
         EXPECT_FALSE(failed(record.LastError()));
         EXPECT_TRUE(record.Starting());

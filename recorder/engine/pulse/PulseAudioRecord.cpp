@@ -44,6 +44,10 @@ bool PulseAudioRecord::ensureControl() {
         MixModules::removeLeftovers(*m_control);
         m_leftoversRemoved = true;
     }
+    // The recording's own connection is made with this one, so Record finds it there and
+    // does not wait for the server to take a new one.
+    if (!m_running)
+        (void)m_keeper.ensure(m_capture);
     return true;
 }
 
