@@ -347,7 +347,9 @@ void Recorder::StartFailed(EngineError error) {
     // Nothing was captured: the file just made holds nothing and goes, as when Start fails
     // at once.
     abandonPendingSplit();
-    finishPendingCut();
+    // A Stop waiting for its cut ends the recording first, with what was captured.
+    if (finishPendingCut() && !s.IsRecording)
+        return;
     const QString path = s.RecordPath;
     m_ctx.engine.file->Close();
     m_ctx.platform.disk.removeFile(path);

@@ -258,10 +258,12 @@ TEST(MicrophoneAndWhatYouHear, BothInOneFileWithoutClippingAndNoModuleLeft) {
     const SampleBlock sound = recording.end(record);
     EXPECT_TRUE(test::recordersModulesOnServer().isEmpty())
         << test::recordersModulesOnServer().join('\n').toStdString();
-    // Stopped while its modules are still being made: they go as soon as they are there.
+    // Stopped while its modules are still being made: Stop does not wait for them, and they
+    // go as soon as they are there.
     record.Start();
     record.Stop();
-    EXPECT_TRUE(test::recordersModulesOnServer().isEmpty())
+    EXPECT_FALSE(record.IsRunning());
+    EXPECT_TRUE(runUntil([] { return test::recordersModulesOnServer().isEmpty(); }))
         << test::recordersModulesOnServer().join('\n').toStdString();
 
     // After the loopbacks' start: both tones, at comparable levels, and no sample clipped.

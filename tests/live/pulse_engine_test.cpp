@@ -475,11 +475,15 @@ TEST(PulseEngine, AServerThatStopsAnsweringCostsOneDeadline) {
         EngineError refused = EngineError::kNone;
         QObject::connect(&record, &AudioRecord::StartFailed, &record,
                          [&](EngineError error) { refused = error; });
+        // Nothing captured, no level told (the automatic level would raise the volume).
+        int ticks = 0;
+        QObject::connect(&record, &AudioRecord::Timer, &record, [&] { ++ticks; });
         record.Start();
         EXPECT_FALSE(failed(record.LastError()));
         EXPECT_TRUE(record.Starting());
         EXPECT_EQ(record.serverTimeouts(), 0);
         EXPECT_TRUE(runUntil([&] { return failed(refused); }));
+        EXPECT_EQ(ticks, 0);
         EXPECT_FALSE(record.capturing());
         EXPECT_EQ(record.serverTimeouts(), 1);
         record.Start(); // fails at once

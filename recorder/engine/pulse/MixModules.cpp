@@ -5,6 +5,7 @@
 #include <csignal>
 #include <optional>
 #include <regex>
+#include <thread>
 
 #include <unistd.h>
 
@@ -220,28 +221,39 @@ std::unique_ptr<MixModules> MixModules::create(PulseConnection& connection,
 
 MixSetup::MixSetup(pa_usec_t answerTimeout, std::string microphone, std::string monitor,
                    std::function<void()> made) {
-    m_thread = std::thread([this, answerTimeout, microphone = std::move(microphone),
-                            monitor = std::move(monitor), made = std::move(made)] {
-        std::unique_ptr<PulseConnection> connection = PulseConnection::connect(answerTimeout);
-        std::unique_ptr<MixModules> mix =
-            connection ? MixModules::create(*connection, microphone, monitor) : nullptr;
-        if (mix)
-            mix->keep(std::move(connection));
+    m_shared->made = std::move(made);
+    std::thread([shared = m_shared, answerTimeout, microphone = std::move(microphone),
+                 monitor = std::move(monitor)] {
+        bool timedOut = false;
+        std::unique_ptr<PulseConnection> connection =
+            PulseConnection::connect(answerTimeout, &timedOut);
+        Made result;
+        if (connection)
+            result.modules = MixModules::create(*connection, microphone, monitor);
+        result.timedOut = timedOut || (connection && connection->timedOut());
+        if (result.modules)
+            result.modules->keep(std::move(connection));
         {
-            const std::lock_guard lock(m_mutex);
-            m_made = std::move(mix);
+            const std::lock_guard lock(shared->mutex);
+            if (!shared->givenUp) {
+                shared->result = std::move(result);
+                shared->made(); // only posts: the lock is held a moment
+                return;
+            }
         }
-        made();
-    });
+        // Given up meanwhile: what was made goes here, on this thread.
+    }).detach();
 }
 
 MixSetup::~MixSetup() {
-    m_thread.join();
+    const std::lock_guard lock(m_shared->mutex);
+    m_shared->givenUp = true;
+    m_shared->made = nullptr;
 }
 
-std::unique_ptr<MixModules> MixSetup::take() {
-    const std::lock_guard lock(m_mutex);
-    return std::move(m_made);
+MixSetup::Made MixSetup::take() {
+    const std::lock_guard lock(m_shared->mutex);
+    return std::move(m_shared->result);
 }
 
 MixModules::~MixModules() {

@@ -7,7 +7,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace sonvale::pulse {
@@ -39,6 +38,8 @@ public:
 
     // The connection they were made on goes with them, after them.
     void keep(std::unique_ptr<PulseConnection> connection) { m_owned = std::move(connection); }
+    // The server stopped answering: the modules are left to it, not waited for at the end.
+    void giveUp() { m_connection.giveUp(); }
 
 private:
     explicit MixModules(PulseConnection& connection) : m_connection(connection) {}
@@ -53,8 +54,8 @@ private:
 
 // The modules made on a thread of its own and a connection of their own, so the window's
 // thread does not wait for the server's several answers. `made` runs on that thread once
-// they are there or refused. Ending it waits for that thread (at most the server's answer
-// time); modules made by then are unloaded.
+// they are there or refused, unless the setup was given up before: ending it never waits;
+// the thread then unloads what it made and ends by itself.
 class MixSetup {
 public:
     MixSetup(pa_usec_t answerTimeout, std::string microphone, std::string monitor,
@@ -63,13 +64,23 @@ public:
     MixSetup(const MixSetup&) = delete;
     MixSetup& operator=(const MixSetup&) = delete;
 
-    // After `made`: the modules, null when the server refused them.
-    std::unique_ptr<MixModules> take();
+    // After `made`: the modules, null when the server refused them or did not answer in
+    // time (then `timedOut`).
+    struct Made {
+        std::unique_ptr<MixModules> modules;
+        bool timedOut = false;
+    };
+    Made take();
 
 private:
-    std::mutex m_mutex;
-    std::unique_ptr<MixModules> m_made;
-    std::thread m_thread;
+    // Shared with the thread, which outlives the setup when it is given up.
+    struct Shared {
+        std::mutex mutex;
+        bool givenUp = false;
+        std::function<void()> made;
+        Made result;
+    };
+    std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
 };
 
 } // namespace sonvale::pulse

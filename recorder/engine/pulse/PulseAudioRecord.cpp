@@ -250,11 +250,16 @@ void PulseAudioRecord::connectRecording(const std::string& device) {
 void PulseAudioRecord::mixMade(std::uint64_t run) {
     if (run != m_run.load() || !m_starting || !m_mixSetup)
         return;
-    m_mix = m_mixSetup->take();
+    MixSetup::Made made = m_mixSetup->take();
     m_mixSetup.reset();
+    m_mix = std::move(made.modules);
     if (!m_mix) {
+        // A server that did not answer the setup is left alone here too, as after any wait
+        // for it that ran out.
+        if (made.timedOut)
+            m_capture->giveUp();
         const PulseConnection::Lock lock(*m_capture);
-        tellStart(EngineError::kDeviceFailed);
+        tellStart(made.timedOut ? EngineError::kServerGone : EngineError::kDeviceFailed);
         return;
     }
     connectRecording(m_mix->source());
@@ -319,7 +324,8 @@ void PulseAudioRecord::onStartDeadline(pa_mainloop_api* api, pa_time_event* even
     QMetaObject::invokeMethod(
         record,
         [record, run = record->m_run.load()] {
-            if (run != record->m_run.load() || !record->m_starting)
+            // The stream's READY may have come just after the deadline: then it runs.
+            if (run != record->m_run.load() || !record->m_starting || record->m_streamReady.load())
                 return;
             record->m_capture->giveUp();
             record->startAnswered(run, EngineError::kServerGone);
@@ -371,14 +377,16 @@ void PulseAudioRecord::closeStream() {
             m_startDeadline = nullptr;
         }
     }
-    // Modules still being made are unloaded once they are (it waits for the server's
-    // answers, at most its answer time).
+    // Modules still being made are unloaded by their own thread once they are.
     m_mixSetup.reset();
     m_followed.clear();
     m_monitored.reset();
     m_followedEnded.store(false);
     m_followedPaused.store(false);
     m_feed.end();
+    // A server that stopped answering is not waited for to unload the modules.
+    if (m_mix && m_capture && m_capture->timedOut())
+        m_mix->giveUp();
     m_mix.reset();
 }
 
@@ -769,9 +777,13 @@ void PulseAudioRecord::tick() {
     if (!m_running)
         return;
     followApplication();
+    // Before the server answers Start nothing is captured, and there is no level to tell:
+    // the automatic level would take the silence for a quiet input and raise the volume. A
+    // refusal comes as StartFailed.
+    if (m_starting)
+        return;
     const std::uint64_t run = m_run;
-    // A start the server refused is told as StartFailed, by the server's answer.
-    const bool failed = (m_streamFailed.load() || !serverAnswers()) && !m_starting;
+    const bool failed = m_streamFailed.load() || !serverAnswers();
     emit Timer(CurrentSamples(), m_gate.takeLevel(0), m_gate.takeLevel(1));
     // The handler of Timer may have stopped or restarted capture.
     if (failed && m_running && m_run == run)
