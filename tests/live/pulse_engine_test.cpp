@@ -298,7 +298,8 @@ void joinsCutFilesUnbroken(const QString& input, int latencyMs, bool placed) {
 
     SampleBlock joined = decodeAll(first);
     const SampleBlock after = decodeAll(second);
-    ASSERT_GT(after.size(), 32000u * 2);
+    // At least the second waited for (exactly that when the server held nothing more).
+    ASSERT_GE(after.size(), 32000u * 2);
     joined.insert(joined.end(), after.begin(), after.end());
     // x[n] = 2 cos(w) x[n-1] - x[n-2] holds for a sine; past the stream's first tenth of a
     // second, what is left over is rounding only.
