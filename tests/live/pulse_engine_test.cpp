@@ -515,6 +515,10 @@ TEST(PulseEngine, ARemovedSourceEndsCapture) {
                      [&](EngineError error) { failure = error; });
     record.Start();
     ASSERT_FALSE(failed(record.LastError()));
+    // Removed once capture runs (removed before the server took it, the start is refused:
+    // AFailedStartLeavesNoStreamBehind).
+    ASSERT_TRUE(runUntil([&] { return !record.Starting(); }));
+    ASSERT_TRUE(record.capturing());
     QProcess::execute("pactl", {"unload-module", module});
     EXPECT_TRUE(runUntil([&] { return failed(failure); }));
     // Gone from the listing too, once the server's news of it is in.
