@@ -72,6 +72,12 @@ bool speakersSettled() {
     });
 }
 
+// The speakers' monitor at full volume: a program test before this one may have left its
+// record volume on "What you hear: Speakers", and these tests measure levels through it.
+void monitorAtFullVolume() {
+    ASSERT_EQ(QProcess::execute("pactl", {"set-source-volume", "speakers.monitor", "100%"}), 0);
+}
+
 struct WavRecording {
     CodecAudioFile file;
     QString path;
@@ -103,6 +109,7 @@ struct WavRecording {
 } // namespace
 
 TEST(ApplicationCapture, RecordsOnlyThatApplicationAndItsNextStreamWithTheTimeBetween) {
+    monitorAtFullVolume();
     QTemporaryDir dir;
     NamedPlayer chosen(dir.path(), "ToneA", 660, 1.5);
     NamedPlayer other(dir.path(), "ToneB", 1500, 12);
@@ -187,6 +194,7 @@ TEST(ApplicationCapture, RecordsOnlyThatApplicationAndItsNextStreamWithTheTimeBe
 }
 
 TEST(ApplicationCapture, AnApplicationNotPlayingIsRecordedOnceItPlaysAndStaysListed) {
+    monitorAtFullVolume();
     QTemporaryDir dir;
     NamedPlayer later(dir.path(), "LateTone", 880, 2.0);
     // Another application plays meanwhile, as on a desktop: the private server's speakers are
@@ -225,6 +233,7 @@ TEST(ApplicationCapture, AnApplicationNotPlayingIsRecordedOnceItPlaysAndStaysLis
 }
 
 TEST(MicrophoneAndWhatYouHear, BothInOneFileWithoutClippingAndNoModuleLeft) {
+    monitorAtFullVolume();
     QTemporaryDir dir;
     // A modules of a recorder that was killed: found by its name and removed.
     QProcess leftover;
