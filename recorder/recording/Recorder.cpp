@@ -147,8 +147,7 @@ void Recorder::RecordNOW() {
     }
     s.IsRecording = true;
     s.IsPaused = false;
-    const ShownNames before = shownNames();
-    m_namesBefore = before;
+    m_namesBefore = shownNames();
     m_lateStartFailure.clear();
     formRecordName();
     showLamp(true);
@@ -170,7 +169,7 @@ void Recorder::RecordNOW() {
         RecordSTOP();
         // No file was made: Play keeps playing what it played before, not a name of nothing;
         // the window is back at rest before the user reads why.
-        showNames(before);
+        showNames(m_namesBefore);
         if (!failure.title.isEmpty())
             m_ctx.platform.messages.show(failure.title, failure.text, MessageIcon::None);
         return;
@@ -262,7 +261,6 @@ void Recorder::continueKeptCapture(const AudioFormat& format) {
 }
 
 Outcome Recorder::startCapture() {
-    RecorderState& s = m_ctx.state;
     AudioRecord& record = *m_ctx.engine.record;
     AudioFile& file = *m_ctx.engine.file;
     record.SetFormat(file.Format(), file.SubFormat());
@@ -278,11 +276,16 @@ Outcome Recorder::startCapture() {
     // The number that explains the failure is the recorder's, not the file's. The file was
     // just made and holds no sound: it goes, so no empty recording is left behind.
     const EngineError error = record.LastError();
-    file.Close();
-    m_ctx.platform.disk.removeFile(s.RecordPath);
-    m_recordingFiles.removeAll(s.RecordPath);
+    discardUnstartedFile();
     tellStartFailure(QStringLiteral("Start device error"), startFailureText(error));
     return Outcome::failed();
+}
+
+void Recorder::discardUnstartedFile() {
+    const QString path = m_ctx.state.RecordPath;
+    m_ctx.engine.file->Close();
+    m_ctx.platform.disk.removeFile(path);
+    m_recordingFiles.removeAll(path);
 }
 
 void Recorder::tellStartFailure(const QString& title, const QString& text) {
@@ -350,10 +353,7 @@ void Recorder::StartFailed(EngineError error) {
     // A Stop waiting for its cut ends the recording first, with what was captured.
     if (finishPendingCut() && !s.IsRecording)
         return;
-    const QString path = s.RecordPath;
-    m_ctx.engine.file->Close();
-    m_ctx.platform.disk.removeFile(path);
-    m_recordingFiles.removeAll(path);
+    discardUnstartedFile();
     m_sizeProbe.reset();
     const QString title = QStringLiteral("Start device error");
     const QString text = startFailureText(error);

@@ -146,6 +146,8 @@ private:
     // The window shows `path` as the recording's (and the player's) file.
     void showKeptFile(const QString& path);
     void runStartWaiters();
+    // The file made for a capture that did not begin holds nothing: it goes.
+    void discardUnstartedFile();
     // Why a recording could not begin: told at once, or, while Record starts one, kept until
     // the window no longer shows it as recording.
     struct StartFailure {

@@ -181,7 +181,7 @@ void RemoteControl::toggleLater(Answer answer) {
         beforeCommand();
     m_recorder.finishPendingCut(); // a Stop just pressed ends that recording first
     if (m_ctx.state.IsRecording)
-        later(&RemoteControl::stop, &RemoteControl::stopCuts, std::move(answer));
+        stopLater(std::move(answer));
     else
         recordLater(QString(), std::move(answer));
 }

@@ -206,10 +206,6 @@ class SimAudioPlayer final : public AudioPlayer {
 public:
     int timerPeriodMs = 50;
     EngineError startError = EngineError::kNone;
-    // A server slow to take the capture: Start returns Starting, and that many periods of the
-    // clock later Started comes, or StartFailed with startRefusal; no sound comes meanwhile.
-    int startAfterPeriods = 0;
-    EngineError startRefusal = EngineError::kNone;
     // Every sample the card has played, in order: what a listener would have heard.
     SampleBlock played;
     bool running() const { return m_running; }
