@@ -289,15 +289,19 @@ void PulseAudioRecord::startFollowing() {
 }
 
 void PulseAudioRecord::tellStart(EngineError error) {
-    if (m_startDeadline) {
-        pa_threaded_mainloop_get_api(m_capture->loop())->time_free(m_startDeadline);
-        m_startDeadline = nullptr;
-    }
+    cancelStartDeadline();
     // Told from the event loop, as the server's answer is, never from inside Start; Qt drops
     // the call should this object be gone by then.
     QMetaObject::invokeMethod(
         this, [this, error, run = m_run.load()] { startAnswered(run, error); },
         Qt::QueuedConnection);
+}
+
+void PulseAudioRecord::cancelStartDeadline() {
+    if (!m_startDeadline)
+        return;
+    pa_threaded_mainloop_get_api(m_capture->loop())->time_free(m_startDeadline);
+    m_startDeadline = nullptr;
 }
 
 void PulseAudioRecord::startAnswered(std::uint64_t run, EngineError error) {
@@ -372,10 +376,7 @@ void PulseAudioRecord::closeStream() {
         const PulseConnection::Lock lock(*m_capture);
         stopClock();
         cancelMark();
-        if (m_startDeadline) {
-            pa_threaded_mainloop_get_api(m_capture->loop())->time_free(m_startDeadline);
-            m_startDeadline = nullptr;
-        }
+        cancelStartDeadline();
     }
     // Modules still being made are unloaded by their own thread once they are.
     m_mixSetup.reset();

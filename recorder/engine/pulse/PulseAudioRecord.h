@@ -105,6 +105,8 @@ private:
     // thread, where startAnswered tells it once (Started or StartFailed).
     void tellStart(EngineError error);
     void startAnswered(std::uint64_t run, EngineError error);
+    // With the capture loop's lock.
+    void cancelStartDeadline();
     // Recording an application: takes its newest stream when it starts or changes.
     void followApplication();
     // With the capture loop's lock. Recording an application, the recording keeps to the clock
